@@ -1,0 +1,60 @@
+#include "platform/qt_platform.h"
+
+#include "platform/tone_player.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QMessageBox>
+
+void QtPlatform::messageBox(const QString& text, const QString& title, Icon icon)
+{
+    QMessageBox box(icon == Icon::Information ? QMessageBox::Information : QMessageBox::NoIcon, title,
+                    text, QMessageBox::Ok, QApplication::activeWindow());
+    box.exec();
+}
+
+QString QtPlatform::chooseFolder(const QString& title)
+{
+    return QFileDialog::getExistingDirectory(QApplication::activeWindow(), title, QString(),
+                                             QFileDialog::ShowDirsOnly);
+}
+
+QString QtPlatform::chooseOpenFile(const QString& title, const QString& startFolder,
+                                   const QString& filterDescription, const QString& filterPattern)
+{
+    QFileDialog dialog(QApplication::activeWindow(), title, startFolder);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::AnyFile);  // a name that does not exist yet is accepted
+    QString pattern = filterPattern;
+    pattern.remove(QLatin1Char(';'));
+    dialog.setNameFilter(QStringLiteral("%1 (%2)").arg(filterDescription, pattern));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().first();
+}
+
+bool QtPlatform::openDocument(const QString& path)
+{
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+bool QtPlatform::openWebPage(const QUrl& address)
+{
+    return QDesktopServices::openUrl(address);
+}
+
+void QtPlatform::tone(int frequencyHz, int durationMs)
+{
+    playTone(frequencyHz, durationMs);
+}
+
+QString QtPlatform::programFolder() const
+{
+    return QCoreApplication::applicationDirPath();
+}
+
+void QtPlatform::exitProgram(int code)
+{
+    QCoreApplication::exit(code);
+}

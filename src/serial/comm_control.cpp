@@ -1,0 +1,155 @@
+#include "serial/comm_control.h"
+
+#include <sys/ioctl.h>
+
+namespace {
+
+QSerialPort::Parity toParity(QChar letter)
+{
+    switch (letter.toLower().toLatin1()) {
+    case 'e': return QSerialPort::EvenParity;
+    case 'o': return QSerialPort::OddParity;
+    case 'm': return QSerialPort::MarkParity;
+    case 's': return QSerialPort::SpaceParity;
+    default: return QSerialPort::NoParity;
+    }
+}
+
+bool isFatal(QSerialPort::SerialPortError error)
+{
+    switch (error) {
+    case QSerialPort::NoError:
+    case QSerialPort::TimeoutError:
+    case QSerialPort::UnsupportedOperationError:
+        return false;
+    default:
+        return true;
+    }
+}
+
+} // namespace
+
+CommControl::CommControl(QObject* parent) : QObject(parent)
+{
+    connect(&port_, &QSerialPort::readyRead, this, &CommControl::handleReadyRead);
+    connect(&port_, &QSerialPort::errorOccurred, this, &CommControl::handleError);
+}
+
+QString CommControl::deviceName() const
+{
+    const QString path = devicePath();
+    return path.isEmpty() ? QStringLiteral("COM%1").arg(commPort_)
+                          : QStringLiteral("COM%1 (%2)").arg(commPort_).arg(path);
+}
+
+CommFailure CommControl::setPortOpen(bool open)
+{
+    if (!open) {
+        port_.close();
+        return {};
+    }
+    if (port_.isOpen())
+        return {PortAlreadyOpen, QStringLiteral("%1 is already open.").arg(deviceName())};
+    const QString path = devicePath();
+    if (path.isEmpty())
+        return {InvalidPortNumber,
+                QStringLiteral("No serial device is assigned to COM%1.").arg(commPort_)};
+
+    port_.setPortName(path);
+    if (!port_.open(QIODevice::ReadWrite)) {
+        const auto error = port_.error();
+        const QString reason = port_.errorString();
+        port_.clearError();
+        if (error == QSerialPort::DeviceNotFoundError)
+            return {InvalidPortNumber, QStringLiteral("%1: the device does not exist (%2).").arg(deviceName(), reason)};
+        if (error == QSerialPort::PermissionError)
+            return {PortAlreadyOpen, QStringLiteral("%1 is in use by another program or access is denied (%2).").arg(deviceName(), reason)};
+        return {DeviceUnavailable, QStringLiteral("%1 cannot be opened (%2).").arg(deviceName(), reason)};
+    }
+    const CommFailure failure = applySettings(settings_);
+    if (failure.failed())
+        port_.close();
+    return failure;
+}
+
+CommFailure CommControl::setSettings(const QString& text)
+{
+    const LineSettingsParse parsed = parseLineSettings(text);
+    if (!parsed.settings)
+        return {SettingsRefused, QStringLiteral("The settings \"%1\" were refused: %2").arg(text, parsed.refusal)};
+    if (port_.isOpen()) {
+        const CommFailure failure = applySettings(*parsed.settings);
+        if (failure.failed()) {
+            applySettings(settings_);
+            return failure;
+        }
+    }
+    settings_ = *parsed.settings;
+    return {};
+}
+
+CommFailure CommControl::applySettings(const LineSettings& s)
+{
+    const bool applied = port_.setBaudRate(s.baudRate)
+        && port_.setParity(toParity(s.parity))
+        && port_.setDataBits(static_cast<QSerialPort::DataBits>(s.dataBits))
+        && port_.setStopBits(s.stopBits == QLatin1String("2") ? QSerialPort::TwoStop : QSerialPort::OneStop)
+        && port_.setFlowControl(QSerialPort::NoFlowControl);
+    if (applied)
+        return {};
+    const QString reason = port_.errorString();
+    port_.clearError();
+    return {SettingsRefused,
+            QStringLiteral("The settings \"%1\" were refused by %2: %3").arg(s.text, deviceName(), reason)};
+}
+
+int CommControl::inBufferCount() const
+{
+    if (!port_.isOpen())
+        return 0;
+    int waiting = 0;
+    if (::ioctl(port_.handle(), FIONREAD, &waiting) != 0)
+        waiting = 0;
+    return static_cast<int>(port_.bytesAvailable()) + waiting;
+}
+
+void CommControl::discardInput()
+{
+    if (!port_.isOpen())
+        return;
+    port_.clear(QSerialPort::Input);
+    port_.readAll();
+}
+
+QByteArray CommControl::input()
+{
+    return port_.isOpen() ? port_.readAll() : QByteArray();
+}
+
+void CommControl::output(const QByteArray& bytes)
+{
+    if (!port_.isOpen())
+        return;
+    port_.write(bytes);
+    port_.flush();
+}
+
+void CommControl::handleReadyRead()
+{
+    if (port_.bytesAvailable() <= 0)
+        return;
+    commEvent_ = ReceiveEvent;
+    emit onComm();
+}
+
+void CommControl::handleError(QSerialPort::SerialPortError error)
+{
+    // A vanished device makes this Qt version report read errors in a flood:
+    // the first fatal error closes the port.
+    if (!isFatal(error) || !port_.isOpen())
+        return;
+    const QString description = QStringLiteral("%1 was lost: %2").arg(deviceName(), port_.errorString());
+    port_.close();
+    port_.clearError();
+    emit portLost(description);
+}

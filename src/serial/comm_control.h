@@ -1,0 +1,78 @@
+#pragma once
+
+#include "serial/line_settings.h"
+#include "serial/port_map.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QSerialPort>
+#include <QString>
+
+// A failure of the serial port: an error number and a description that names
+// the device and the reason. Number 0 means no failure.
+struct CommFailure {
+    int number = 0;
+    QString description;
+    bool failed() const { return number != 0; }
+};
+
+// The serial port of the main window: a port number 1 to 4, a settings string
+// such as "1200,n,8,1", binary input and output and a receive event raised on
+// the user-interface thread whenever more bytes have arrived.
+class CommControl : public QObject {
+    Q_OBJECT
+public:
+    enum Event { ReceiveEvent = 2 };
+    enum Error {
+        InvalidPortNumber = 8002,
+        PortAlreadyOpen = 8005,
+        DeviceUnavailable = 8010,
+        SettingsRefused = 8015,
+    };
+
+    explicit CommControl(QObject* parent = nullptr);
+
+    void setPortMap(const PortMap& map) { map_ = map; }
+    const PortMap& portMap() const { return map_; }
+
+    int commPort() const { return commPort_; }
+    void setCommPort(int n) { commPort_ = n; }
+    QString devicePath() const { return map_.devicePath(commPort_); }
+
+    bool portOpen() const { return port_.isOpen(); }
+    CommFailure setPortOpen(bool open);
+
+    QString settings() const { return settings_.text; }
+    // Applies at once while open. A string the driver cannot take is refused:
+    // the last settings that worked stay in force.
+    CommFailure setSettings(const QString& text);
+
+    // Kept for the record; the receive event always delivers every byte.
+    int inputMode = 1;
+    int inBufferSize = 68;
+    int inputLen = 0;
+
+    // Bytes waiting to be taken, 0 while closed.
+    int inBufferCount() const;
+    void discardInput();
+    QByteArray input();
+    void output(const QByteArray& bytes);
+    int commEvent() const { return commEvent_; }
+
+signals:
+    void onComm();
+    // The device went away while open; the port has been closed.
+    void portLost(const QString& description);
+
+private:
+    void handleReadyRead();
+    void handleError(QSerialPort::SerialPortError error);
+    CommFailure applySettings(const LineSettings& settings);
+    QString deviceName() const;
+
+    QSerialPort port_;
+    PortMap map_;
+    int commPort_ = 1;
+    LineSettings settings_;
+    int commEvent_ = 0;
+};

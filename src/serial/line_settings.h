@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+// A settings string "baud,parity,data bits,stop bits" such as "1200,n,8,1",
+// checked against what this system's serial driver can really do.
+struct LineSettings {
+    int baudRate = 1200;
+    QChar parity = QLatin1Char('n');  // n, e, o, m or s, either case as written
+    int dataBits = 8;
+    QString stopBits = QStringLiteral("1");
+    QString text = QStringLiteral("1200,n,8,1");  // the string as it was given
+};
+
+struct LineSettingsParse {
+    std::optional<LineSettings> settings;
+    QString refusal;  // why the string was refused, for the operator
+};
+
+LineSettingsParse parseLineSettings(const QString& text);

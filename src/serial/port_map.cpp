@@ -1,0 +1,70 @@
+#include "serial/port_map.h"
+
+#include "config_files/profile_store.h"
+
+#include <QCollator>
+#include <QDir>
+#include <QFileInfo>
+#include <QSerialPortInfo>
+#include <algorithm>
+
+namespace {
+
+const QString portsFileName = QStringLiteral("ports.ini");
+const QString noValue = QStringLiteral("<NO>");
+
+// USB and ACM adapters first (where a module is usually plugged in), then the
+// rest, each group in natural name order so the mapping is stable.
+QStringList systemSerialDevices()
+{
+    QStringList adapters, others;
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
+        const QString name = info.portName();
+        if (name.startsWith(QLatin1String("ttyUSB")) || name.startsWith(QLatin1String("ttyACM")))
+            adapters.append(info.systemLocation());
+        else
+            others.append(info.systemLocation());
+    }
+    QCollator natural;
+    natural.setNumericMode(true);
+    std::sort(adapters.begin(), adapters.end(), natural);
+    std::sort(others.begin(), others.end(), natural);
+    return adapters + others;
+}
+
+} // namespace
+
+PortMap PortMap::fromProgramFolder(const QString& programFolder)
+{
+    PortMap map;
+#ifdef Q_OS_WIN
+    Q_UNUSED(programFolder);
+    for (int n = 1; n <= portCount; ++n)
+        map.setDevicePath(n, QStringLiteral("COM%1").arg(n));
+#else
+    const QString portsFile = QDir(programFolder).filePath(portsFileName);
+    if (QFileInfo(portsFile).isFile()) {
+        for (int n = 1; n <= portCount; ++n) {
+            const QString path = readProfileString(QStringLiteral("ports"), QStringLiteral("COM%1").arg(n), portsFile);
+            if (path != noValue)
+                map.setDevicePath(n, path);
+        }
+    } else {
+        const QStringList devices = systemSerialDevices();
+        for (int n = 1; n <= portCount && n <= devices.size(); ++n)
+            map.setDevicePath(n, devices[n - 1]);
+    }
+#endif
+    return map;
+}
+
+QString PortMap::devicePath(int n) const
+{
+    return n >= 1 && n <= portCount ? paths_[n - 1] : QString();
+}
+
+void PortMap::setDevicePath(int n, const QString& path)
+{
+    if (n >= 1 && n <= portCount)
+        paths_[n - 1] = path;
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+// Which device each of the port numbers 1 to 4 stands for. On Windows port n
+// is "COMn". Elsewhere a file ports.ini beside the program (section "ports",
+// keys COM1 to COM4, each a device path) decides; without it the ports take
+// the serial devices the system lists, USB and ACM adapters first.
+class PortMap {
+public:
+    static constexpr int portCount = 4;
+
+    static PortMap fromProgramFolder(const QString& programFolder);
+
+    // The device path of port n (1 to 4); empty when none is assigned.
+    QString devicePath(int n) const;
+    void setDevicePath(int n, const QString& path);
+
+private:
+    QString paths_[portCount];
+};

@@ -1,0 +1,82 @@
+#include "support/window_fixture.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPushButton>
+#include <QThread>
+
+WindowFixture::WindowFixture(QList<int> ports)
+{
+    platform.setProgramFolder(folder_.path());
+    for (int n : ports) {
+        lines_.insert(n, std::make_shared<PseudoTerminal>());
+        QFile::link(lines_[n]->devicePath(), linkPath(n));
+    }
+    writePortsIni();
+}
+
+WindowFixture::~WindowFixture()
+{
+    window_.reset();
+}
+
+QString WindowFixture::linkPath(int n) const
+{
+    return folder_.filePath(QStringLiteral("com%1").arg(n));
+}
+
+// ports.ini names each port by a link in the program folder, so a replugged
+// device can take the place of the old one.
+void WindowFixture::writePortsIni()
+{
+    QByteArray text = "[ports]\r\n";
+    for (auto it = lines_.cbegin(); it != lines_.cend(); ++it)
+        text += QStringLiteral("COM%1=%2\r\n").arg(it.key()).arg(linkPath(it.key())).toUtf8();
+    QFile file(folder_.filePath(QStringLiteral("ports.ini")));
+    file.open(QIODevice::WriteOnly);
+    file.write(text);
+}
+
+PseudoTerminal& WindowFixture::replugLine(int n)
+{
+    lines_[n] = std::make_shared<PseudoTerminal>();
+    QFile::remove(linkPath(n));
+    QFile::link(lines_[n]->devicePath(), linkPath(n));
+    return *lines_[n];
+}
+
+bool WindowFixture::start()
+{
+    window_ = std::make_unique<FrmMain>(platform);
+    return window_->load();
+}
+
+void WindowFixture::openPort()
+{
+    if (!window_->MSComm1.portOpen())
+        window_->Command7->click();
+}
+
+void WindowFixture::pump(int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+}
+
+bool WindowFixture::waitFor(const std::function<bool()>& pred, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!pred()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    return true;
+}
