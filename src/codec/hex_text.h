@@ -8,8 +8,12 @@
 // hex digit (either case). The empty text gives "0".
 QString Hex2Dec(const QString& hex);
 
+// The number value of Hex2Dec's result: 0 when a character is not a hex digit.
+double hexNumber(QStringView hex);
+
 // Sum of the bytes of a hex text (pairs of digits; a lone last digit counts
-// alone; a pair that is not hex counts 0). Not reduced modulo 256.
+// alone; a pair that is not hex counts 0). Not reduced modulo 256; a sum
+// beyond the int range gives INT_MAX.
 int Chnums(const QString& hex);
 
 // The two checksum digits of a frame: the last two upper-case hex digits of
