@@ -2,6 +2,15 @@
 
 #include <QStringEncoder>
 
+namespace {
+
+qsizetype gbkSizeOf(QStringEncoder& gbk, QStringView character)
+{
+    return character.front().unicode() < 0x80 ? 1 : QByteArray(gbk.encode(character)).size();
+}
+
+} // namespace
+
 bool isProfileBlank(char16_t unit)
 {
     return unit == u' ' || unit == u'\t';
@@ -28,8 +37,7 @@ QString cutToGbkSize(const QString& text, qsizetype maxBytes)
     qsizetype kept = 0;
     while (kept < text.size()) {
         const qsizetype width = text[kept].isHighSurrogate() && kept + 1 < text.size() ? 2 : 1;
-        const qsizetype size =
-            text[kept].unicode() < 0x80 ? 1 : QByteArray(gbk.encode(QStringView(text).sliced(kept, width))).size();
+        const qsizetype size = gbkSizeOf(gbk, QStringView(text).sliced(kept, width));
         if (bytes + size > maxBytes)
             break;
         bytes += size;
@@ -47,5 +55,5 @@ QString profileValueAsRead(const QString& stored)
 
 bool profileNamesMatch(QStringView stored, QStringView wanted)
 {
-    return QStringView(trimProfileBlanks(stored)).compare(trimProfileBlanks(wanted), Qt::CaseInsensitive) == 0;
+    return trimProfileBlanks(stored).compare(trimProfileBlanks(wanted), Qt::CaseInsensitive) == 0;
 }
