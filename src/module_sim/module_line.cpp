@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -31,7 +32,8 @@ bool configureDevice(int fd, int rate)
     cfmakeraw(&settings);
     settings.c_cflag |= CLOCAL | CREAD;
     settings.c_cflag &= ~(CSTOPB | PARENB | CRTSCTS);
-    settings.c_cc[VMIN] = 0;
+    // With VMIN 0 an empty read would return 0 and look like a hang-up.
+    settings.c_cc[VMIN] = 1;
     settings.c_cc[VTIME] = 0;
     const speed_t speed = speedConstant(rate);
     return speed != B0 && cfsetspeed(&settings, speed) == 0 && tcsetattr(fd, TCSANOW, &settings) == 0;
@@ -111,6 +113,14 @@ qsizetype ModuleLine::write(const QByteArray& bytes)
     if (n >= 0)
         return n;
     return errno == EAGAIN || errno == EINTR ? 0 : -1;
+}
+
+bool ModuleLine::outputPending() const
+{
+    int count = 0;
+    if (pty_)
+        return ioctl(pty_->deviceEndFd(), FIONREAD, &count) == 0 && count > 0;
+    return fd_ >= 0 && ioctl(fd_, TIOCOUTQ, &count) == 0 && count > 0;
 }
 
 void ModuleLine::hangUp()

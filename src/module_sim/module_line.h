@@ -33,6 +33,9 @@ public:
     // Writes without blocking; the number of bytes taken, -1 when the line has gone.
     qsizetype write(const QByteArray& bytes);
 
+    // Whether bytes written have not yet reached the other end.
+    bool outputPending() const;
+
     void hangUp();
 
 private:

@@ -11,6 +11,9 @@
 namespace {
 
 constexpr int wrongRateGarbageSize = 3;
+constexpr qint64 deliveryStartUs = 20 * 1000; // the kernel passes written bytes on with a little lag
+constexpr qint64 deliveryWaitUs = 1000 * 1000;
+constexpr int deliveryPollMs = 5;
 
 QString requestMeaning(const ModuleExchange& e, int lineBaudRate, int moduleBaudRate)
 {
@@ -245,7 +248,19 @@ void ModuleSimulator::finish(const Transmission& transmission)
     if (transmission.stateAfter)
         takeOverState(*transmission.stateAfter);
     if (transmission.hangUpAfter)
-        closeLine(QStringLiteral("hanging up as told after %1 requests").arg(faults_.options().hangUpAfter));
+        hangUpWhenDelivered(nowUs() + deliveryStartUs, nowUs() + deliveryWaitUs);
+}
+
+// Bytes on a real wire are gone before the line drops; here they must have
+// reached the other end first, or the hang-up would swallow them.
+void ModuleSimulator::hangUpWhenDelivered(qint64 earliestUs, qint64 latestUs)
+{
+    const qint64 now = nowUs();
+    if (line_ && line_->isOpen() && (now < earliestUs || (line_->outputPending() && now < latestUs))) {
+        QTimer::singleShot(deliveryPollMs, this, [=] { hangUpWhenDelivered(earliestUs, latestUs); });
+        return;
+    }
+    closeLine(QStringLiteral("hanging up as told after %1 requests").arg(faults_.options().hangUpAfter));
 }
 
 void ModuleSimulator::closeLine(const QString& reason)

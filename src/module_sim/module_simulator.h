@@ -76,6 +76,7 @@ private:
     void schedule(Transmission transmission);
     void pump();
     void finish(const Transmission& transmission);
+    void hangUpWhenDelivered(qint64 earliestUs, qint64 latestUs);
     void closeLine(const QString& reason);
     void log(const QString& direction, const QByteArray& bytes, const QString& meaning);
     QString replyMeaning(const ModuleExchange& request) const;
