@@ -390,7 +390,8 @@ private slots:
         QVERIFY(bench);
         bench->send(QByteArray::fromHex("00") + readRequestFrame(1));
         bench->receive(readReplySize);
-        QTRY_COMPARE(bench->log.size(), 3);
+        bench->send(QByteArray::fromHex("9192939401014D"));
+        QTRY_COMPARE(bench->log.size(), 4);
         const QRegularExpression line(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d (<-|->) [0-9A-F ]+  \\S"));
         for (const QString& entry : bench->log)
             QVERIFY2(line.match(entry).hasMatch(), qPrintable(entry));
@@ -401,6 +402,8 @@ private slots:
                          "read reply: type 定帧, length 32个字节, line 300Bps, serial 9600Bps, frequency 113.2KHz, "
                          "address 1, hardware 18, software 10")),
                  qPrintable(bench->log[2]));
+        QVERIFY2(bench->log[3].endsWith(QStringLiteral("<- 91 92 93 94 01 01 4D  bad checksum (sum is 4C), ignored")),
+                 qPrintable(bench->log[3]));
     }
 };
 

@@ -25,8 +25,7 @@ QString requestMeaning(const ModuleExchange& e, int lineBaudRate, int moduleBaud
         return QStringLiteral("write request: ") + describeParameters(*e.stateAfterReply);
     case Kind::BadChecksum:
         return QStringLiteral("bad checksum (sum is %1), ignored")
-            .arg(byteSum(e.received.chopped(1)), 2, 16, QLatin1Char('0'))
-            .toUpper();
+            .arg(spacedHex(QByteArray(1, char(byteSum(e.received.chopped(1))))));
     case Kind::UnknownForm:
         return QStringLiteral("unknown frame, ignored");
     case Kind::WrongRate:
@@ -164,7 +163,8 @@ void ModuleSimulator::answer(const ModuleExchange& request)
         log(QStringLiteral("--"), request.reply, QStringLiteral("reply dropped"));
     else
         log(QStringLiteral("--"), {}, QStringLiteral("silent, no reply"));
-    hangingUp_ = decision.hangUpAfter;
+    if (decision.hangUpAfter)
+        hangingUp_ = true; // deaf from now on
     schedule(std::move(transmission));
 }
 
