@@ -290,6 +290,8 @@ void MainWindowTest::onlyCom3Present()
     QVERIFY(w.mnuCom[3]->isEnabled());
     QVERIFY(!w.mnuCom[4]->isEnabled());
     QVERIFY(w.mnuCom[1]->isChecked());
+    QCOMPARE(w.mnuCom[3]->toolTip(), fixture.filePath("com3"));
+    QCOMPARE(w.mnuCom[1]->toolTip(), QStringLiteral("No device is assigned to COM1"));
     QCOMPARE(w.MSComm1.commPort(), 1);
     QCOMPARE(w.panelText(1), QStringLiteral("尚未打开串口"));
     QCOMPARE(w.panelText(2), QStringLiteral(" COM 1"));
