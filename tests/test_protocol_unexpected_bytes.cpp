@@ -188,13 +188,16 @@ void ProtocolUnexpectedBytesTest::streamAfterAWrite()
     QVERIFY(open.fixture.platform.boxes.isEmpty());
 }
 
+// PROTOCOL_STREAM_MS sets the length of each stream for a longer run by hand.
 void ProtocolUnexpectedBytesTest::randomStream()
 {
+    const int durationMs = qEnvironmentVariableIntValue("PROTOCOL_STREAM_MS") > 0
+        ? qEnvironmentVariableIntValue("PROTOCOL_STREAM_MS") : 2000;
     OpenWindow open;
-    streamRandomBytes(open, 2000);
+    streamRandomBytes(open, durationMs);
     // Once more with a read request outstanding at the start.
     open.w().lick_Click();
-    streamRandomBytes(open, 2000);
+    streamRandomBytes(open, durationMs);
 }
 
 QTEST_MAIN(ProtocolUnexpectedBytesTest)

@@ -3,7 +3,7 @@
 // request again, so a reply may come in any number of pieces.
 #include "codec/code_tables.h"
 #include "main_window/frm_main.h"
-#include "protocol/failure_advice.h"
+#include "protocol/message_texts.h"
 #include "protocol/received_text.h"
 
 #include <QComboBox>
@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int replyDigitsShown = 68;
+constexpr int replyDigits = 68;
 constexpr int echoDigits = 64;
 
 void showFields(FrmMain& w, const QString& reply)
@@ -112,7 +112,7 @@ void FrmMain::MSComm1_OnComm()
 
     appendReceived(state.rxHex, bytes);
     state.lastReply = state.rxHex;
-    if (Text9->text().size() <= replyDigitsShown)
+    if (Text9->text().size() <= replyDigits)
         Text9->setText(Text9->text() + state.lastReply);
     txtResponse->setText(state.lastReply.left(echoDigits));
 

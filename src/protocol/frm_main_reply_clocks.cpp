@@ -1,6 +1,6 @@
 // The reply time-out and the write window.
 #include "main_window/frm_main.h"
-#include "protocol/failure_advice.h"
+#include "protocol/message_texts.h"
 
 #include <QTimer>
 

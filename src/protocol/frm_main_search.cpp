@@ -3,7 +3,7 @@
 // read request goes out, until a reply comes, the operator stops the search,
 // or two passes have gone unanswered.
 #include "main_window/frm_main.h"
-#include "protocol/failure_advice.h"
+#include "protocol/message_texts.h"
 #include "protocol/hidden_counter.h"
 
 #include <QComboBox>

@@ -2,7 +2,7 @@
 #include "codec/hex_text.h"
 #include "codec/number_reading.h"
 #include "main_window/frm_main.h"
-#include "protocol/failure_advice.h"
+#include "protocol/message_texts.h"
 
 #include <QLabel>
 #include <QLineEdit>
