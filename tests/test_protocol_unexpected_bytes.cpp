@@ -77,7 +77,8 @@ private slots:
     void randomStream();
 };
 
-// A module at 4800 baud: a byte every 2 ms. The reply is taken as one event.
+// A module at 4800 baud: a byte every 2 ms. The first event holds far more
+// than the header, so the reply is shown rather than failed.
 void ProtocolUnexpectedBytesTest::replyPacedByTheLine()
 {
     OpenWindow open;
@@ -90,9 +91,9 @@ void ProtocolUnexpectedBytesTest::replyPacedByTheLine()
     }
     QVERIFY(open.fixture.waitFor([&] { return w.MSComm1.inBufferCount() == 0 && open.events > 0; }));
     open.fixture.pump(100);
-    QCOMPARE(open.events, 1);
     QCOMPARE(shownValues(w), (QStringList{"定帧", "32个字节", "300Bps", "1200Bps", "113.2KHz", "1", "18", "10"}));
-    QCOMPARE(open.fixture.platform.tones.size(), 1);
+    QCOMPARE(w.state.rxHex.size(), 68);
+    QCOMPARE(w.Label33->text(), QStringLiteral("读取模块信息成功　以上是模块的返回值　　"));
 }
 
 // Bytes arriving while the handler waits in its box are not handled inside
