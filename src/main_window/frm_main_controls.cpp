@@ -2,6 +2,7 @@
 // and initial states.
 #include "main_window/clickable_label.h"
 #include "main_window/frm_main.h"
+#include "main_window/program_icon.h"
 #include "main_window/twips.h"
 #include "main_window/window_fonts.h"
 
@@ -99,6 +100,7 @@ void FrmMain::buildControls()
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(windowCaption);
+    setWindowIcon(programIcon());
     setFont(songFont(9));
 
     auto* area = new QWidget(this);
