@@ -41,8 +41,10 @@ void FrmMain::mnuHelpSel_Click(int index)
             frmabout_ = new FrmAbout(this);
             connect(frmabout_, &FrmAbout::makerPageRequested, this, &FrmMain::openMakerPage);
         }
+        // A window already up may lie behind the main window.
+        if (frmabout_->isVisible())
+            frmabout_->raise();
         frmabout_->show();
-        frmabout_->raise();
     }
 }
 

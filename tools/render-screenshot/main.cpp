@@ -8,6 +8,7 @@
 #include "serial/pseudo_terminal.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QPixmap>
 #include <QPushButton>
@@ -38,9 +39,9 @@ private:
     QString folder_;
 };
 
-bool writePortsIni(const QTemporaryDir& folder, const PseudoTerminal& line)
+bool writePortsIni(const QString& folder, const PseudoTerminal& line)
 {
-    QFile file(folder.filePath(QStringLiteral("ports.ini")));
+    QFile file(QDir(folder).filePath(QStringLiteral("ports.ini")));
     if (!file.open(QIODevice::WriteOnly))
         return false;
     file.write("[ports]\r\nCOM1=" + line.devicePath().toUtf8() + "\r\n");
@@ -64,17 +65,23 @@ int main(int argc, char* argv[])
     if (outputs.size() != 1)
         return fail("usage: render-screenshot <out.png> [--closed]");
 
-    QTemporaryDir folder;
+    // The window shows the end of the folder's path; a fixed tail keeps the
+    // picture the same from run to run.
+    QTemporaryDir root;
+    const QString folder = root.filePath(QStringLiteral("opt/carrier-config"));
     PseudoTerminal line;
-    if (!folder.isValid() || !line.isValid() || !writePortsIni(folder, line))
+    if (!root.isValid() || !QDir().mkpath(folder) || !line.isValid() || !writePortsIni(folder, line))
         return fail("cannot prepare the program folder and the pseudo-terminal");
 
-    SilentPlatform platform(folder.path());
+    SilentPlatform platform(folder);
     FrmMain window(platform);
     if (!window.load())
         return fail("the window found no port");
     if (!keepClosed)
         window.Command7_Click();
+    // The port button keeps the focus, as after the operator's click; a list
+    // left by the focus would run its click handler.
+    window.Command7->setFocus();
     window.show();
     QApplication::processEvents();
 
