@@ -66,7 +66,7 @@ int main(int argc, char* argv[])
         return fail("usage: render-screenshot <out.png> [--closed]");
 
     // The window shows the end of the folder's path; a fixed tail keeps the
-    // picture the same from run to run.
+    // random part of the temporary name out of the picture.
     QTemporaryDir root;
     const QString folder = root.filePath(QStringLiteral("opt/carrier-config"));
     PseudoTerminal line;
