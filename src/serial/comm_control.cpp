@@ -1,4 +1,3 @@
-#include <QtGlobal>
 #include "serial/comm_control.h"
 
 #ifdef Q_OS_UNIX
