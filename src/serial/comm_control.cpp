@@ -1,7 +1,9 @@
 #include "serial/comm_control.h"
 
 #include <algorithm>
+#ifdef Q_OS_UNIX
 #include <sys/ioctl.h>
+#endif
 
 namespace {
 
@@ -111,9 +113,13 @@ int CommControl::inBufferCount() const
 {
     if (!port_.isOpen())
         return 0;
+    // Bytes the driver holds count too: they have arrived, only not been
+    // fetched by the event loop yet.
     int waiting = 0;
+#ifdef Q_OS_UNIX
     if (::ioctl(port_.handle(), FIONREAD, &waiting) != 0)
         waiting = 0;
+#endif
     return static_cast<int>(port_.bytesAvailable()) + waiting;
 }
 
