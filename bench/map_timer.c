@@ -10,6 +10,7 @@
  * so watching the root's MapNotify events sees it at once.
  */
 #define _GNU_SOURCE
+#include <dirent.h>
 #include <errno.h>
 #include <poll.h>
 #include <signal.h>
@@ -50,6 +51,17 @@ static pid_t window_pid(xcb_connection_t *c, xcb_window_t w, xcb_atom_t pid_atom
     return pid;
 }
 
+/* Tells on standard error which window was taken, by its title. */
+static void report_window(xcb_connection_t *c, xcb_window_t w)
+{
+    xcb_atom_t name = intern(c, "_NET_WM_NAME"), utf8 = intern(c, "UTF8_STRING");
+    xcb_get_property_reply_t *r = xcb_get_property_reply(c, xcb_get_property(c, 0, w, name, utf8, 0, 256), NULL);
+    int length = r ? xcb_get_property_value_length(r) : 0;
+    fprintf(stderr, "map-timer: mapped window 0x%x \"%.*s\"\n", (unsigned)w, length,
+            length ? (const char *)xcb_get_property_value(r) : "");
+    free(r);
+}
+
 /* Waits for a top-level window of the child to be mapped; its time, or -1. */
 static double wait_for_map(xcb_connection_t *c, pid_t child, xcb_atom_t pid_atom, double deadline)
 {
@@ -62,6 +74,7 @@ static double wait_for_map(xcb_connection_t *c, pid_t child, xcb_atom_t pid_atom
             if (type == XCB_MAP_NOTIFY) {
                 xcb_map_notify_event_t *m = (xcb_map_notify_event_t *)ev;
                 if (!m->override_redirect && window_pid(c, m->window, pid_atom) == child) {
+                    report_window(c, m->window);
                     free(ev);
                     return at;
                 }
@@ -82,22 +95,30 @@ static double wait_for_map(xcb_connection_t *c, pid_t child, xcb_atom_t pid_atom
     }
 }
 
-/* utime + stime of a running process, in milliseconds. */
+/* Time on a processor of all threads of a running process, in milliseconds,
+ * to the nanosecond (utime and stime count in clock ticks of 10 ms). */
 static double process_cpu_ms(pid_t pid)
 {
-    char path[64], buf[4096];
-    snprintf(path, sizeof path, "/proc/%d/stat", (int)pid);
-    FILE *f = fopen(path, "r");
-    if (!f)
+    char path[96];
+    snprintf(path, sizeof path, "/proc/%d/task", (int)pid);
+    DIR *tasks = opendir(path);
+    if (!tasks)
         return -1;
-    size_t n = fread(buf, 1, sizeof buf - 1, f);
-    fclose(f);
-    buf[n] = 0;
-    char *p = strrchr(buf, ')'); /* the name may hold blanks */
-    unsigned long utime = 0, stime = 0;
-    if (!p || sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &utime, &stime) != 2)
-        return -1;
-    return (utime + stime) * 1000.0 / sysconf(_SC_CLK_TCK);
+    unsigned long long total_ns = 0;
+    struct dirent *task;
+    while ((task = readdir(tasks))) {
+        if (task->d_name[0] == '.')
+            continue;
+        snprintf(path, sizeof path, "/proc/%d/task/%s/schedstat", (int)pid, task->d_name);
+        FILE *f = fopen(path, "r");
+        unsigned long long ns = 0;
+        if (f && fscanf(f, "%llu", &ns) == 1)
+            total_ns += ns;
+        if (f)
+            fclose(f);
+    }
+    closedir(tasks);
+    return total_ns / 1e6;
 }
 
 static void sleep_ms(double ms)
@@ -185,7 +206,7 @@ int main(int argc, char **argv)
     }
     printf("map_ms=%.1f maxrss_kb=%ld", mapped - started, usage.ru_maxrss);
     if (idle_s > 0)
-        printf(" idle_cpu_ms=%.0f", idle_cpu);
+        printf(" idle_cpu_ms=%.3f", idle_cpu);
     printf("\n");
     return 0;
 }

@@ -1,7 +1,7 @@
 // Reply handling: from the click on "读取参数" until "当前配置" shows the
 // module's values, against the simulated module answering at once and
-// pacing its 34-byte reply at the line rate. Prints one Markdown table row
-// per rate.
+// pacing its 34-byte reply at the line rate. Prints a Markdown table with a
+// row per rate and, if asked, where the time after the last byte goes.
 #include "bench/bench_window.h"
 #include "bench/median.h"
 #include "bench/simulated_module.h"
@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -43,82 +44,101 @@ QStringList shownValues(FrmMain& w)
     return values;
 }
 
-// Notes the first paint of the last value label once all eight values are
-// the expected ones, and ends the waiting loop.
-class ShownWatcher : public QObject {
+// The application with a look at every event once it has been handled.
+class BenchApplication : public QApplication {
 public:
-    ShownWatcher(FrmMain& window, QStringList expected) : window_(window), expected_(std::move(expected))
+    using QApplication::QApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override
     {
-        window_.Label25[6]->installEventFilter(this);
+        const QEvent::Type type = event->type();
+        const bool handled = QApplication::notify(receiver, event);
+        if (afterEvent)
+            afterEvent(receiver, type);
+        return handled;
     }
+
+    std::function<void(QObject*, QEvent::Type)> afterEvent;
+};
+
+// The moments of one read after the last byte: the program reads the bytes
+// from its port, the serial layer hands them on, the window starts painting,
+// paints the last value label with the expected values and, with the end of
+// that paint cycle, has handed the picture to the X server: the values are
+// shown. Ends the waiting loop then.
+class ReadTimeline : public QObject {
+public:
+    ReadTimeline(BenchApplication& app, FrmMain& window, QStringList expected)
+        : app_(app), window_(window), expected_(std::move(expected))
+    {
+        app_.installEventFilter(this);
+        app_.afterEvent = [this](QObject* receiver, QEvent::Type type) { afterEvent(receiver, type); };
+    }
+    ~ReadTimeline() override { app_.afterEvent = nullptr; }
 
     void arm(QEventLoop* loop)
     {
         loop_ = loop;
-        shownNs = 0;
+        readNs = handOnNs = paintNs = valuesPaintedNs = shownNs = 0;
     }
 
+    qint64 readNs = 0;
+    qint64 handOnNs = 0;
+    qint64 paintNs = 0;
+    qint64 valuesPaintedNs = 0;
     qint64 shownNs = 0;
 
 protected:
-    bool eventFilter(QObject*, QEvent* event) override
+    bool eventFilter(QObject* receiver, QEvent* event) override
     {
-        if (loop_ && event->type() == QEvent::Paint && shownValues(window_) == expected_) {
-            shownNs = benchNowNs();
-            loop_->quit();
-            loop_ = nullptr;
-        }
+        if (!loop_)
+            return false;
+        const QEvent::Type type = event->type();
+        if (type == QEvent::SockAct && !handOnNs)
+            readNs = benchNowNs();
+        // The serial layer's own single-shot clock is the only parentless QTimer here.
+        const auto* timer = qobject_cast<QTimer*>(receiver);
+        if (type == QEvent::Timer && timer && !timer->parent() && readNs && !handOnNs)
+            handOnNs = benchNowNs();
+        if (type == QEvent::UpdateRequest && handOnNs && !paintNs)
+            paintNs = benchNowNs();
+        if (type == QEvent::Paint && receiver == window_.Label25[6] && !valuesPaintedNs
+            && shownValues(window_) == expected_)
+            valuesPaintedNs = benchNowNs();
         return false;
     }
 
 private:
+    void afterEvent(QObject* receiver, QEvent::Type type)
+    {
+        if (loop_ && type == QEvent::UpdateRequest && receiver == &window_ && valuesPaintedNs) {
+            shownNs = benchNowNs();
+            loop_->quit();
+            loop_ = nullptr;
+        }
+    }
+
+    BenchApplication& app_;
     FrmMain& window_;
     QStringList expected_;
     QEventLoop* loop_ = nullptr;
 };
 
-// Where the time after the last byte goes: when the program last noticed
-// bytes on its port, when the serial layer began handing them on and when
-// the window began to paint.
-class StageClock : public QObject {
-public:
-    StageClock() { qApp->installEventFilter(this); }
-
-    void reset() { noticedNs = handOnNs = paintNs = 0; }
-
-    qint64 noticedNs = 0;
-    qint64 handOnNs = 0;
-    qint64 paintNs = 0;
-
-protected:
-    bool eventFilter(QObject* receiver, QEvent* event) override
-    {
-        const QEvent::Type type = event->type();
-        if (type == QEvent::SockAct && !handOnNs)
-            noticedNs = benchNowNs();
-        // The serial layer's own single-shot clock is the only parentless QTimer here.
-        const auto* timer = qobject_cast<QTimer*>(receiver);
-        if (type == QEvent::Timer && timer && !timer->parent() && noticedNs && !handOnNs)
-            handOnNs = benchNowNs();
-        if (type == QEvent::UpdateRequest && handOnNs && !paintNs)
-            paintNs = benchNowNs();
-        return false;
-    }
-};
-
 struct RunTimes {
     double clickToShownMs = 0;
-    double sentToShownMs = 0;
-    double sentToNoticedMs = 0;
-    double noticedToHandOnMs = 0;
+    double readToShownMs = 0;
+    double sentLateMs = 0;
+    double sentToReadMs = 0;
+    double readToHandOnMs = 0;
     double handOnToPaintMs = 0;
-    double paintToShownMs = 0;
+    double paintToValuesMs = 0;
+    double valuesToShownMs = 0;
     int receiveEvents = 0;
 };
 
 class ReplyBench {
 public:
-    explicit ReplyBench(int baudRate) : baudRate_(baudRate), module_(moduleAt(baudRate)) {}
+    ReplyBench(BenchApplication& app, int baudRate) : app_(app), baudRate_(baudRate), module_(moduleAt(baudRate)) {}
 
     bool start()
     {
@@ -136,28 +156,41 @@ public:
         runEventsFor(30); // the emptied labels painted, the line quiet
         module_.forgetReply();
         receiveEvents_ = 0;
-        stages_.reset();
 
         QEventLoop loop;
-        watcher_->arm(&loop);
+        timeline_->arm(&loop);
         QTimer::singleShot(runTimeoutMs, &loop, &QEventLoop::quit);
         const qint64 clickNs = benchNowNs();
         w.lick->click();
         loop.exec();
-        if (!watcher_->shownNs || !module_.replySentNs() || window_.platform().boxes) {
-            std::fprintf(stderr, "shown %d, reply sent %d, message box \"%s\", values %s\n", watcher_->shownNs != 0,
-                         module_.replySentNs() != 0, qPrintable(window_.platform().lastBoxText), qPrintable(shownValues(w).join(u'|')));
+        const ReadTimeline& timeline = *timeline_;
+        if (!timeline.shownNs || !module_.replySentNs() || window_.platform().boxes) {
+            std::fprintf(stderr, "values shown: %s; reply sent: %s; message box: \"%s\"\n",
+                         qPrintable(shownValues(w).join(u'|')), module_.replySentNs() ? "yes" : "no",
+                         qPrintable(window_.platform().lastBoxText));
             return std::nullopt;
         }
-        const auto ms = [](qint64 from, qint64 to) { return (to - from) / 1e6; };
-        const qint64 sentNs = module_.replySentNs();
-        return RunTimes{ms(clickNs, watcher_->shownNs),   ms(sentNs, watcher_->shownNs),
-                        ms(sentNs, stages_.noticedNs),    ms(stages_.noticedNs, stages_.handOnNs),
-                        ms(stages_.handOnNs, stages_.paintNs), ms(stages_.paintNs, watcher_->shownNs),
-                        receiveEvents_};
+        return timesOf(timeline, clickNs);
     }
 
 private:
+    RunTimes timesOf(const ReadTimeline& t, qint64 clickNs) const
+    {
+        const auto ms = [](qint64 from, qint64 to) { return (to - from) / 1e6; };
+        const qint64 sentNs = module_.replySentNs();
+        RunTimes times;
+        times.clickToShownMs = ms(clickNs, t.shownNs);
+        times.readToShownMs = ms(t.readNs, t.shownNs);
+        times.sentLateMs = ms(clickNs, sentNs) - lineTimeMs(replyBytes, baudRate_);
+        times.sentToReadMs = ms(sentNs, t.readNs);
+        times.readToHandOnMs = ms(t.readNs, t.handOnNs);
+        times.handOnToPaintMs = ms(t.handOnNs, t.paintNs);
+        times.paintToValuesMs = ms(t.paintNs, t.valuesPaintedNs);
+        times.valuesToShownMs = ms(t.valuesPaintedNs, t.shownNs);
+        times.receiveEvents = receiveEvents_;
+        return times;
+    }
+
     // One read to learn what the window makes of the module's reply.
     bool warmUp()
     {
@@ -169,18 +202,16 @@ private:
             std::fprintf(stderr, "at %d Bps the window showed: %s\n", baudRate_, qPrintable(values.join(u'|')));
             return false;
         }
-        if (window_.platform().boxes)
-            std::fprintf(stderr, "before the first read: message box \"%s\"\n", qPrintable(window_.platform().lastBoxText));
-        window_.platform().boxes = 0;
-        watcher_ = std::make_unique<ShownWatcher>(w, values);
+        window_.platform().boxes = 0; // the notice that the port is open
+        timeline_ = std::make_unique<ReadTimeline>(app_, w, values);
         return true;
     }
 
+    BenchApplication& app_;
     int baudRate_;
     SimulatedModule module_;
     BenchWindow window_;
-    std::unique_ptr<ShownWatcher> watcher_;
-    StageClock stages_;
+    std::unique_ptr<ReadTimeline> timeline_;
     int receiveEvents_ = 0;
 };
 
@@ -203,9 +234,9 @@ struct RateResult {
     QString medianMs(double RunTimes::*field) const { return formatMs(median(all(field))); }
 };
 
-std::optional<RateResult> measure(int baudRate, int runs)
+std::optional<RateResult> measure(BenchApplication& app, int baudRate, int runs)
 {
-    ReplyBench bench(baudRate);
+    ReplyBench bench(app, baudRate);
     if (!bench.start())
         return std::nullopt;
     RateResult result{baudRate, {}};
@@ -227,30 +258,33 @@ void printRow(const RateResult& r)
 {
     const double lineTime = lineTimeMs(requestBytes + replyBytes, r.baudRate);
     const double above = median(r.all(&RunTimes::clickToShownMs)) - lineTimeMs(replyBytes, r.baudRate);
-    const QList<double> sentToShown = r.all(&RunTimes::sentToShownMs);
-    const auto [fewest, most] = std::minmax_element(sentToShown.cbegin(), sentToShown.cend());
+    const QList<double> readToShown = r.all(&RunTimes::readToShownMs);
+    const auto [fewest, most] = std::minmax_element(readToShown.cbegin(), readToShown.cend());
     int extraEvents = 0;
     for (const RunTimes& run : r.runs)
         extraEvents += run.receiveEvents - 1;
     const QString extra = extraEvents ? QStringLiteral(", %1 extra receive events").arg(extraEvents) : QString();
     std::printf("| %d | %s | %s | %s | %.3f | %s (%s–%s) | %d%s |\n", r.baudRate, qPrintable(formatMs(lineTime)),
                 qPrintable(r.medianMs(&RunTimes::clickToShownMs)), qPrintable(formatMs(above)),
-                (lineTime + above) / lineTime, qPrintable(r.medianMs(&RunTimes::sentToShownMs)),
+                (lineTime + above) / lineTime, qPrintable(r.medianMs(&RunTimes::readToShownMs)),
                 qPrintable(formatMs(*fewest)), qPrintable(formatMs(*most)), int(r.runs.size()), qPrintable(extra));
 }
 
 void printStageRow(const RateResult& r)
 {
-    std::printf("| %d | %s | %s | %s | %s |\n", r.baudRate, qPrintable(r.medianMs(&RunTimes::sentToNoticedMs)),
-                qPrintable(r.medianMs(&RunTimes::noticedToHandOnMs)), qPrintable(r.medianMs(&RunTimes::handOnToPaintMs)),
-                qPrintable(r.medianMs(&RunTimes::paintToShownMs)));
+    QStringList cells{QString::number(r.baudRate)};
+    for (double RunTimes::*stage : {&RunTimes::sentLateMs, &RunTimes::sentToReadMs, &RunTimes::readToHandOnMs,
+                                    &RunTimes::handOnToPaintMs, &RunTimes::paintToValuesMs,
+                                    &RunTimes::valuesToShownMs})
+        cells << r.medianMs(stage);
+    std::printf("| %s |\n", qPrintable(cells.join(QStringLiteral(" | "))));
 }
 
 } // namespace
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
+    BenchApplication app(argc, argv);
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Times the read of a simulated module."));
     parser.addHelpOption();
@@ -266,7 +300,7 @@ int main(int argc, char* argv[])
     const int runs = std::max(1, parser.value(QStringLiteral("runs")).toInt());
     QList<RateResult> results;
     for (const QString& rate : rates) {
-        const std::optional<RateResult> result = measure(rate.toInt(), runs);
+        const std::optional<RateResult> result = measure(app, rate.toInt(), runs);
         if (!result)
             return 1;
         results << *result;
@@ -274,14 +308,15 @@ int main(int argc, char* argv[])
 
     std::printf("| Rate (Bps) | Line time, 41 bytes (ms) | Click → values shown, median (ms) "
                 "| Above the line time (ms) | Ratio to the line time "
-                "| Last reply byte sent → values shown, median (min–max) (ms) | Runs |\n"
+                "| Last byte read → values shown, median (min–max) (ms) | Runs |\n"
                 "|---:|---:|---:|---:|---:|---:|---|\n");
     for (const RateResult& r : results)
         printRow(r);
     if (parser.isSet(QStringLiteral("stages"))) {
-        std::printf("\n| Rate (Bps) | Last byte sent → bytes read (ms) | Bytes read → receive event (ms) "
-                    "| Receive event → window paints (ms) | Paint begins → values painted (ms) |\n"
-                    "|---:|---:|---:|---:|---:|\n");
+        std::printf("\n| Rate (Bps) | Click → last byte sent, beyond the reply's line time (ms) "
+                    "| Last byte sent → read (ms) | Read → receive event (ms) | Receive event → painting begins (ms) "
+                    "| Painting begins → value labels painted (ms) | → window handed to the X server (ms) |\n"
+                    "|---:|---:|---:|---:|---:|---:|---:|\n");
         for (const RateResult& r : results)
             printStageRow(r);
     }
