@@ -5,18 +5,24 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDir>
+#include <QFile>
 #include <QMap>
 #include <cstdio>
-#include <sys/resource.h>
 
 namespace {
 
+// Time on a processor of all this process's threads, to the nanosecond.
 double processorMs()
 {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
-        + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    qint64 totalNs = 0;
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(tasks.filePath(task + QStringLiteral("/schedstat")));
+        if (stat.open(QIODevice::ReadOnly))
+            totalNs += stat.readAll().split(' ').value(0).toLongLong();
+    }
+    return totalNs / 1e6;
 }
 
 // Counts timer events by the class of the object they wake, to tell polling.

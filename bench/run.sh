@@ -65,7 +65,8 @@ Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display
 xvfb_pid=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(cat "$work/display")"
+DISPLAY=":$(cat "$work/display")"
+export DISPLAY
 unset QT_QPA_PLATFORM
 mkdir -m 700 "$work/runtime" "$work/home"
 export XDG_RUNTIME_DIR="$work/runtime" HOME="$work/home"
@@ -102,7 +103,7 @@ done
 # median FILE KEY: the median of KEY=value over the lines of FILE
 median() {
     sed -n "s/.*$2=\([0-9.]*\).*/\1/p" "$1" | sort -n |
-        awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+        awk '{ v[NR] = $1 } END { printf "%.1f\n", (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 range() {
     sed -n "s/.*$2=\([0-9.]*\).*/\1/p" "$1" | sort -n | awk 'NR == 1 { lo = $1 } { hi = $1 } END { printf "%s–%s", lo, hi }'
@@ -127,6 +128,8 @@ qt_version=$(dpkg-query -W -f='${Version}' libqt6core6 2>/dev/null || echo "?")
 qt5_version=$(dpkg-query -W -f='${Version}' libqt5core5a 2>/dev/null || echo "?")
 cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
 memory=$(awk '/^MemTotal/ { printf "%.1f GiB", $2 / 1048576 }' /proc/meminfo)
+virtual=""
+grep -qw hypervisor /proc/cpuinfo && virtual=" (virtual machine)"
 
 ours_ms=$(median "$work/ours.txt" map_ms)
 theirs_ms=$(median "$work/cutecom.txt" map_ms)
@@ -139,7 +142,7 @@ mib() { awk -v kb="$1" 'BEGIN { printf "%.1f", kb / 1024 }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
 cat <<EOF
-Machine: $cpu, $(nproc) cores, $memory memory; Debian $(cat /etc/debian_version); Qt $qt_version (CuteCom $cutecom_version on Qt $qt5_version); X server Xvfb, no window manager.
+Machine: $cpu$virtual, $(nproc) cores, $memory memory; Debian $(cat /etc/debian_version), Linux $(uname -r); Qt $qt_version (CuteCom $cutecom_version on Qt $qt5_version); X server Xvfb, no window manager; build type $(sed -n 's/^CMAKE_BUILD_TYPE:STRING=//p' "$build/CMakeCache.txt").
 Load average (1, 5, 15 min): $load_before before, $load_after after.
 
 ### Start-up
