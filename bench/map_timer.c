@@ -189,7 +189,7 @@ int main(int argc, char **argv)
         }
     }
     kill(child, SIGTERM);
-    struct rusage usage;
+    struct rusage usage = {0};
     int status;
     double give_up = now_ms() + 5000;
     while (wait4(child, &status, WNOHANG, &usage) == 0) {

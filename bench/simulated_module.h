@@ -6,8 +6,8 @@
 #include <atomic>
 
 // The simulated module on a thread of its own, so that its pacing never waits
-// for the window, answering at once. Notes when the last byte of each reply
-// has gone onto the line.
+// for the window, answering at once. Notes the time just after the last byte
+// of each reply has been written to the line.
 class SimulatedModule {
 public:
     explicit SimulatedModule(const ModuleState& state);
