@@ -3,6 +3,7 @@
 #include "config_files/join_path.h"
 #include "config_files/profile_store.h"
 #include "config_files/settings_file.h"
+#include "config_files/window_settings.h"
 #include "main_window/frm_main.h"
 
 #include <QComboBox>
@@ -11,15 +12,6 @@
 #include <QRadioButton>
 
 using namespace configKeys;
-
-namespace {
-
-QString settingsPathOf(FrmMain& window)
-{
-    return settingsFilePath(window.platform().programFolder(), window.state.settingsFileName);
-}
-
-} // namespace
 
 void FrmMain::initSettingsFile()
 {
@@ -49,11 +41,9 @@ void FrmMain::writeall()
 
 void FrmMain::Command8_Click()
 {
-    const QString settingsPath = settingsPathOf(*this);
-    Text4->setText(readProfileString(settingsSection, pathKey, settingsPath));
-    Text5->setText(readProfileString(settingsSection, documentKey, settingsPath));
+    readSettingsIntoScratch(*this);
     state.configFileName = Text5->text();
-    const QString path = joinPath(Text4->text(), state.configFileName);
+    const QString path = scratchModuleFilePath(*this);
 
     const QString unselected = QStringLiteral("0");
     writeProfileString(typeSection, byteLengthKey, Option1->isChecked() ? Combo6->currentText() : unselected, path);
