@@ -6,17 +6,18 @@
 // unless they begin with a UTF-8 or UTF-16 byte-order mark, in which case
 // they are read and written back in that encoding.
 
-// The value of key in section, blanks trimmed, cut at 2499 bytes of its GBK
-// form; "<NO>" when the file, the section or the key is missing or the file
-// cannot be read. Section and key names match without regard to case.
+// The value of key in section, up to its first NUL, blanks (spaces, tabs)
+// trimmed, cut at 2499 bytes of its GBK form; "<NO>" when the file, the
+// section or the key is missing or the file cannot be read. Section and key
+// names match without regard to case. Quotes around a value are kept.
 QString readProfileString(const QString& section, const QString& key, const QString& path);
 
 // Sets key in section to value. An existing entry keeps its place; a new key
 // is appended to its section, a new section to the end of the file; the file
-// is created when missing. An empty key with an empty value only makes sure
-// the section exists. The file is replaced in one step (new file, then
-// rename), so a failure leaves the old file whole. False when the write
-// could not be done (missing folder, read-only file or folder); nothing
-// changed then.
+// is created when missing. An empty key only makes sure the section exists.
+// The file is replaced in one step (new file, then rename), so a failure
+// leaves the old file whole. False when the write could not be done
+// (missing folder, read-only file or folder, a line break in a name or
+// value); nothing changed then.
 bool writeProfileString(const QString& section, const QString& key, const QString& value,
                         const QString& path);

@@ -76,7 +76,8 @@ public:
     void mnuDataBSel_Click(int index);
     void mnuParitySel_Click(int index);
     void mnuStopSel_Click(int index);
-    void mergeSettings(const QString& pattern);
+    // False when the settings were refused or the port could not be reopened.
+    bool mergeSettings(const QString& pattern);
     void Combo1_Change();
     void Combo1_Click();
 
@@ -159,6 +160,7 @@ private:
     void handlePortLost(const QString& description);
     void trapFailure(const CommFailure& failure);
     void showSettingsRefusal(const CommFailure& failure);
+    void chooseSettingsItem(QAction* const* items, int first, int last, int index, const QString& pattern);
     void runListChange(QComboBox* list);
     void applyListCode(QString& field, const EncodedCode& encoded);
     void openMakerPage();

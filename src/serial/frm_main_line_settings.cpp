@@ -10,6 +10,14 @@
 
 namespace {
 
+int checkedIndex(QAction* const* items, int first, int last)
+{
+    for (int i = first; i <= last; ++i)
+        if (items[i]->isChecked())
+            return i;
+    return -1;
+}
+
 void checkOnly(QAction* const* items, int first, int last, int index)
 {
     for (int i = first; i <= last; ++i)
@@ -24,42 +32,43 @@ const char* const stopPatterns[3] = {",,,1", ",,,1.5", ",,,2"};
 
 } // namespace
 
+// The clicked item takes the check mark and its field goes into the settings;
+// when the settings are refused the mark goes back to where it was, so the
+// menu keeps showing what is in force.
+void FrmMain::chooseSettingsItem(QAction* const* items, int first, int last, int index, const QString& pattern)
+{
+    if (index < first || index > last)
+        return;
+    const int previous = checkedIndex(items, first, last);
+    checkOnly(items, first, last, index);
+    if (!mergeSettings(pattern) && previous >= 0)
+        checkOnly(items, first, last, previous);
+}
+
 void FrmMain::mnuSpeedSel_Click(int index)
 {
-    if (index < 0 || index > 12)
-        return;
-    checkOnly(mnuSpeedSel, 0, 12, index);
-    mergeSettings(QLatin1String(speedPatterns[index]));
+    chooseSettingsItem(mnuSpeedSel, 0, 12, index, index >= 0 && index <= 12 ? QLatin1String(speedPatterns[index]) : QString());
 }
 
 void FrmMain::mnuDataBSel_Click(int index)
 {
-    if (index < 4 || index > 8)
-        return;
-    checkOnly(mnuDataBSel, 4, 8, index);
-    mergeSettings(QStringLiteral(",,%1,").arg(index));
+    chooseSettingsItem(mnuDataBSel, 4, 8, index, QStringLiteral(",,%1,").arg(index));
 }
 
 void FrmMain::mnuParitySel_Click(int index)
 {
-    if (index < 0 || index > 4)
-        return;
-    checkOnly(mnuParitySel, 0, 4, index);
-    mergeSettings(QLatin1String(parityPatterns[index]));
+    chooseSettingsItem(mnuParitySel, 0, 4, index, index >= 0 && index <= 4 ? QLatin1String(parityPatterns[index]) : QString());
 }
 
 void FrmMain::mnuStopSel_Click(int index)
 {
-    if (index < 0 || index > 2)
-        return;
-    checkOnly(mnuStopSel, 0, 2, index);
-    mergeSettings(QLatin1String(stopPatterns[index]));
+    chooseSettingsItem(mnuStopSel, 0, 2, index, index >= 0 && index <= 2 ? QLatin1String(stopPatterns[index]) : QString());
 }
 
 // The port is closed around the change and reopened when it was open. Settings
 // the driver refuses leave the last working ones in force; a port that cannot
 // be reopened is left closed, with the window in its closed layout.
-void FrmMain::mergeSettings(const QString& pattern)
+bool FrmMain::mergeSettings(const QString& pattern)
 {
     const QString old = MSComm1.settings();
     const bool wasOpen = MSComm1.portOpen();
@@ -86,6 +95,7 @@ void FrmMain::mergeSettings(const QString& pattern)
     if (refusal.failed())
         showSettingsRefusal(refusal);
     showPortStatus();
+    return !refusal.failed();
 }
 
 void FrmMain::Combo1_Change()

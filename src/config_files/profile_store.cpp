@@ -1,0 +1,87 @@
+#include "config_files/profile_store.h"
+
+#include "config_files/profile_document.h"
+#include "config_files/profile_text.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <optional>
+
+namespace {
+
+const QString kMissing = QStringLiteral("<NO>");
+
+std::optional<QByteArray> fileBytes(const QString& path)
+{
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return bytes;
+}
+
+// A file without any write permission counts as read-only even for a user
+// (root) whom the system would let write it.
+bool isMarkedReadOnly(const QFileInfo& info)
+{
+    const auto writeBits = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    return !info.isWritable() || !(info.permissions() & writeBits);
+}
+
+// A line break inside a name or value would add lines of its own to the file.
+bool breaksLines(const QString& text)
+{
+    return text.contains(u'\n') || text.contains(u'\r');
+}
+
+// New content goes to a new file in the same folder, which then takes the
+// old one's name: a failure at any point leaves the old file whole.
+bool replaceFile(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+} // namespace
+
+QString readProfileString(const QString& section, const QString& key, const QString& path)
+{
+    const std::optional<QByteArray> bytes = fileBytes(path);
+    if (!bytes)
+        return kMissing;
+    const std::optional<QString> stored = ProfileDocument(*bytes).storedValue(section, key);
+    return stored ? profileValueAsRead(*stored) : kMissing;
+}
+
+bool writeProfileString(const QString& section, const QString& key, const QString& value,
+                        const QString& path)
+{
+    if (breaksLines(section) || breaksLines(key) || breaksLines(value))
+        return false;
+    const QFileInfo info(path);
+    QByteArray current;
+    if (info.exists()) {
+        const std::optional<QByteArray> bytes =
+            info.isFile() && !isMarkedReadOnly(info) ? fileBytes(path) : std::nullopt;
+        if (!bytes)
+            return false;
+        current = *bytes;
+    }
+    const ProfileDocument document(current);
+    if (!document.acceptsChanges())
+        return false;
+    const QByteArray updated = document.withEntry(section, key, value);
+    if (info.exists() && updated == current)
+        return true;
+    return replaceFile(path, updated);
+}

@@ -1,0 +1,566 @@
+#include "config_files/profile_store.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+#include <unistd.h>
+
+namespace {
+
+const QString kNo = QStringLiteral("<NO>");
+
+// Embedded NUL bytes included.
+template <std::size_t N>
+QByteArray bytes(const char (&literal)[N])
+{
+    return QByteArray(literal, qsizetype(N - 1));
+}
+
+QByteArray utf16le(QStringView text)
+{
+    QByteArray encoded;
+    for (QChar unit : text)
+        encoded += char(unit.unicode() & 0xFF) + QByteArray(1, char(unit.unicode() >> 8));
+    return encoded;
+}
+
+QByteArray utf16be(QStringView text)
+{
+    QByteArray encoded;
+    for (QChar unit : text)
+        encoded += QByteArray(1, char(unit.unicode() >> 8)) + char(unit.unicode() & 0xFF);
+    return encoded;
+}
+
+QByteArray contentOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+QByteArray fixture(const QString& name)
+{
+    const QString path = QFINDTESTDATA(QStringLiteral("data/profiles/") + name);
+    return path.isEmpty() ? QByteArray() : contentOf(path);
+}
+
+QByteArray withFirstReplaced(QByteArray text, const QByteArray& before, const QByteArray& after)
+{
+    const qsizetype at = text.indexOf(before);
+    return at < 0 ? QByteArray("<fragment missing>") : text.replace(at, before.size(), after);
+}
+
+// The profile used by the write-kill test, with the probe's value filled with c.
+QByteArray probeProfile(char c, qsizetype length)
+{
+    return "; probe\r\n[Other]\r\nx=1\r\n[Probe]\r\nValue=" + QByteArray(length, c) + "\r\n[Tail]\r\ny=2\r\n";
+}
+
+} // namespace
+
+class ProfileStoreTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void readsByTheRules_data();
+    void readsByTheRules();
+    void readCutsLongValues_data();
+    void readCutsLongValues();
+    void readGivesNoWithoutFile();
+    void readsHandEditedFile_data();
+    void readsHandEditedFile();
+
+    void writesInPlace_data();
+    void writesInPlace();
+    void writesHandEditedFileKeepingOtherBytes_data();
+    void writesHandEditedFileKeepingOtherBytes();
+    void writingTheSameValuesAgainChangesNothing();
+    void savingANewModuleFileGivesTheDocumentedLayout();
+    void rewriteKeepsFilePermissions();
+
+    void byteOrderMarkFilesKeepTheirEncoding();
+    void utf16BigEndianFileIsReadAndWritten();
+    void utf16FileCutMidUnitIsNotWritten();
+
+    void survivesBinaryGarbage();
+    void readsAroundVeryLongLines();
+    void handlesTenMegabyteFile();
+
+    void writeRefusedWhenFolderMissing();
+    void writeRefusedUnderAFile();
+    void writeRefusedOnFolder();
+    void writeRefusedOnReadOnlyFile();
+    void writeRefusedInReadOnlyFolder();
+    void writeRefusedForLineBreaks_data();
+    void writeRefusedForLineBreaks();
+
+    void killedWriterLeavesOldOrNewFile();
+
+private:
+    QString pathOf(const QString& name) const { return dir_->filePath(name); }
+    QString fileWith(const QByteArray& content, const QString& name = QStringLiteral("test.ini"));
+
+    std::unique_ptr<QTemporaryDir> dir_;
+};
+
+void ProfileStoreTest::init()
+{
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir_->isValid());
+}
+
+QString ProfileStoreTest::fileWith(const QByteArray& content, const QString& name)
+{
+    QFile file(pathOf(name));
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        qFatal("cannot write test file %s", qPrintable(file.fileName()));
+    return file.fileName();
+}
+
+void ProfileStoreTest::readsByTheRules_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("blanks trimmed") << bytes("[S]\r\nk= \t value  x \t\r\n") << "S" << "k" << "value  x";
+    QTest::newRow("blanks around names") << bytes(" [ S ] \r\n  k  =v\r\n") << "S" << "k" << "v";
+    QTest::newRow("names ignore case") << bytes("[Sec]\r\nKEY=v\r\n") << "sEC" << "key" << "v";
+    QTest::newRow("names ignore case beyond ASCII") << QByteArray("[\xA6\xB2\xA6\xB8]\r\nk=v\r\n") << "σω" << "k" << "v";
+    QTest::newRow("missing section") << bytes("[S]\r\nk=v\r\n") << "T" << "k" << kNo;
+    QTest::newRow("missing key") << bytes("[S]\r\nk=v\r\n") << "S" << "j" << kNo;
+    QTest::newRow("key of another section") << bytes("[S]\r\n[T]\r\nk=v\r\n") << "S" << "k" << kNo;
+    QTest::newRow("entry before any section") << bytes("k=v\r\n[S]\r\n") << "S" << "k" << kNo;
+    QTest::newRow("empty file") << QByteArray() << "S" << "k" << kNo;
+    QTest::newRow("empty value") << bytes("[S]\r\nk=\r\n") << "S" << "k" << "";
+    QTest::newRow("equals in value") << bytes("[S]\r\nk=a=b\r\n") << "S" << "k" << "a=b";
+    QTest::newRow("quotes kept") << bytes("[S]\r\nk=\"q\"\r\n") << "S" << "k" << "\"q\"";
+    QTest::newRow("comment line") << bytes("[S]\r\n ;k=c\r\nk=v\r\n") << "S" << "k" << "v";
+    QTest::newRow("commented key only") << bytes("[S]\r\n;k=c\r\n") << "S" << "k" << kNo;
+    QTest::newRow("lone equals line") << bytes("[S]\r\n=\r\nk=v\r\n") << "S" << "k" << "v";
+    QTest::newRow("line without equals") << bytes("[S]\r\nk\r\nk=v\r\n") << "S" << "k" << "v";
+    QTest::newRow("blank lines") << bytes("\r\n[S]\r\n\r\n \t\r\nk=v\r\n") << "S" << "k" << "v";
+    QTest::newRow("LF line ends") << bytes("[S]\nj=1\nk=v\n") << "S" << "k" << "v";
+    QTest::newRow("CR line ends") << bytes("[S]\rj=1\rk=v\r") << "S" << "k" << "v";
+    QTest::newRow("mixed line ends") << bytes("[S]\rj=1\nk=v\r\n") << "S" << "k" << "v";
+    QTest::newRow("no final line break") << bytes("[S]\r\nk=v") << "S" << "k" << "v";
+    QTest::newRow("text after section name") << bytes("[S] ; note\r\nk=v\r\n") << "S" << "k" << "v";
+    QTest::newRow("duplicate section, first wins") << bytes("[S]\r\nk=1\r\n[S]\r\nk=2\r\n") << "S" << "k" << "1";
+    QTest::newRow("duplicate section, later key found") << bytes("[S]\r\nj=1\r\n[T]\r\n[S]\r\nk=2\r\n") << "S" << "k" << "2";
+    QTest::newRow("duplicate key, first wins") << bytes("[S]\r\nk=1\r\nk=2\r\n") << "S" << "k" << "1";
+    QTest::newRow("ideographic space is no blank") << QByteArray("[S]\r\nk=\xA1\xA1x\xA1\xA1\r\n") << "S" << "k" << "　x　";
+    QTest::newRow("GBK key with ideographic spaces")
+        << QByteArray("[S]\r\n\xC6\xB5\xA1\xA1\xA1\xA1\xA1\xA1\xB5\xE3 = 113.2KHz\r\n") << "S" << "频　　　点" << "113.2KHz";
+    QTest::newRow("ideographic spaces are not ASCII blanks")
+        << QByteArray("[S]\r\n\xC6\xB5\xA1\xA1\xA1\xA1\xA1\xA1\xB5\xE3=1\r\n") << "S" << "频 点" << kNo;
+    QTest::newRow("value up to NUL") << bytes("[S]\r\nk=ab \0cd\r\n") << "S" << "k" << "ab";
+    QTest::newRow("NUL in other lines") << bytes("[S]\r\n\0\0\r\nj=\0\r\nk=v\r\n") << "S" << "k" << "v";
+    QTest::newRow("invalid GBK in another key") << QByteArray("[S]\r\nk\x81=1\r\nk=2\r\n") << "S" << "k" << "2";
+    QTest::newRow("invalid GBK at value end") << QByteArray("[S]\r\nk=ab\x81\r\n") << "S" << "k" << "ab\uFFFD";
+    QTest::newRow("unclosed section header") << bytes("[S\r\nk=v\r\n") << "S" << "k" << "v";
+}
+
+void ProfileStoreTest::readsByTheRules()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QString, expected);
+    QCOMPARE(readProfileString(section, key, fileWith(content)), expected);
+}
+
+void ProfileStoreTest::readCutsLongValues_data()
+{
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("ASCII") << QByteArray(3000, 'a') << QString(2499, u'a');
+    QTest::newRow("exactly the limit") << QByteArray(2499, 'a') << QString(2499, u'a');
+    QTest::newRow("double-byte character across the limit")
+        << QByteArray(2498, 'a') + "\xD6\xD0\xD6\xD0" << QString(2498, u'a');
+    QTest::newRow("double-byte character at the limit")
+        << QByteArray(2497, 'a') + "\xD6\xD0\xD6\xD0" << QString(2497, u'a') + u'中';
+    QTest::newRow("double-byte only") << QByteArray("\xD6\xD0").repeated(1300) << QString(1249, u'中');
+    QTest::newRow("blank at the cut trimmed") << QByteArray(2498, 'a') + " b" << QString(2498, u'a');
+    QTest::newRow("100000 characters") << QByteArray(100000, 'x') << QString(2499, u'x');
+}
+
+void ProfileStoreTest::readCutsLongValues()
+{
+    QFETCH(QByteArray, stored);
+    QFETCH(QString, expected);
+    QCOMPARE(readProfileString("S", "k", fileWith("[S]\r\nk=" + stored + "\r\n")), expected);
+}
+
+void ProfileStoreTest::readGivesNoWithoutFile()
+{
+    QCOMPARE(readProfileString("S", "k", pathOf("missing.ini")), kNo);
+    QCOMPARE(readProfileString("S", "k", pathOf("missing/folder/x.ini")), kNo);
+    QVERIFY(QDir(dir_->path()).mkdir("folder.ini"));
+    QCOMPARE(readProfileString("S", "k", pathOf("folder.ini")), kNo);
+}
+
+void ProfileStoreTest::readsHandEditedFile_data()
+{
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("blanks around everything") << "first" << "ALPHA" << "one";
+    QTest::newRow("NUL in value") << "First" << "nul" << "a";
+    QTest::newRow("LF section") << "Second" << "beta" << "2";
+    QTest::newRow("after CR comment") << "Second" << "gamma" << "3";
+    QTest::newRow("no final line break") << "Third" << "delta" << "4";
+    QTest::newRow("comment is no key") << "First" << "; \u6CE8\u91CA comment" << kNo;
+}
+
+void ProfileStoreTest::readsHandEditedFile()
+{
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QString, expected);
+    const QByteArray content = fixture("hand_edited.ini");
+    QVERIFY(!content.isEmpty());
+    QCOMPARE(readProfileString(section, key, fileWith(content)), expected);
+}
+
+void ProfileStoreTest::writesInPlace_data()
+{
+    QTest::addColumn<QByteArray>("before");  // null: no file yet
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QByteArray>("after");
+
+    QTest::newRow("new file") << QByteArray() << "S" << "k" << "v" << bytes("[S]\r\nk=v\r\n");
+    QTest::newRow("new file, empty entry") << QByteArray() << "S" << "" << "" << bytes("[S]\r\n");
+    QTest::newRow("existing key keeps place and spelling")
+        << bytes("[S]\r\n Key = old \r\nz=1\r\n") << "S" << "kEY" << "new" << bytes("[S]\r\n Key = new\r\nz=1\r\n");
+    QTest::newRow("empty value") << bytes("[S]\r\nk=old\r\n") << "S" << "k" << "" << bytes("[S]\r\nk=\r\n");
+    QTest::newRow("value written as given")
+        << bytes("[S]\r\nk=old\r\n") << "S" << "k" << " \"v\" " << bytes("[S]\r\nk= \"v\" \r\n");
+    QTest::newRow("new key after last entry, before blank lines")
+        << bytes("[A]\r\nx=1\r\n\r\n[B]\r\ny=2\r\n") << "A" << "k" << "v"
+        << bytes("[A]\r\nx=1\r\nk=v\r\n\r\n[B]\r\ny=2\r\n");
+    QTest::newRow("new key in section without entries")
+        << bytes("[A]\r\n; about B\r\n[B]\r\n") << "A" << "k" << "v" << bytes("[A]\r\nk=v\r\n; about B\r\n[B]\r\n");
+    QTest::newRow("new key, names trimmed") << bytes("[A]\r\n") << " A " << " k " << "v" << bytes("[A]\r\nk=v\r\n");
+    QTest::newRow("new section at the end")
+        << bytes("[A]\r\nx=1\r\n\r\n") << "B" << "k" << "v" << bytes("[A]\r\nx=1\r\n\r\n[B]\r\nk=v\r\n");
+    QTest::newRow("no final line break, new key")
+        << bytes("[A]\r\nx=1") << "A" << "k" << "v" << bytes("[A]\r\nx=1\r\nk=v\r\n");
+    QTest::newRow("no final line break, new section")
+        << bytes("[A]\r\nx=1") << "B" << "k" << "v" << bytes("[A]\r\nx=1\r\n[B]\r\nk=v\r\n");
+    QTest::newRow("header without line break") << bytes("[A]") << "A" << "k" << "v" << bytes("[A]\r\nk=v\r\n");
+    QTest::newRow("LF file keeps LF") << bytes("[A]\nx=1\n") << "A" << "k" << "v" << bytes("[A]\nx=1\nk=v\n");
+    QTest::newRow("empty entry, new section")
+        << bytes("[A]\r\nx=1\r\n") << "B" << "" << "" << bytes("[A]\r\nx=1\r\n[B]\r\n");
+    QTest::newRow("empty entry, existing section")
+        << bytes("[A]\r\nx=1\r\n") << "a" << "" << "" << bytes("[A]\r\nx=1\r\n");
+    QTest::newRow("duplicate section, new key goes to the first")
+        << bytes("[S]\r\nj=1\r\n[T]\r\n[S]\r\nm=2\r\n") << "S" << "k" << "v"
+        << bytes("[S]\r\nj=1\r\nk=v\r\n[T]\r\n[S]\r\nm=2\r\n");
+    QTest::newRow("duplicate section, key of the second updated there")
+        << bytes("[S]\r\nj=1\r\n[S]\r\nk=2\r\n") << "S" << "k" << "3" << bytes("[S]\r\nj=1\r\n[S]\r\nk=3\r\n");
+    QTest::newRow("GBK key and value")
+        << bytes("[S]\r\n") << "S" << "频　　　点" << "113.2KHz"
+        << QByteArray("[S]\r\n\xC6\xB5\xA1\xA1\xA1\xA1\xA1\xA1\xB5\xE3=113.2KHz\r\n");
+    QTest::newRow("invalid GBK and NUL elsewhere kept")
+        << bytes("[A]\r\nbad=\x81\xFF\x80\r\n\0[\0\r\n[B]\r\nk=1\r\n") << "B" << "k" << "2"
+        << bytes("[A]\r\nbad=\x81\xFF\x80\r\n\0[\0\r\n[B]\r\nk=2\r\n");
+    QTest::newRow("invalid GBK in the key kept")
+        << QByteArray("[A]\r\nk\x81 = 1\r\n") << "A" << "k\uFFFD" << "2" << QByteArray("[A]\r\nk\x81 = 2\r\n");
+}
+
+void ProfileStoreTest::writesInPlace()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(QByteArray, after);
+    const QString path = before.isNull() ? pathOf("new.ini") : fileWith(before);
+    QVERIFY(writeProfileString(section, key, value, path));
+    QCOMPARE(contentOf(path), after);
+}
+
+void ProfileStoreTest::writesHandEditedFileKeepingOtherBytes_data()
+{
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QByteArray>("fragmentBefore");
+    QTest::addColumn<QByteArray>("fragmentAfter");
+
+    QTest::newRow("key after CR comment") << "Second" << "gamma" << "33" << bytes("gamma=3\r\n") << bytes("gamma=33\r\n");
+    QTest::newRow("key with blanks") << "First" << "alpha" << "uno"
+                                     << bytes("  Alpha  =  one  \r\n") << bytes("  Alpha  =  uno\r\n");
+    QTest::newRow("key with NUL") << "First" << "nul" << "c" << bytes("nul=a\0b\r\n") << bytes("nul=c\r\n");
+    QTest::newRow("new key in LF section") << "Second" << "new" << "5"
+                                           << bytes("gamma=3\r\n\r\n") << bytes("gamma=3\r\nnew=5\r\n\r\n");
+    QTest::newRow("new key after last line") << "Third" << "epsilon" << "5"
+                                             << bytes("delta=4") << bytes("delta=4\r\nepsilon=5\r\n");
+    QTest::newRow("new section") << "Fourth" << "k" << "v" << bytes("delta=4") << bytes("delta=4\r\n[Fourth]\r\nk=v\r\n");
+    QTest::newRow("empty entry") << "Second" << "" << "" << bytes("[Second]") << bytes("[Second]");
+}
+
+void ProfileStoreTest::writesHandEditedFileKeepingOtherBytes()
+{
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(QByteArray, fragmentBefore);
+    QFETCH(QByteArray, fragmentAfter);
+    const QByteArray content = fixture("hand_edited.ini");
+    QVERIFY(!content.isEmpty());
+    const QString path = fileWith(content);
+    QVERIFY(writeProfileString(section, key, value, path));
+    QCOMPARE(contentOf(path), withFirstReplaced(content, fragmentBefore, fragmentAfter));
+    QCOMPARE(readProfileString(section, key, path), key.isEmpty() ? QString() : value);
+}
+
+void ProfileStoreTest::writingTheSameValuesAgainChangesNothing()
+{
+    const QString path = fileWith(fixture("hand_edited.ini"));
+    const auto writeAll = [&] {
+        return writeProfileString("First", "alpha", "one", path) && writeProfileString("Second", "new", "5", path)
+               && writeProfileString("Second", "", "", path) && writeProfileString("Fifth", "k", "v", path);
+    };
+    QVERIFY(writeAll());
+    const QByteArray once = contentOf(path);
+    QVERIFY(writeAll());
+    QCOMPARE(contentOf(path), once);
+}
+
+void ProfileStoreTest::savingANewModuleFileGivesTheDocumentedLayout()
+{
+    const QString path = pathOf("Configuration.ini");
+    const QString carrier = QStringLiteral("载波模块配置文件");
+    const QString transfer = QStringLiteral("传输类型");
+    const auto writeCarrierKeys = [&](const QStringList& values) {
+        const QStringList keys{"线上波特率", "串口波特率", "频　　　点", "模块地址"};
+        for (int i = 0; i < keys.size(); ++i)
+            QVERIFY(writeProfileString(carrier, keys[i], values[i], path));
+    };
+    // Placeholders first, then the editor's initial values, as at a first start.
+    QVERIFY(writeProfileString(carrier, "", "", path));
+    QVERIFY(writeProfileString(transfer, "定字节长度", "*", path));
+    QVERIFY(writeProfileString(transfer, "定帧长度", "*", path));
+    writeCarrierKeys({"1", "1", "1", "1"});
+    QVERIFY(writeProfileString(transfer, "定字节长度", "0", path));
+    QVERIFY(writeProfileString(transfer, "定帧长度", "32个字节", path));
+    QVERIFY(writeProfileString(carrier, "", "", path));
+    writeCarrierKeys({"300Bps", "1200Bps", "113.2KHz", "1"});
+
+    QCOMPARE(contentOf(path), QByteArray("[\xD4\xD8\xB2\xA8\xC4\xA3\xBF\xE9\xC5\xE4\xD6\xC3\xCE\xC4\xBC\xFE]\r\n"
+                                         "\xCF\xDF\xC9\xCF\xB2\xA8\xCC\xD8\xC2\xCA=300Bps\r\n"
+                                         "\xB4\xAE\xBF\xDA\xB2\xA8\xCC\xD8\xC2\xCA=1200Bps\r\n"
+                                         "\xC6\xB5\xA1\xA1\xA1\xA1\xA1\xA1\xB5\xE3=113.2KHz\r\n"
+                                         "\xC4\xA3\xBF\xE9\xB5\xD8\xD6\xB7=1\r\n"
+                                         "[\xB4\xAB\xCA\xE4\xC0\xE0\xD0\xCD]\r\n"
+                                         "\xB6\xA8\xD7\xD6\xBD\xDA\xB3\xA4\xB6\xC8=0\r\n"
+                                         "\xB6\xA8\xD6\xA1\xB3\xA4\xB6\xC8=32\xB8\xF6\xD7\xD6\xBD\xDA\r\n"));
+    QCOMPARE(readProfileString(carrier, "频　　　点", path), QStringLiteral("113.2KHz"));
+    QCOMPARE(readProfileString(transfer, "定帧长度", path), QStringLiteral("32个字节"));
+}
+
+void ProfileStoreTest::rewriteKeepsFilePermissions()
+{
+    const QString path = fileWith("[S]\r\nk=1\r\n");
+    const auto mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+    QVERIFY(QFile::setPermissions(path, mode));
+    QVERIFY(writeProfileString("S", "k", "2", path));
+    QCOMPARE(QFileInfo(path).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser
+                                               | QFileDevice::ExeUser),
+             mode);
+}
+
+void ProfileStoreTest::byteOrderMarkFilesKeepTheirEncoding()
+{
+    const QByteArray utf8 = fixture("utf8_bom.ini");
+    const QString utf8Path = fileWith(utf8, "utf8.ini");
+    QCOMPARE(readProfileString("载波模块配置文件", "频　　　点", utf8Path), QStringLiteral("113.2KHz"));
+    QVERIFY(writeProfileString("载波模块配置文件", "模块地址", "7", utf8Path));
+    QVERIFY(writeProfileString("载波模块配置文件", "串口波特率", "1200Bps", utf8Path));
+    QCOMPARE(contentOf(utf8Path), QByteArray("\xEF\xBB\xBF; 模块参数\r\n[载波模块配置文件]\r\n频　　　点 = 113.2KHz\r\n"
+                                             "模块地址=7\r\n串口波特率=1200Bps\r\n"));
+
+    const QByteArray utf16 = fixture("utf16le_bom.ini");
+    QCOMPARE(utf16, "\xFF\xFE" + utf16le(u"[模块]\r\nName = 中文\r\n"));
+    const QString utf16Path = fileWith(utf16, "utf16.ini");
+    QCOMPARE(readProfileString("模块", "name", utf16Path), QStringLiteral("中文"));
+    QVERIFY(writeProfileString("模块", "Name", "新", utf16Path));
+    QVERIFY(writeProfileString("端口", "Port", "COM1", utf16Path));
+    QCOMPARE(contentOf(utf16Path), "\xFF\xFE" + utf16le(u"[模块]\r\nName = 新\r\n[端口]\r\nPort=COM1\r\n"));
+}
+
+void ProfileStoreTest::utf16BigEndianFileIsReadAndWritten()
+{
+    const QString path = fileWith("\xFE\xFF" + utf16be(u"[S]\nk=中\n"));
+    QCOMPARE(readProfileString("S", "k", path), QStringLiteral("中"));
+    QVERIFY(writeProfileString("S", "j", "文", path));
+    QCOMPARE(contentOf(path), "\xFE\xFF" + utf16be(u"[S]\nk=中\nj=文\n"));
+}
+
+void ProfileStoreTest::utf16FileCutMidUnitIsNotWritten()
+{
+    const QByteArray content = "\xFF\xFE" + utf16le(u"[S]\r\nk=v") + 'x';
+    const QString path = fileWith(content);
+    QCOMPARE(readProfileString("S", "k", path), QStringLiteral("v\uFFFD"));
+    QVERIFY(!writeProfileString("S", "j", "w", path));
+    QCOMPARE(contentOf(path), content);
+}
+
+void ProfileStoreTest::survivesBinaryGarbage()
+{
+    QRandomGenerator random(7);
+    QByteArray garbage(64 * 1024, Qt::Uninitialized);
+    random.fillRange(reinterpret_cast<quint32*>(garbage.data()), garbage.size() / 4);
+    const QByteArray head = "; CR LF lines\r\n" + garbage;
+    const QString path = fileWith(head + "\r\n[Known]\r\nk=v\r\n");
+    QCOMPARE(readProfileString("Known", "k", path), QStringLiteral("v"));
+    QVERIFY(writeProfileString("Known", "k", "w", path));
+    QVERIFY(writeProfileString("Added", "k", "x", path));
+    QCOMPARE(contentOf(path), head + "\r\n[Known]\r\nk=w\r\n[Added]\r\nk=x\r\n");
+    QCOMPARE(readProfileString("Added", "k", path), QStringLiteral("x"));
+}
+
+void ProfileStoreTest::readsAroundVeryLongLines()
+{
+    const QByteArray longLine(100000, 'x');
+    const QString path = fileWith("[S]\r\n" + longLine + "\r\n" + "long=" + longLine + "\r\nk=v");
+    QCOMPARE(readProfileString("S", "k", path), QStringLiteral("v"));
+    QCOMPARE(readProfileString("S", "long", path), QString(2499, u'x'));
+    QVERIFY(writeProfileString("S", "k", "w", path));
+    QCOMPARE(contentOf(path), "[S]\r\n" + longLine + "\r\n" + "long=" + longLine + "\r\nk=w");
+}
+
+void ProfileStoreTest::handlesTenMegabyteFile()
+{
+    QByteArray content = "[Big]\r\n";
+    for (int i = 0; content.size() < 10 * 1024 * 1024; ++i)
+        content += "key" + QByteArray::number(i) + "=some value of a line\r\n";
+    content += "[Last]\r\nk=v\r\n";
+    const QString path = fileWith(content);
+    QCOMPARE(readProfileString("Last", "k", path), QStringLiteral("v"));
+    QCOMPARE(readProfileString("Big", "key300000", path), QStringLiteral("some value of a line"));
+    QVERIFY(writeProfileString("Last", "k", "w", path));
+    content.chop(3);
+    QCOMPARE(contentOf(path), content + "w\r\n");
+}
+
+void ProfileStoreTest::writeRefusedWhenFolderMissing()
+{
+    QVERIFY(!writeProfileString("S", "k", "v", pathOf("missing/x.ini")));
+    QVERIFY(!QFileInfo::exists(pathOf("missing")));
+    QCOMPARE(QDir(dir_->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+}
+
+void ProfileStoreTest::writeRefusedUnderAFile()
+{
+    const QString file = fileWith("[S]\r\nk=v\r\n");
+    QVERIFY(!writeProfileString("S", "k", "w", file + "/x.ini"));
+    QCOMPARE(contentOf(file), QByteArray("[S]\r\nk=v\r\n"));
+}
+
+void ProfileStoreTest::writeRefusedOnFolder()
+{
+    QVERIFY(QDir(dir_->path()).mkdir("folder.ini"));
+    QVERIFY(!writeProfileString("S", "k", "v", pathOf("folder.ini")));
+    QVERIFY(QFileInfo(pathOf("folder.ini")).isDir());
+    QCOMPARE(QDir(pathOf("folder.ini")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList());
+}
+
+void ProfileStoreTest::writeRefusedOnReadOnlyFile()
+{
+    const QString path = fileWith("[S]\r\nk=v\r\n");
+    const auto readOnly = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    QVERIFY(QFile::setPermissions(path, readOnly));
+    QVERIFY(!writeProfileString("S", "k", "w", path));
+    QVERIFY(!writeProfileString("T", "", "", path));
+    QCOMPARE(contentOf(path), QByteArray("[S]\r\nk=v\r\n"));
+    QVERIFY(!(QFileInfo(path).permissions() & QFileDevice::WriteOwner));
+    QCOMPARE(readProfileString("S", "k", path), QStringLiteral("v"));
+}
+
+void ProfileStoreTest::writeRefusedInReadOnlyFolder()
+{
+    if (::geteuid() == 0)
+        QSKIP("folder permissions do not bind root");
+    const QString path = fileWith("[S]\r\nk=v\r\n");
+    const auto readOnly = QFileDevice::ReadOwner | QFileDevice::ExeOwner;
+    QVERIFY(QFile::setPermissions(dir_->path(), readOnly));
+    const bool existingWritten = writeProfileString("S", "k", "w", path);
+    const bool newWritten = writeProfileString("S", "k", "w", pathOf("new.ini"));
+    QFile::setPermissions(dir_->path(), readOnly | QFileDevice::WriteOwner);
+    QVERIFY(!existingWritten);
+    QVERIFY(!newWritten);
+    QCOMPARE(contentOf(path), QByteArray("[S]\r\nk=v\r\n"));
+    QVERIFY(!QFileInfo::exists(pathOf("new.ini")));
+}
+
+void ProfileStoreTest::writeRefusedForLineBreaks_data()
+{
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+
+    QTest::newRow("value") << "S" << "k" << "a\r\n[X]\r\nj=b";
+    QTest::newRow("key") << "S" << "k\nj" << "v";
+    QTest::newRow("section") << "S\r" << "k" << "v";
+}
+
+void ProfileStoreTest::writeRefusedForLineBreaks()
+{
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    const QString path = fileWith("[S]\r\nk=v\r\n");
+    QVERIFY(!writeProfileString(section, key, value, path));
+    QCOMPARE(contentOf(path), QByteArray("[S]\r\nk=v\r\n"));
+}
+
+void ProfileStoreTest::killedWriterLeavesOldOrNewFile()
+{
+    QString tools = qEnvironmentVariable("CARRIER_TOOLS_DIR");
+    if (tools.isEmpty())
+        tools = QCoreApplication::applicationDirPath() + "/../tools";
+    const QString probe = tools + "/profile-writer-probe";
+    QVERIFY2(QFileInfo(probe).isExecutable(), qPrintable(probe));
+
+    constexpr qsizetype kValueLength = 200 * 1024;
+    const QByteArray withA = probeProfile('A', kValueLength);
+    const QByteArray withB = probeProfile('B', kValueLength);
+    const QString path = fileWith(withB);
+    QRandomGenerator random(11);
+    for (int round = 0; round < 30; ++round) {
+        QProcess writer;
+        writer.start(probe, {path, QString::number(kValueLength)});
+        QVERIFY(writer.waitForReadyRead(5000));
+        QThread::usleep(random.bounded(20000));
+        writer.kill();
+        QVERIFY(writer.waitForFinished(5000));
+        QCOMPARE(writer.exitStatus(), QProcess::CrashExit);
+
+        const QByteArray content = contentOf(path);
+        QVERIFY2(content == withA || content == withB,
+                 qPrintable(QStringLiteral("round %1: %2 bytes").arg(round).arg(content.size())));
+        QCOMPARE(readProfileString("Tail", "y", path), QStringLiteral("2"));
+    }
+    // Whatever a killed writer left beside the file does not hinder the next write.
+    QVERIFY(writeProfileString("Probe", "Value", "done", path));
+    QCOMPARE(readProfileString("Probe", "Value", path), QStringLiteral("done"));
+}
+
+QTEST_GUILESS_MAIN(ProfileStoreTest)
+#include "test_profile_store.moc"

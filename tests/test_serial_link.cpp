@@ -1,0 +1,444 @@
+// Choosing, opening and closing the port, the two layouts, the line settings
+// and what reaches the device, on real pseudo-terminals.
+#include "support/window_fixture.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSerialPort>
+#include <QTimer>
+#include <QtTest>
+
+#include <sys/resource.h>
+
+namespace {
+
+const QString closedText = QStringLiteral("　  串口已经关闭 ！ 　如需下载请再次打开串口 　　");
+const QString openedText = QStringLiteral("　 串口已经打开  ！ 　");
+const QString appTitle = Platform::applicationTitle();
+
+QList<QWidget*> layoutButtons(FrmMain& w)
+{
+    return {w.lick, w.Command1, w.Command2, w.Command3, w.Command4, w.Command6, w.Command8, w.Command9, w.Command10};
+}
+
+QList<QWidget*> editorControls(FrmMain& w)
+{
+    return {w.Option1, w.Option2, w.Combo3, w.Combo4, w.Combo5, w.Combo6, w.Combo7, w.DA_Address};
+}
+
+QList<bool> enabledStates(const QList<QWidget*>& widgets)
+{
+    QList<bool> states;
+    for (QWidget* widget : widgets)
+        states << widget->isEnabled();
+    return states;
+}
+
+void verifyOpenLayout(FrmMain& w)
+{
+    QCOMPARE(w.Command7->text(), QStringLiteral("关闭串口"));
+    for (QWidget* button : layoutButtons(w))
+        QVERIFY2(button->isEnabled(), qPrintable(button->objectName()));
+    QVERIFY(w.Label23->isHidden());
+    for (QLabel* line : {w.Label11, w.Label17, w.Label18, w.Label30, w.Label31, w.Label32})
+        QVERIFY2(!line->isHidden(), qPrintable(line->objectName()));
+    QVERIFY(w.Label20->isHidden());  // shown only by a write
+    QCOMPARE(w.Label33->text(), openedText);
+    QCOMPARE(w.mnuConnect->text(), QStringLiteral("关闭&串口"));
+    QCOMPARE(w.panelText(1), QStringLiteral("正在通信中...."));
+    QCOMPARE(w.panelText(4), QStringLiteral("HEX"));
+}
+
+void verifyClosedLayout(FrmMain& w)
+{
+    QCOMPARE(w.Command7->text(), QStringLiteral("打开串口"));
+    for (QWidget* button : layoutButtons(w))
+        QVERIFY2(!button->isEnabled(), qPrintable(button->objectName()));
+    QVERIFY(!w.Label23->isHidden());
+    for (QLabel* line : {w.Label11, w.Label17, w.Label18, w.Label30, w.Label31, w.Label32, w.Label20})
+        QVERIFY2(line->isHidden(), qPrintable(line->objectName()));
+    QCOMPARE(w.Label33->text(), closedText);
+    QCOMPARE(w.mnuConnect->text(), QStringLiteral("&打开串口"));
+    QCOMPARE(w.panelText(1), QStringLiteral("尚未打开串口"));
+    QCOMPARE(w.panelText(4), QStringLiteral("HEX"));
+}
+
+double processorSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+} // namespace
+
+class SerialLinkTest : public QObject {
+    Q_OBJECT
+private slots:
+    void openAndCloseSwitchLayouts();
+    void onlyCom3Present();
+    void choosingThePortWhileOpen();
+    void failingChoiceWhileOpenKeepsOpenLayout();
+    void portButtonDiscardsWaitingBytes();
+    void menuSettings_data();
+    void menuSettings();
+    void combo1OverridesMenuChoice();
+    void menuChoiceKeepsPortState();
+    void ratesReachTheDevice_data();
+    void ratesReachTheDevice();
+    void refusedSettingsKeepLastWorking_data();
+    void refusedSettingsKeepLastWorking();
+    void refusedMenuSettingsKeepOpenPort();
+    void lostPortClosesAndCanReopen();
+};
+
+void SerialLinkTest::openAndCloseSwitchLayouts()
+{
+    WindowFixture fixture;
+    QVERIFY(fixture.start());
+    FrmMain& w = fixture.window();
+    w.Command10->setEnabled(true);
+    w.Combo5->setEnabled(true);
+    w.Option1->setEnabled(false);
+    const QList<bool> editor = enabledStates(editorControls(w));
+    w.Label17->setText(QStringLiteral("x"));
+
+    w.Command7->click();
+    QVERIFY(w.MSComm1.portOpen());
+    verifyOpenLayout(w);
+    QCOMPARE(fixture.platform.boxes.size(), 1);
+    QCOMPARE(fixture.platform.boxes[0].text, QStringLiteral("   温馨提醒您 串口 已经打开 ！   "));
+    QCOMPARE(fixture.platform.boxes[0].title, QStringLiteral("温馨提醒您"));
+    QCOMPARE(fixture.platform.boxes[0].icon, Platform::Icon::Information);
+    QCOMPARE(enabledStates(editorControls(w)), editor);
+    QCOMPARE(w.Label17->text(), QStringLiteral("x"));
+
+    // The status bar is refreshed only after the box is closed.
+    QString panelWhileBoxUp;
+    fixture.platform.onMessageBox = [&](const RecordingPlatform::Box&) { panelWhileBoxUp = w.panelText(1); };
+    w.Timer2->start();
+    w.Timer3->start();
+    w.Timer4->start();
+    w.Command7->click();
+    QVERIFY(!w.MSComm1.portOpen());
+    verifyClosedLayout(w);
+    QCOMPARE(panelWhileBoxUp, QStringLiteral("正在通信中...."));
+    QCOMPARE(fixture.platform.boxes.last().text, QStringLiteral("   温馨提醒您 串口 已经关闭 ！  "));
+    QCOMPARE(fixture.platform.boxes.last().icon, Platform::Icon::Information);
+    QCOMPARE(enabledStates(editorControls(w)), editor);
+    QCOMPARE(w.Label17->text(), QString());
+    for (QTimer* clock : {w.Timer2, w.Timer3, w.Timer4})
+        QVERIFY(!clock->isActive());
+
+    // The menu command does the same.
+    w.mnuConnect->trigger();
+    verifyOpenLayout(w);
+    w.mnuConnect->trigger();
+    verifyClosedLayout(w);
+}
+
+void SerialLinkTest::onlyCom3Present()
+{
+    WindowFixture fixture({3});
+    QVERIFY(fixture.start());
+    FrmMain& w = fixture.window();
+
+    w.Command7->click();
+    QVERIFY(!w.MSComm1.portOpen());
+    QCOMPARE(fixture.platform.boxes.size(), 1);
+    QVERIFY(fixture.platform.boxes[0].text.startsWith(QStringLiteral("串口1  找不到 .\r\n")));
+    QVERIFY(fixture.platform.boxes[0].text.size() > QStringLiteral("串口1  找不到 .\r\n").size());
+    QCOMPARE(fixture.platform.boxes[0].title, appTitle);
+    QCOMPARE(fixture.platform.boxes[0].icon, Platform::Icon::None);
+    QCOMPARE(w.Command7->text(), QStringLiteral("打开串口"));
+    QVERIFY(!w.lick->isEnabled());
+
+    const QString settings = w.panelText(3);
+    const QString monitor = w.Label33->text();
+    fixture.platform.clear();
+    w.mnuCom[3]->trigger();
+    QCOMPARE(w.MSComm1.commPort(), 3);
+    QVERIFY(!w.MSComm1.portOpen());
+    for (int n = 1; n <= 4; ++n)
+        QCOMPARE(w.mnuCom[n]->isChecked(), n == 3);
+    QCOMPARE(w.panelText(2), QStringLiteral(" COM 3"));
+    QCOMPARE(w.panelText(1), QStringLiteral("尚未打开串口"));
+    QCOMPARE(w.panelText(3), settings);
+    QCOMPARE(w.Label33->text(), monitor);
+    QVERIFY(fixture.platform.boxes.isEmpty());
+
+    w.Command7->click();
+    QVERIFY(w.MSComm1.portOpen());
+    verifyOpenLayout(w);
+}
+
+void SerialLinkTest::choosingThePortWhileOpen()
+{
+    WindowFixture fixture({1, 2});
+    QVERIFY(fixture.start());
+    FrmMain& w = fixture.window();
+    fixture.openPort();
+    fixture.platform.clear();
+
+    // The same port again: closed and reopened, still usable.
+    w.mnuCom_Click(1);
+    QVERIFY(w.MSComm1.portOpen());
+    QVERIFY(fixture.platform.boxes.isEmpty());
+    w.MSComm1.output("\x01\x02");
+    QCOMPARE(fixture.line(1).readExactly(2, 1000), QByteArray("\x01\x02"));
+
+    w.mnuCom[2]->trigger();
+    QVERIFY(w.MSComm1.portOpen());
+    QCOMPARE(w.MSComm1.commPort(), 2);
+    QVERIFY(w.mnuCom[2]->isChecked() && !w.mnuCom[1]->isChecked());
+    QCOMPARE(w.panelText(2), QStringLiteral(" COM 2"));
+    w.MSComm1.output("\x03");
+    QCOMPARE(fixture.line(2).readExactly(1, 1000), QByteArray("\x03"));
+}
+
+void SerialLinkTest::failingChoiceWhileOpenKeepsOpenLayout()
+{
+    WindowFixture fixture({1, 2});
+    QVERIFY(fixture.start());
+    FrmMain& w = fixture.window();
+    fixture.openPort();
+    fixture.line(2).hangUp();
+    fixture.platform.clear();
+
+    w.mnuCom[2]->trigger();
+    QVERIFY(!w.MSComm1.portOpen());
+    QCOMPARE(w.MSComm1.commPort(), 1);
+    QVERIFY(w.mnuCom[1]->isChecked() && !w.mnuCom[2]->isChecked());
+    QCOMPARE(fixture.platform.boxes.size(), 1);
+    QVERIFY(fixture.platform.boxes[0].text.startsWith(QStringLiteral("Com2 is not available.\r\n")));
+    QCOMPARE(fixture.platform.boxes[0].title, appTitle);
+    QCOMPARE(fixture.platform.boxes[0].icon, Platform::Icon::None);
+    QCOMPARE(w.Command7->text(), QStringLiteral("关闭串口"));
+    QVERIFY(w.lick->isEnabled());
+    QCOMPARE(w.panelText(1), QStringLiteral("尚未打开串口"));
+    QCOMPARE(w.panelText(2), QStringLiteral(" COM 1"));
+
+    // The next click of the port button opens the old port.
+    w.Command7->click();
+    QVERIFY(w.MSComm1.portOpen());
+    QCOMPARE(w.MSComm1.commPort(), 1);
+    verifyOpenLayout(w);
+}
+
+void SerialLinkTest::portButtonDiscardsWaitingBytes()
+{
+    WindowFixture fixture;
+    QVERIFY(fixture.start());
+    FrmMain& w = fixture.window();
+    fixture.openPort();
+    QVERIFY(fixture.line(1).write("\xAA\xBB\xCC"));
+    QVERIFY(fixture.waitFor([&] { return w.MSComm1.inBufferCount() == 3; }));
+
+    w.txtResponse->setText(QString(64, QLatin1Char('E')));
+    w.state.lastReply = QStringLiteral("E1E2");
+    w.Command7->click();  // closes; the waiting bytes are dropped first
+    QVERIFY(w.txtResponse->text().isEmpty());
+    QVERIFY(w.state.lastReply.isEmpty());
+    w.Command7->click();  // opens again
+    QVERIFY(w.MSComm1.portOpen());
+    fixture.pump(100);
+    QCOMPARE(w.MSComm1.inBufferCount(), 0);
+    QVERIFY(w.MSComm1.input().isEmpty());
+}
+
+void SerialLinkTest::menuSettings_data()
+{
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("settings");
+    QTest::addColumn<bool>("refused");
+
+    QTest::newRow("Even") << "parity" << 0 << "1200,E,8,1" << false;
+    QTest::newRow("7 data bits") << "data" << 7 << "1200,n,7,1" << false;
+    QTest::newRow("9,600") << "speed" << 5 << "9600,n,8,1" << false;
+    QTest::newRow("2 stop bits") << "stop" << 2 << "1200,n,8,2" << false;
+    QTest::newRow("same item again") << "speed" << 3 << "1200,n,8,1" << false;
+    // Not expressible on this system: refused, the old settings stay.
+    QTest::newRow("1.5 stop bits") << "stop" << 1 << "1200,n,8,1" << true;
+    QTest::newRow("4 data bits") << "data" << 4 << "1200,n,8,1" << true;
+}
+
+void SerialLinkTest::menuSettings()
+{
+    QFETCH(QString, menu);
+    QFETCH(int, index);
+    QFETCH(QString, settings);
+    QFETCH(bool, refused);
+
+    WindowFixture fixture;
+    QVERIFY(fixture.start());
+    FrmMain& w = fixture.window();
+    QAction* item = menu == "parity" ? w.mnuParitySel[index]
+                  : menu == "data"   ? w.mnuDataBSel[index]
+                  : menu == "stop"   ? w.mnuStopSel[index]
+                                     : w.mnuSpeedSel[index];
+    item->trigger();
+    QCOMPARE(w.MSComm1.settings(), settings);
+    QCOMPARE(w.panelText(3), settings);
+    QCOMPARE(item->isChecked(), !refused);
+    QCOMPARE(fixture.platform.boxes.size(), refused ? 1 : 0);
+    if (refused) {
+        QCOMPARE(fixture.platform.boxes[0].title, appTitle);
+        QCOMPARE(fixture.platform.boxes[0].icon, Platform::Icon::None);
+        QVERIFY(fixture.platform.boxes[0].text.contains(menu == "stop" ? "1.5" : "4 data bits"));
+        // The mark stays on the item in force.
+        QVERIFY(menu == "stop" ? w.mnuStopSel[0]->isChecked() : w.mnuDataBSel[8]->isChecked());
+    }
+}
+
+void SerialLinkTest::combo1OverridesMenuChoice()
+{
+    WindowFixture fixture;
+    QVERIFY(fixture.start());
+    FrmMain& w = fixture.window();
+    w.mnuParitySel[0]->trigger();
+    QCOMPARE(w.MSComm1.settings(), QStringLiteral("1200,E,8,1"));
+    w.Label33->setText(QStringLiteral("old"));
+
+    w.Combo1->lineEdit()->selectAll();
+    QTest::keyClicks(w.Combo1->lineEdit(), QStringLiteral("4800"));
+    QCOMPARE(w.MSComm1.settings(), QStringLiteral("4800,n,8,1"));
+    QCOMPARE(w.panelText(3), QStringLiteral("4800,n,8,1"));
+    QVERIFY(w.Label33->text().isEmpty());
+    QVERIFY(w.mnuParitySel[0]->isChecked());
+    QVERIFY(!w.mnuParitySel[2]->isChecked());
+}
+
+void SerialLinkTest::menuChoiceKeepsPortState()
+{
+    WindowFixture fixture;
+    QVERIFY(fixture.start());
+    FrmMain& w = fixture.window();
+    w.mnuSpeedSel[5]->trigger();
+    QVERIFY(!w.MSComm1.portOpen());
+    fixture.openPort();
+    w.mnuParitySel[3]->trigger();
+    QVERIFY(w.MSComm1.portOpen());
+    QCOMPARE(w.MSComm1.settings(), QStringLiteral("9600,O,8,1"));
+    QCOMPARE(fixture.line(1).baudRate(), 9600);
+    QCOMPARE(w.panelText(1), QStringLiteral("正在通信中...."));
+}
+
+void SerialLinkTest::ratesReachTheDevice_data()
+{
+    QTest::addColumn<int>("menuIndex");
+    QTest::addColumn<int>("rate");
+    QTest::newRow("110") << 0 << 110;
+    QTest::newRow("9600") << 5 << 9600;
+    QTest::newRow("14400") << 6 << 14400;
+    QTest::newRow("38400") << 9 << 38400;
+    QTest::newRow("56000") << 10 << 56000;
+    QTest::newRow("128000") << 11 << 128000;
+    QTest::newRow("256000") << 12 << 256000;
+}
+
+void SerialLinkTest::ratesReachTheDevice()
+{
+    QFETCH(int, menuIndex);
+    QFETCH(int, rate);
+
+    static WindowFixture fixture;
+    static const bool started = fixture.start() && (fixture.openPort(), true);
+    QVERIFY(started);
+    FrmMain& w = fixture.window();
+
+    w.mnuSpeedSel[menuIndex]->trigger();
+    QVERIFY(w.MSComm1.portOpen());
+    QCOMPARE(fixture.line(1).baudRate(), rate);
+    QCOMPARE(w.MSComm1.settings(), QStringLiteral("%1,n,8,1").arg(rate));
+
+    // Combo1 refreshes the line straight away.
+    w.setListText(w.Combo1, QStringLiteral("2400"));
+    QCOMPARE(fixture.line(1).baudRate(), 2400);
+    QCOMPARE(w.MSComm1.settings(), QStringLiteral("2400,n,8,1"));
+}
+
+void SerialLinkTest::refusedSettingsKeepLastWorking_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("not a rate") << "fast" << "fast";
+    QTest::newRow("empty") << "" << "No baud rate";
+    QTest::newRow("negative") << "-9600" << "-9600";
+    QTest::newRow("beyond any counter") << "99999999999" << "99999999999";
+}
+
+void SerialLinkTest::refusedSettingsKeepLastWorking()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, named);
+
+    WindowFixture fixture;
+    QVERIFY(fixture.start());
+    FrmMain& w = fixture.window();
+    fixture.openPort();
+    w.setListText(w.Combo1, QStringLiteral("4800"));
+    fixture.platform.clear();
+
+    w.setListText(w.Combo1, typed);
+    QVERIFY(w.MSComm1.portOpen());
+    QCOMPARE(w.MSComm1.settings(), QStringLiteral("4800,n,8,1"));
+    QCOMPARE(w.panelText(3), QStringLiteral("4800,n,8,1"));
+    QCOMPARE(fixture.line(1).baudRate(), 4800);
+    QCOMPARE(fixture.platform.boxes.size(), 1);
+    QCOMPARE(fixture.platform.boxes[0].title, appTitle);
+    QCOMPARE(fixture.platform.boxes[0].icon, Platform::Icon::None);
+    QVERIFY2(fixture.platform.boxes[0].text.contains(named), qPrintable(fixture.platform.boxes[0].text));
+}
+
+void SerialLinkTest::refusedMenuSettingsKeepOpenPort()
+{
+    WindowFixture fixture;
+    QVERIFY(fixture.start());
+    FrmMain& w = fixture.window();
+    fixture.openPort();
+    fixture.platform.clear();
+    w.mnuStopSel[1]->trigger();
+    QVERIFY(w.MSComm1.portOpen());
+    QCOMPARE(w.MSComm1.settings(), QStringLiteral("1200,n,8,1"));
+    QCOMPARE(fixture.platform.boxes.size(), 1);
+    verifyOpenLayout(w);
+}
+
+void SerialLinkTest::lostPortClosesAndCanReopen()
+{
+    WindowFixture fixture;
+    QVERIFY(fixture.start());
+    FrmMain& w = fixture.window();
+    fixture.openPort();
+    fixture.platform.clear();
+    w.Timer4->start();
+
+    const double before = processorSeconds();
+    fixture.line(1).hangUp();
+    QVERIFY(fixture.waitFor([&] { return !w.MSComm1.portOpen(); }, 3000));
+    fixture.pump(500);
+    const double used = processorSeconds() - before;
+    QVERIFY2(used < 0.4, qPrintable(QStringLiteral("%1 s of processor time").arg(used)));
+
+    QCOMPARE(fixture.platform.boxes.size(), 1);
+    QVERIFY(fixture.platform.boxes[0].text.startsWith(QStringLiteral("串口1  已断开 .\r\n")));
+    QCOMPARE(fixture.platform.boxes[0].title, appTitle);
+    verifyClosedLayout(w);
+    QVERIFY(!w.Timer4->isActive());
+
+    // Plugged in again: the port opens as before.
+    PseudoTerminal& line = fixture.replugLine(1);
+    w.Command7->click();
+    QVERIFY(w.MSComm1.portOpen());
+    verifyOpenLayout(w);
+    w.MSComm1.output("\x42");
+    QCOMPARE(line.readExactly(1, 1000), QByteArray("\x42"));
+}
+
+QTEST_MAIN(SerialLinkTest)
+#include "test_serial_link.moc"
