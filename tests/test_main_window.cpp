@@ -7,7 +7,9 @@
 #include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSerialPort>
@@ -50,6 +52,8 @@ QString textOf(QWidget* widget)
 class MainWindowTest : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
+    void cleanupTestCase();
     void controls_data();
     void controls();
     void listsAndMenus();
@@ -62,7 +66,21 @@ private slots:
     void closingTheWindowReleasesThePort();
     void badFilesAndPortsAreHarmless_data();
     void badFilesAndPortsAreHarmless();
+
+private:
+    std::unique_ptr<WindowFixture> shared_;  // one window for the control table
 };
+
+void MainWindowTest::initTestCase()
+{
+    shared_ = std::make_unique<WindowFixture>();
+    QVERIFY(shared_->start());
+}
+
+void MainWindowTest::cleanupTestCase()
+{
+    shared_.reset();
+}
 
 void MainWindowTest::controls_data()
 {
@@ -137,10 +155,7 @@ void MainWindowTest::controls()
     QFETCH(bool, enabled);
     QFETCH(bool, visible);
 
-    static WindowFixture fixture;
-    static const bool started = fixture.start();
-    QVERIFY(started);
-    auto* widget = fixture.find<QWidget>(name);
+    auto* widget = shared_->find<QWidget>(name);
     QVERIFY2(widget, qPrintable(name));
     QCOMPARE(textOf(widget), text);
     QCOMPARE(widget->geometry(), place);
@@ -254,7 +269,7 @@ void MainWindowTest::laterStartOnlyReads()
 
 void MainWindowTest::noPortEndsBeforeAnyWindow()
 {
-    WindowFixture fixture({});
+    WindowFixture fixture(QList<int>{});
     QVERIFY(!fixture.start());
     QCOMPARE(fixture.platform.boxes.size(), 1);
     QCOMPARE(fixture.platform.boxes[0].text, QStringLiteral("    电脑上找不到串口端口    ."));

@@ -5,7 +5,9 @@
 #include <QAction>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSerialPort>
@@ -79,6 +81,7 @@ double processorSeconds()
 class SerialLinkTest : public QObject {
     Q_OBJECT
 private slots:
+    void cleanupTestCase() { openLine_.reset(); }
     void openAndCloseSwitchLayouts();
     void onlyCom3Present();
     void choosingThePortWhileOpen();
@@ -94,6 +97,9 @@ private slots:
     void refusedSettingsKeepLastWorking();
     void refusedMenuSettingsKeepOpenPort();
     void lostPortClosesAndCanReopen();
+
+private:
+    std::unique_ptr<WindowFixture> openLine_;  // one open port for the rate table
 };
 
 void SerialLinkTest::openAndCloseSwitchLayouts()
@@ -346,9 +352,12 @@ void SerialLinkTest::ratesReachTheDevice()
     QFETCH(int, menuIndex);
     QFETCH(int, rate);
 
-    static WindowFixture fixture;
-    static const bool started = fixture.start() && (fixture.openPort(), true);
-    QVERIFY(started);
+    if (!openLine_) {
+        openLine_ = std::make_unique<WindowFixture>();
+        QVERIFY(openLine_->start());
+        openLine_->openPort();
+    }
+    WindowFixture& fixture = *openLine_;
     FrmMain& w = fixture.window();
 
     w.mnuSpeedSel[menuIndex]->trigger();
