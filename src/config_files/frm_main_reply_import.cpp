@@ -14,8 +14,8 @@ void FrmMain::Command2_Click()
     state.rxHex.clear();
 
     const QString transferType = Label25[0]->text();
-    const bool byteLength = transferType == QLatin1String("定长");
-    if (!byteLength && transferType != QLatin1String("定帧"))
+    const bool byteLength = transferType == QStringLiteral("定长");
+    if (!byteLength && transferType != QStringLiteral("定帧"))
         return;
     setOptionSelected(Option1, byteLength);
     setOptionSelected(Option2, !byteLength);
