@@ -1,4 +1,5 @@
 #include "codec/code_tables.h"
+#include "support/random_text.h"
 
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -225,23 +226,6 @@ void CodeTablesTest::decodedTextsEncodeBack()
 }
 
 namespace {
-
-// Any code unit, lone surrogates included, weighted towards number characters
-// and the units the lists end in.
-QString randomListText(QRandomGenerator& random)
-{
-    static const QStringList pieces{"0", "1", "9", ".", "-", "+", " ", "&H", "&h", "F",
-                                    "Bps", "KHz", QStringLiteral("个字节"), "<NO>"};
-    QString text;
-    const int length = random.bounded(0, 12);
-    for (int i = 0; i < length; ++i) {
-        if (random.bounded(3) == 0)
-            text += QChar(char16_t(random.bounded(0x10000)));
-        else
-            text += pieces.at(random.bounded(int(pieces.size())));
-    }
-    return text;
-}
 
 QString randomReply(QRandomGenerator& random)
 {

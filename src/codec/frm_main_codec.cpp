@@ -8,6 +8,13 @@
 
 namespace {
 
+// Add0's answer to a number it cannot put in one byte.
+void showNumberRefusal(Platform& platform)
+{
+    platform.messageBox(QStringLiteral("   请输入 0~255  的数字 ."), QStringLiteral("  您输入的有误  !"),
+                        Platform::Icon::None);
+}
+
 void writeFrame(FrmMain& window, const QString& hex, int bufferSize)
 {
     const QByteArray buffer = frameBuffer(hex, bufferSize);
@@ -21,11 +28,9 @@ void writeFrame(FrmMain& window, const QString& hex, int bufferSize)
 
 QString FrmMain::Add0(const QString& numberText)
 {
-    const std::optional<QString> digits = add0Digits(numberText);
-    if (digits)
+    if (const std::optional<QString> digits = add0Digits(numberText))
         return *digits;
-    platform_.messageBox(QStringLiteral("   请输入 0~255  的数字 ."), QStringLiteral("  您输入的有误  !"),
-                         Platform::Icon::None);
+    showNumberRefusal(platform_);
     return QString();
 }
 
@@ -46,7 +51,8 @@ void FrmMain::applyListCode(QString& field, const EncodedCode& encoded)
         field = encoded.code;
         break;
     case EncodedCode::Kind::Refused:
-        field = Add0(QStringLiteral("256"));  // shows the refusal and gives ""
+        showNumberRefusal(platform_);
+        field.clear();
         break;
     case EncodedCode::Kind::Unchanged:
         break;

@@ -17,6 +17,8 @@ public:
     bool isValid() const { return masterFd_ >= 0; }
     QString devicePath() const { return devicePath_; }
     int masterFd() const { return masterFd_; }
+    // The device end as held here, e.g. to see what the program has not read yet.
+    int deviceEndFd() const { return slaveFd_; }
 
     // Baud rate the program has set on the line.
     int baudRate() const;

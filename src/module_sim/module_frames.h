@@ -1,0 +1,24 @@
+#pragma once
+
+#include "module_sim/module_state.h"
+
+#include <QByteArray>
+
+// The module's frames, byte for byte.
+constexpr int readRequestSize = 7;   // 91 92 93 94, sequence, 01, checksum
+constexpr int writeRequestSize = 32; // E1 E2 E3 E4, 7 parameter bytes, 20 x FF, checksum
+constexpr int readReplySize = 34;    // E1 E2 E3 E4, 7 parameter bytes, 20 x FF, hardware, software, sum
+
+QByteArray readRequestHeader();
+QByteArray parameterFrameHeader();
+
+QByteArray readRequestFrame(int sequence);
+QByteArray writeRequestFrame(const ModuleState& parameters);
+
+// The answer to a read request; an unconfigured module sends 31 x FF, then
+// its hardware number, software version and the sum of the 33 bytes before.
+QByteArray readReplyFrame(const ModuleState& state);
+
+// What a module holds after taking over a write request. A serial rate code
+// it cannot run at leaves the rate as it was.
+ModuleState stateAfterWrite(const ModuleState& current, const QByteArray& writeRequest);

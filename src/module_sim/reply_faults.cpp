@@ -1,0 +1,48 @@
+#include "module_sim/reply_faults.h"
+#include "module_sim/frame_text.h"
+
+QByteArray garbageBytes(int count)
+{
+    static const char pattern[] = {'\x00', '\x80', '\xF8', '\xFE', '\xE0', '\x78'};
+    QByteArray bytes;
+    for (int i = 0; i < count; ++i)
+        bytes.append(pattern[i % sizeof pattern]);
+    return bytes;
+}
+
+ReplyFaults::ReplyFaults(const FaultOptions& options)
+    : options_(options)
+{
+}
+
+ReplyFaults::Decision ReplyFaults::decide(const ModuleExchange& request)
+{
+    Decision decision;
+    ++requests_;
+    decision.hangUpAfter = options_.hangUpAfter > 0 && requests_ == options_.hangUpAfter;
+    if (options_.silent) {
+        decision.fate = Fate::Withheld;
+        decision.takeOverState = false;
+        return decision;
+    }
+    ++replies_;
+    if (options_.dropEvery > 0 && replies_ % options_.dropEvery == 0) {
+        decision.fate = Fate::Dropped;
+        return decision;
+    }
+    decision.bytes = garbageBytes(options_.garbageBefore) + faultyReply(request);
+    return decision;
+}
+
+QByteArray ReplyFaults::faultyReply(const ModuleExchange& request) const
+{
+    QByteArray reply = request.reply;
+    if (options_.wrongEcho && request.kind == ModuleExchange::Kind::WriteRequest) {
+        constexpr int addressLow = 10, checksum = 31;
+        reply[addressLow] = char(quint8(reply[addressLow]) + 1);
+        reply[checksum] = char(byteSum(reply.left(checksum)));
+    }
+    if (options_.corruptByte > 0 && options_.corruptByte <= reply.size())
+        reply[options_.corruptByte - 1] = char(~quint8(reply[options_.corruptByte - 1]));
+    return reply;
+}

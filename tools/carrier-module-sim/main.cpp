@@ -1,0 +1,102 @@
+// carrier-module-sim: a simulated carrier module on a pseudo-terminal or a serial device.
+#include "module_sim/device_link.h"
+#include "module_sim/frame_text.h"
+#include "module_sim/module_simulator.h"
+#include "module_sim/module_state_file.h"
+#include "module_sim/quit_signals.h"
+#include "module_sim/sim_command_line.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <cstdio>
+
+namespace {
+
+void printLine(FILE* stream, const QString& text)
+{
+    std::fprintf(stream, "%s\n", text.toUtf8().constData());
+    std::fflush(stream);
+}
+
+int fail(const QString& reason, int exitCode = 1)
+{
+    printLine(stderr, QStringLiteral("carrier-module-sim: ") + reason);
+    return exitCode;
+}
+
+// The state file's parameters with the command line's on top; the file is
+// created or brought up to date at once.
+std::optional<ModuleState> startingState(const SimulatorSetup& setup, QString* error)
+{
+    ModuleState state;
+    const QString& path = setup.options.statePath;
+    if (!path.isEmpty() && QFileInfo::exists(path)) {
+        const std::optional<ModuleState> stored = loadModuleState(path, error);
+        if (!stored)
+            return std::nullopt;
+        state = *stored;
+    }
+    if (!applyOverrides(state, setup.overrides, error))
+        return std::nullopt;
+    if (!path.isEmpty() && !saveModuleState(state, path, error))
+        return std::nullopt;
+    return state;
+}
+
+QString stateSummary(const ModuleState& state)
+{
+    return (state.configured ? describeParameters(state)
+                             : QStringLiteral("unconfigured, serial %1Bps").arg(state.serialBaudRate()))
+        + QStringLiteral(", hardware %1, software %2").arg(state.hardwareNumber).arg(state.softwareVersion);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("carrier-module-sim"));
+
+    SimulatorCommandLine commandLine;
+    switch (commandLine.parse(QCoreApplication::arguments())) {
+    case SimulatorCommandLine::Outcome::ShowHelp:
+        std::fputs(commandLine.helpText().toUtf8().constData(), stdout);
+        return 0;
+    case SimulatorCommandLine::Outcome::Error:
+        return fail(commandLine.errorText() + QStringLiteral(" (see --help)"), 2);
+    case SimulatorCommandLine::Outcome::Run:
+        break;
+    }
+    const SimulatorSetup& setup = commandLine.setup();
+
+    QString error;
+    const std::optional<ModuleState> state = startingState(setup, &error);
+    if (!state)
+        return fail(error);
+
+    ModuleSimulator simulator(*state, setup.options);
+    if (!setup.quiet)
+        simulator.setLogSink([](const QString& line) { printLine(stderr, line); });
+    const bool attached = setup.devicePath.isEmpty() ? simulator.createPseudoTerminal(&error)
+                                                     : simulator.attachDevice(setup.devicePath, &error);
+    if (!attached)
+        return fail(error);
+
+    DeviceLink link;
+    if (!setup.linkPath.isEmpty() && !link.create(setup.linkPath, simulator.devicePath(), &error))
+        return fail(error);
+    if (setup.devicePath.isEmpty())
+        printLine(stdout, simulator.devicePath());
+    if (!setup.quiet) {
+        printLine(stderr, QStringLiteral("module on %1%2: %3")
+                              .arg(simulator.devicePath(),
+                                   setup.linkPath.isEmpty() ? QString() : QStringLiteral(" (link ") + setup.linkPath + ')',
+                                   stateSummary(*state)));
+    }
+
+    QuitSignals quitSignals;
+    QObject::connect(&quitSignals, &QuitSignals::received, &app, &QCoreApplication::quit);
+    QObject::connect(&simulator, &ModuleSimulator::lineClosed, &app, &QCoreApplication::quit);
+    return app.exec();
+}
