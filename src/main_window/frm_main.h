@@ -158,6 +158,7 @@ private:
     void showOpenLayout();
     void clearReplyLines();
     void handlePortLost(const QString& description);
+    void showPortDevices();
     void trapFailure(const CommFailure& failure);
     void showSettingsRefusal(const CommFailure& failure);
     void chooseSettingsItem(QAction* const* items, int first, int last, int index, const QString& pattern);

@@ -34,6 +34,7 @@ bool FrmMain::load()
     MSComm1.inBufferSize = 68;
     MSComm1.inputLen = 0;
     MSComm1.setPortMap(PortMap::fromProgramFolder(platform_.programFolder()));
+    showPortDevices();
 
     state.requestHeader = QStringLiteral("91") + QStringLiteral("92") + QStringLiteral("93") + QStringLiteral("94");
     Timer2->stop();

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTimer>
 
@@ -14,6 +15,16 @@ const QString openedText = QStringLiteral("　 串口已经打开  ！ 　");
 const QString notice = QStringLiteral("温馨提醒您");
 
 } // namespace
+
+// Each port's menu item names the device behind it.
+void FrmMain::showPortDevices()
+{
+    mnuPort->setToolTipsVisible(true);
+    for (int n = 1; n <= PortMap::portCount; ++n) {
+        const QString path = MSComm1.portMap().devicePath(n);
+        mnuCom[n]->setToolTip(path.isEmpty() ? QStringLiteral("No device is assigned to COM%1").arg(n) : path);
+    }
+}
 
 bool FrmMain::detectPorts()
 {
