@@ -101,6 +101,9 @@ QComboBox* makeList(QWidget* parent, const QString& name, const QString& text, i
     list->setFont(listFont());
     list->setEditable(true);
     list->setInsertPolicy(QComboBox::NoInsert);
+    // A typed text stays as typed: leaving the field must not swap it for a
+    // matching entry or report a choice from the list.
+    QObject::disconnect(list->lineEdit(), &QLineEdit::editingFinished, list, nullptr);
     list->setEditText(text);
     return list;
 }
