@@ -12,14 +12,15 @@
 
 using namespace configKeys;
 
+// Each save replaces the file once, so a crash never leaves half a parameter set.
 void FrmMain::writeall()
 {
-    const QString path = joinPath(state.configFolder, state.configFileName);
-    writeProfileString(moduleSection, QString(), QString(), path);
-    writeProfileString(typeSection, byteLengthKey, QStringLiteral("*"), path);
-    writeProfileString(typeSection, frameLengthKey, QStringLiteral("*"), path);
+    QList<ProfileEntry> entries{{moduleSection, QString(), QString()},
+                                {typeSection, byteLengthKey, QStringLiteral("*")},
+                                {typeSection, frameLengthKey, QStringLiteral("*")}};
     for (const QString& key : {lineBaudKey, portBaudKey, frequencyKey, addressKey})
-        writeProfileString(moduleSection, key, QStringLiteral("1"), path);
+        entries.append({moduleSection, key, QStringLiteral("1")});
+    writeProfileEntries(entries, joinPath(state.configFolder, state.configFileName));
 }
 
 void FrmMain::Command8_Click()
@@ -29,11 +30,12 @@ void FrmMain::Command8_Click()
     const QString path = scratchModuleFilePath(*this);
 
     const QString unselected = QStringLiteral("0");
-    writeProfileString(typeSection, byteLengthKey, Option1->isChecked() ? Combo6->currentText() : unselected, path);
-    writeProfileString(typeSection, frameLengthKey, Option2->isChecked() ? Combo7->currentText() : unselected, path);
-    writeProfileString(moduleSection, QString(), QString(), path);
-    writeProfileString(moduleSection, lineBaudKey, Combo3->currentText(), path);
-    writeProfileString(moduleSection, portBaudKey, Combo4->currentText(), path);
-    writeProfileString(moduleSection, frequencyKey, Combo5->currentText(), path);
-    writeProfileString(moduleSection, addressKey, DA_Address->text(), path);
+    writeProfileEntries({{typeSection, byteLengthKey, Option1->isChecked() ? Combo6->currentText() : unselected},
+                         {typeSection, frameLengthKey, Option2->isChecked() ? Combo7->currentText() : unselected},
+                         {moduleSection, QString(), QString()},
+                         {moduleSection, lineBaudKey, Combo3->currentText()},
+                         {moduleSection, portBaudKey, Combo4->currentText()},
+                         {moduleSection, frequencyKey, Combo5->currentText()},
+                         {moduleSection, addressKey, DA_Address->text()}},
+                        path);
 }
