@@ -1,5 +1,6 @@
 // "...": choosing the folder of the module configuration file.
 #include "config_files/config_keys.h"
+#include "config_files/module_save.h"
 #include "config_files/settings_file.h"
 #include "config_files/window_settings.h"
 #include "main_window/frm_main.h"
@@ -19,6 +20,5 @@ void FrmMain::Command9_Click()
     state.configFolder = folder;
     state.configFileName = defaultDocument;
     writeSettingsEntries(settingsPathOf(*this), folder, defaultDocument);
-    writeall();
-    Command8_Click();
+    writeallThenSave(*this);
 }

@@ -1,5 +1,6 @@
 // sys.ini beside the program: read at every start, created at the first.
 #include "config_files/config_keys.h"
+#include "config_files/module_save.h"
 #include "config_files/profile_store.h"
 #include "config_files/settings_file.h"
 #include "config_files/window_settings.h"
@@ -22,6 +23,5 @@ void FrmMain::initSettingsFile()
     state.configFolder = programFolder;
     state.configFileName = defaultDocument;
     writeSettingsEntries(path, state.configFolder, state.configFileName);
-    writeall();
-    Command8_Click();
+    writeallThenSave(*this);
 }
