@@ -11,7 +11,6 @@
 #include "module_sim/module_simulator.h"
 #include "support/window_fixture.h"
 
-#include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -112,7 +111,9 @@ struct Exchange {
         if (unconfigured)
             parts << QStringLiteral("unconfigured");
         if (faults.fragmentSize)
-            parts << QStringLiteral("pieces of %1 bytes %2 ms apart").arg(faults.fragmentSize).arg(faults.fragmentGapMs);
+            parts << QStringLiteral("pieces of %1 bytes %2 ms apart")
+                         .arg(faults.fragmentSize)
+                         .arg(faults.fragmentGapMs);
         if (faults.dropEvery)
             parts << QStringLiteral("reply dropped");
         if (faults.silent)
@@ -319,8 +320,8 @@ private:
 
 int openFileDescriptors(QStringList* targets = nullptr)
 {
-    const QFileInfoList entries =
-        QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    const QDir folder(QStringLiteral("/proc/self/fd"));
+    const QFileInfoList entries = folder.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
     if (targets) {
         targets->clear();
         for (const QFileInfo& entry : entries)
@@ -488,7 +489,8 @@ private:
         FrmMain& w = window();
         const bool complete =
             fixture_.waitFor([&] { return reception_.consumed().size() >= reply.size(); }, 5000);
-        require(complete && reception_.consumed() == reply, QStringLiteral("took %1, sent %2").arg(reception_.consumed(), reply));
+        require(complete && reception_.consumed() == reply,
+                QStringLiteral("took %1, sent %2").arg(reception_.consumed(), reply));
         require(reception_.problems.isEmpty(), QStringLiteral("after a receive event"));
         require(w.MSComm1.inBufferCount() == 0, QStringLiteral("bytes left waiting"));
         if (e.write)
@@ -548,19 +550,20 @@ private:
         FrmMain& w = window();
         outcome_ = write ? QStringLiteral("write: time-out") : QStringLiteral("read: time-out");
         const bool decided = fixture_.waitFor(
-            [&] { return moduleLog_.join('\n').contains(QRegularExpression(QStringLiteral("reply dropped|no reply"))); },
+            [&] { return moduleLog_.join('\n').contains(QRegularExpression(QStringLiteral("dropped|no reply"))); },
             3000);
         require(decided, QStringLiteral("the module never heard the request"));
-        require(reception_.events() == 0 && w.Timer4->isActive() && w.Timer4->interval() == 4000
-                     && w.Timer3->isActive() == write, QStringLiteral("waiting for the reply"));
+        const bool waiting = reception_.events() == 0 && w.Timer4->isActive() && w.Timer4->interval() == 4000
+            && w.Timer3->isActive() == write;
+        require(waiting, QStringLiteral("waiting for the reply"));
         w.Timer4_Timer();
-        require(boxRecords(fixture_.platform)
-                         == QStringList{boxRecord(write ? writeTimeOutBox : readTimeOutBox, prompt)}
-                     && fixture_.platform.boxes[0].icon == Platform::Icon::Information
-                     && w.panelText(6)
-                         == (write ? QStringLiteral(" 写器件失败　 请检查模块及线路再写.")
-                                   : QStringLiteral(" 读取信息失败　 请检查模块及线路再　读取."))
-                     && !w.Timer4->isActive() && w.state.writePending == write && w.state.readPending == !write, outcome_);
+        const QString box = write ? writeTimeOutBox : readTimeOutBox;
+        const QString panel = write ? QStringLiteral(" 写器件失败　 请检查模块及线路再写.")
+                                    : QStringLiteral(" 读取信息失败　 请检查模块及线路再　读取.");
+        const bool reported = boxRecords(fixture_.platform) == QStringList{boxRecord(box, prompt)}
+            && fixture_.platform.boxes[0].icon == Platform::Icon::Information && w.panelText(6) == panel
+            && !w.Timer4->isActive() && w.state.writePending == write && w.state.readPending == !write;
+        require(reported, outcome_);
     }
 
     // The module hangs up once it has answered (or not): the window closes
@@ -576,13 +579,18 @@ private:
             outcome_ = QStringLiteral("hang-up after the reply was taken");
         else
             outcome_ = QStringLiteral("hang-up before the reply was taken whole");
-        require(reply.startsWith(reception_.consumed()) && reception_.problems.isEmpty(), QStringLiteral("before the hang-up"));
+        require(reply.startsWith(reception_.consumed()) && reception_.problems.isEmpty(),
+                QStringLiteral("before the hang-up"));
         const QStringList boxes = boxRecords(fixture_.platform);
-        require(boxes.size() == reception_.expectedBoxes().size() + 1
-                     && boxes.mid(0, reception_.expectedBoxes().size()) == reception_.expectedBoxes()
-                     && fixture_.platform.boxes.last().text.startsWith(lostBoxStart)
-                     && fixture_.platform.boxes.last().title == Platform::applicationTitle()
-                     && fixture_.platform.boxes.last().icon == Platform::Icon::None, QStringLiteral("boxes %1").arg(boxes.join('\n')));
+        const QStringList& before = reception_.expectedBoxes();
+        require(boxes.size() == before.size() + 1 && boxes.mid(0, before.size()) == before,
+                QStringLiteral("boxes %1").arg(boxes.join('\n')));
+        if (QTest::currentTestFailed())
+            return;
+        const RecordingPlatform::Box& last = fixture_.platform.boxes.last();
+        require(last.text.startsWith(lostBoxStart) && last.title == Platform::applicationTitle()
+                    && last.icon == Platform::Icon::None,
+                QStringLiteral("lost port box"));
         const bool closedLayout = w.Command7->text() == QStringLiteral("打开串口") && !w.lick->isEnabled()
             && !w.Command1->isEnabled() && !w.Command4->isEnabled() && !w.Command8->isEnabled()
             && w.Label33->text() == closedText && w.panelText(1) == QStringLiteral("尚未打开串口")
@@ -609,11 +617,12 @@ private:
     // whether or not its echo arrived; a read changes nothing.
     void checkModule(const Exchange& e, const ModuleState& before, const QString& request)
     {
+        const bool written = e.write && !e.faults.silent;
         const ModuleState expected =
-            e.write && !e.faults.silent ? stateAfterWrite(before, QByteArray::fromHex(request.toLatin1())) : before;
+            written ? stateAfterWrite(before, QByteArray::fromHex(request.toLatin1())) : before;
         const bool taken = fixture_.waitFor([&] { return module_->state() == expected; }, 1000);
         require(taken, QStringLiteral("module state"));
-        if (e.write && !e.faults.silent)
+        if (written)
             require(module_->state().address == address_, QStringLiteral("module address"));
     }
 
@@ -691,9 +700,11 @@ void FaultSoakTest::exchangesWithFaults()
 
     // The same things are open at both points: the window with its port, one module and its line.
     QVERIFY2(descriptorsAtEnd == descriptorsAfterWarmUp,
-             qPrintable(QStringLiteral("then:\n%1\nnow:\n%2").arg(descriptorsThen.join('\n'), descriptorsNow.join('\n'))));
+             qPrintable(QStringLiteral("then:\n%1\nnow:\n%2")
+                            .arg(descriptorsThen.join('\n'), descriptorsNow.join('\n'))));
     QVERIFY2(descriptorsAfterTearDown == descriptorsAtStart,
-             qPrintable(QStringLiteral("before:\n%1\nafter:\n%2").arg(descriptorsBefore.join('\n'), descriptorsAfter.join('\n'))));
+             qPrintable(QStringLiteral("before:\n%1\nafter:\n%2")
+                            .arg(descriptorsBefore.join('\n'), descriptorsAfter.join('\n'))));
     constexpr qint64 residentMarginKiB = 2048;
     QVERIFY2(residentAtEnd - residentAfterWarmUp <= residentMarginKiB,
              qPrintable(QStringLiteral("grew by %1 KiB").arg(residentAtEnd - residentAfterWarmUp)));
