@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs, with apt-get, whatever the build, the program, the tests and the
-# checked builds (sanitizers, fuzzing with clang) need
-# on Debian 12. Does nothing when everything is already there.
+# checked builds (sanitizers, fuzzing with clang) need on Debian 12. Does
+# nothing when everything is already there.
 set -euo pipefail
 
 packages=(
