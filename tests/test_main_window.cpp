@@ -1,8 +1,10 @@
 // The main window as it comes up: controls, menus, status bar, the files of
 // the first start, and both ways out.
+#include "main_window/clickable_label.h"
 #include "main_window/twips.h"
 #include "support/window_fixture.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
@@ -58,6 +60,8 @@ private slots:
     void controls();
     void listsAndMenus();
     void statusBarAfterStartUp();
+    void readableByScreenReaders();
+    void fontsResolveToSimplifiedChinese();
     void firstStartWritesBothFiles();
     void laterStartOnlyReads();
     void noPortEndsBeforeAnyWindow();
@@ -235,6 +239,48 @@ void MainWindowTest::statusBarAfterStartUp()
         QVERIFY(panel);
         QCOMPARE(panel->width(), twips(widths[i]));
     }
+}
+
+void MainWindowTest::readableByScreenReaders()
+{
+    FrmMain& w = shared_->window();
+    auto interfaceOf = [](QObject* object) { return QAccessible::queryAccessibleInterface(object); };
+
+    QAccessibleInterface* button = interfaceOf(w.Command7);
+    QVERIFY(button);
+    QCOMPARE(button->role(), QAccessible::Button);
+    QCOMPARE(button->text(QAccessible::Name), QStringLiteral("打开串口"));
+    QVERIFY(!button->state().disabled);
+    QVERIFY(interfaceOf(w.lick)->state().disabled);
+
+    QAccessibleInterface* option = interfaceOf(w.Option2);
+    QCOMPARE(option->text(QAccessible::Name), QStringLiteral("定帧长度"));
+    QVERIFY(option->state().checked);
+    QVERIFY(!interfaceOf(w.Option1)->state().checked);
+
+    QAccessibleInterface* warning = interfaceOf(w.Label23);
+    QCOMPARE(warning->role(), QAccessible::StaticText);
+    QCOMPARE(warning->text(QAccessible::Name), QStringLiteral("通信失败，请先打开串口"));
+    QCOMPARE(interfaceOf(shared_->find<QLabel>("StatusBar1.Panel1"))->text(QAccessible::Name),
+             QStringLiteral("尚未打开串口"));
+    QCOMPARE(interfaceOf(w.Picture1)->text(QAccessible::Name), QStringLiteral("Picture1"));
+}
+
+void MainWindowTest::fontsResolveToSimplifiedChinese()
+{
+    FrmMain& w = shared_->window();
+    QVERIFY(w.font().families().startsWith(QStringLiteral("宋体")));
+    QVERIFY(w.font().families().contains(QStringLiteral("SimSun")));
+    // Without 宋体 on this machine the first installed SC family is used.
+    const QString resolved = QFontInfo(w.Label23->font()).family();
+    QVERIFY2(resolved.contains(QLatin1String("SC")) || resolved.contains(QStringLiteral("宋体"))
+                 || resolved.contains(QLatin1String("SimSun")),
+             qPrintable(resolved));
+    QCOMPARE(w.Label23->font().pointSizeF(), 14.25);
+    QVERIFY(w.Label23->font().bold());
+    QCOMPARE(w.Label33->font().pointSizeF(), 10.5);
+    QCOMPARE(w.Frame1->font().pointSizeF(), 12.0);
+    QCOMPARE(w.Label7->font().pointSizeF(), 10.5);
 }
 
 void MainWindowTest::firstStartWritesBothFiles()

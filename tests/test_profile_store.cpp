@@ -84,6 +84,7 @@ private slots:
     void writesHandEditedFileKeepingOtherBytes();
     void writingTheSameValuesAgainChangesNothing();
     void savingANewModuleFileGivesTheDocumentedLayout();
+    void severalEntriesInOneReplacement();
     void rewriteKeepsFilePermissions();
 
     void byteOrderMarkFilesKeepTheirEncoding();
@@ -371,6 +372,24 @@ void ProfileStoreTest::savingANewModuleFileGivesTheDocumentedLayout()
                                          "\xB6\xA8\xD6\xA1\xB3\xA4\xB6\xC8=32\xB8\xF6\xD7\xD6\xBD\xDA\r\n"));
     QCOMPARE(readProfileString(carrier, "频　　　点", path), QStringLiteral("113.2KHz"));
     QCOMPARE(readProfileString(transfer, "定帧长度", path), QStringLiteral("32个字节"));
+}
+
+void ProfileStoreTest::severalEntriesInOneReplacement()
+{
+    const QByteArray start = bytes("; kept\r\n[A]\r\nx=1\r\n[B]\r\ny=2\r\n");
+    const QString oneByOne = fileWith(start, "one.ini");
+    const QString together = fileWith(start, "together.ini");
+    const QList<ProfileEntry> entries = {
+        {"B", "y", "20"}, {"A", "", ""}, {"C", "z", "3"}, {"a", "X", "10"}, {"B", "w", "4"}};
+    for (const ProfileEntry& e : entries)
+        QVERIFY(writeProfileString(e.section, e.key, e.value, oneByOne));
+    QVERIFY(writeProfileEntries(entries, together));
+    QCOMPARE(contentOf(together), contentOf(oneByOne));
+
+    // An entry that would break the file is left out; the rest is written.
+    QVERIFY(!writeProfileEntries({{"A", "x", "bad\nvalue"}, {"B", "y", "21"}}, together));
+    QCOMPARE(readProfileString("A", "x", together), QStringLiteral("10"));
+    QCOMPARE(readProfileString("B", "y", together), QStringLiteral("21"));
 }
 
 void ProfileStoreTest::rewriteKeepsFilePermissions()

@@ -317,6 +317,12 @@ void SerialLinkTest::combo1OverridesMenuChoice()
     QVERIFY(w.Label33->text().isEmpty());
     QVERIFY(w.mnuParitySel[0]->isChecked());
     QVERIFY(!w.mnuParitySel[2]->isChecked());
+
+    // Leaving the list is no choice from it: nothing is refreshed again.
+    w.Label33->setText(QStringLiteral("kept"));
+    emit w.Combo1->lineEdit()->editingFinished();
+    QCOMPARE(w.Label33->text(), QStringLiteral("kept"));
+    QCOMPARE(w.Combo1->currentText(), QStringLiteral("4800"));
 }
 
 void SerialLinkTest::menuChoiceKeepsPortState()

@@ -63,11 +63,8 @@ QString readProfileString(const QString& section, const QString& key, const QStr
     return stored ? profileValueAsRead(*stored) : kMissing;
 }
 
-bool writeProfileString(const QString& section, const QString& key, const QString& value,
-                        const QString& path)
+bool writeProfileEntries(const QList<ProfileEntry>& entries, const QString& path)
 {
-    if (breaksLines(section) || breaksLines(key) || breaksLines(value))
-        return false;
     const QFileInfo info(path);
     QByteArray current;
     if (info.exists()) {
@@ -77,11 +74,25 @@ bool writeProfileString(const QString& section, const QString& key, const QStrin
             return false;
         current = *bytes;
     }
-    const ProfileDocument document(current);
-    if (!document.acceptsChanges())
+    if (!ProfileDocument(current).acceptsChanges())
         return false;
-    const QByteArray updated = document.withEntry(section, key, value);
+
+    bool allTaken = true;
+    QByteArray updated = current;
+    for (const ProfileEntry& entry : entries) {
+        if (breaksLines(entry.section) || breaksLines(entry.key) || breaksLines(entry.value)) {
+            allTaken = false;
+            continue;
+        }
+        updated = ProfileDocument(updated).withEntry(entry.section, entry.key, entry.value);
+    }
     if (info.exists() && updated == current)
-        return true;
-    return replaceFile(path, updated);
+        return allTaken;
+    return replaceFile(path, updated) && allTaken;
+}
+
+bool writeProfileString(const QString& section, const QString& key, const QString& value,
+                        const QString& path)
+{
+    return writeProfileEntries({{section, key, value}}, path);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 // Profile (INI) files, one key at a time. Files are GBK text with CR LF
@@ -21,3 +22,15 @@ QString readProfileString(const QString& section, const QString& key, const QStr
 // value); nothing changed then.
 bool writeProfileString(const QString& section, const QString& key, const QString& value,
                         const QString& path);
+
+struct ProfileEntry {
+    QString section;
+    QString key;
+    QString value;
+};
+
+// Sets several entries, in order, as writeProfileString would one by one, but
+// replaces the file once: a crash never leaves some of them written and
+// others not. An entry with a line break is skipped (and the result is
+// false); the others are still written.
+bool writeProfileEntries(const QList<ProfileEntry>& entries, const QString& path);

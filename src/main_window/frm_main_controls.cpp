@@ -2,16 +2,20 @@
 // and initial states.
 #include "main_window/clickable_label.h"
 #include "main_window/frm_main.h"
+#include "main_window/program_icon.h"
 #include "main_window/twips.h"
 #include "main_window/window_fonts.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
+#include <QStyleFactory>
 #include <QTimer>
 
 namespace {
@@ -46,12 +50,60 @@ QPushButton* makeButton(QWidget* parent, const QString& name, const QString& cap
     return place(new QPushButton(caption, parent), name, left, top, width, height);
 }
 
+// The lists are only 73 pixels wide: a narrower drop-down button leaves
+// their edit field room for texts such as "113.2KHz".
+class NarrowListStyle : public QProxyStyle {
+public:
+    NarrowListStyle() : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {}
+
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl sub,
+                         const QWidget* widget) const override
+    {
+        QRect rect = QProxyStyle::subControlRect(control, option, sub, widget);
+        if (control != CC_ComboBox)
+            return rect;
+        const QRect arrow = QProxyStyle::subControlRect(control, option, SC_ComboBoxArrow, widget);
+        const int gained = qMax(0, arrow.width() - arrowWidth);
+        if (sub == SC_ComboBoxArrow)
+            rect.setLeft(rect.left() + gained);
+        else if (sub == SC_ComboBoxEditField)
+            rect.setRight(rect.right() + gained);
+        return rect;
+    }
+
+private:
+    static constexpr int arrowWidth = 14;
+};
+
+QStyle* narrowListStyle()
+{
+    static QStyle* style = [] {
+        auto* created = new NarrowListStyle;
+        created->setParent(qApp);
+        return created;
+    }();
+    return style;
+}
+
+// The serif face slightly condensed, so the lists' texts fit their fields.
+QFont listFont()
+{
+    QFont font = songFont(9);
+    font.setStretch(90);
+    return font;
+}
+
 QComboBox* makeList(QWidget* parent, const QString& name, const QString& text, int left, int top,
                     int width)
 {
     auto* list = place(new QComboBox(parent), name, left, top, width, listHeight);
+    list->setStyle(narrowListStyle());
+    list->setFont(listFont());
     list->setEditable(true);
     list->setInsertPolicy(QComboBox::NoInsert);
+    // A typed text stays as typed: leaving the field must not swap it for a
+    // matching entry or report a choice from the list.
+    QObject::disconnect(list->lineEdit(), &QLineEdit::editingFinished, list, nullptr);
     list->setEditText(text);
     return list;
 }
@@ -99,6 +151,7 @@ void FrmMain::buildControls()
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(windowCaption);
+    setWindowIcon(programIcon());
     setFont(songFont(9));
 
     auto* area = new QWidget(this);

@@ -1,6 +1,9 @@
 #include "serial/comm_control.h"
 
+#include <algorithm>
+#ifdef Q_OS_UNIX
 #include <sys/ioctl.h>
+#endif
 
 namespace {
 
@@ -31,6 +34,8 @@ bool isFatal(QSerialPort::SerialPortError error)
 
 CommControl::CommControl(QObject* parent) : QObject(parent)
 {
+    receiveTimer_.setSingleShot(true);
+    connect(&receiveTimer_, &QTimer::timeout, this, &CommControl::deliverReceived);
     connect(&port_, &QSerialPort::readyRead, this, &CommControl::handleReadyRead);
     connect(&port_, &QSerialPort::errorOccurred, this, &CommControl::handleError);
 }
@@ -45,6 +50,7 @@ QString CommControl::deviceName() const
 CommFailure CommControl::setPortOpen(bool open)
 {
     if (!open) {
+        receiveTimer_.stop();
         port_.close();
         return {};
     }
@@ -107,9 +113,13 @@ int CommControl::inBufferCount() const
 {
     if (!port_.isOpen())
         return 0;
+    // Bytes the driver holds count too: they have arrived, only not been
+    // fetched by the event loop yet.
     int waiting = 0;
+#ifdef Q_OS_UNIX
     if (::ioctl(port_.handle(), FIONREAD, &waiting) != 0)
         waiting = 0;
+#endif
     return static_cast<int>(port_.bytesAvailable()) + waiting;
 }
 
@@ -134,12 +144,34 @@ void CommControl::output(const QByteArray& bytes)
     port_.flush();
 }
 
+// A reply trickles in a few bytes at a time: it is handed on once the line
+// has been quiet for a moment, so that it comes as one receive event. A full
+// receive buffer is handed on at once.
 void CommControl::handleReadyRead()
 {
     if (port_.bytesAvailable() <= 0)
         return;
+    receiveTimer_.start(port_.bytesAvailable() >= inBufferSize ? 0 : quietGapMs());
+}
+
+// Three byte-times at the current rate, at least 50 ms.
+int CommControl::quietGapMs() const
+{
+    return std::max(50, 30000 / std::max(1, settings_.baudRate) + 1);
+}
+
+// Never nested: bytes that arrive while the receive handler runs (during its
+// beep or its message box) get an event of their own once it has returned.
+void CommControl::deliverReceived()
+{
+    if (delivering_ || port_.bytesAvailable() <= 0)
+        return;
+    delivering_ = true;
     commEvent_ = ReceiveEvent;
     emit onComm();
+    delivering_ = false;
+    if (port_.isOpen() && port_.bytesAvailable() > 0)
+        receiveTimer_.start(quietGapMs());
 }
 
 void CommControl::handleError(QSerialPort::SerialPortError error)

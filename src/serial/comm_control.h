@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QSerialPort>
 #include <QString>
+#include <QTimer>
 
 // A failure of the serial port: an error number and a description that names
 // the device and the reason. Number 0 means no failure.
@@ -66,6 +67,8 @@ signals:
 
 private:
     void handleReadyRead();
+    void deliverReceived();
+    int quietGapMs() const;
     void handleError(QSerialPort::SerialPortError error);
     CommFailure applySettings(const LineSettings& settings);
     QString deviceName() const;
@@ -75,4 +78,6 @@ private:
     int commPort_ = 1;
     LineSettings settings_;
     int commEvent_ = 0;
+    QTimer receiveTimer_;
+    bool delivering_ = false;
 };

@@ -1,0 +1,6 @@
+#include "main_window/program_icon.h"
+
+QIcon programIcon()
+{
+    return QIcon(QStringLiteral(":/icon.png"));
+}

@@ -1,0 +1,70 @@
+// The write request: "写器件" sends the editor's parameters to the module.
+#include "codec/hex_text.h"
+#include "codec/number_reading.h"
+#include "main_window/frm_main.h"
+#include "protocol/message_texts.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTimer>
+
+namespace {
+
+bool isModuleAddress(double value)
+{
+    return value > 0 && value <= 65535;
+}
+
+} // namespace
+
+void FrmMain::Command1_Click()
+{
+    Label20->setVisible(true);
+    Combo1_Change();
+    state.rxHex.clear();
+    Text3->clear();
+    state.lastReply.clear();
+    txtResponse->clear();
+
+    if (Option1->isChecked()) {
+        state.typeCode = Add0(QStringLiteral("1"));
+        Combo6_Change();
+    }
+    if (Option2->isChecked()) {
+        state.typeCode = Add0(QStringLiteral("2"));
+        Combo7_Change();
+    }
+    state.addressText = DA_Address->text();
+
+    const double address = readNumber(state.addressText);
+    const auto refuse = [this](const QString& text) {
+        platform_.messageBox(text, promptTitle(), Platform::Icon::Information);
+    };
+    if (state.addressText.isEmpty())
+        return refuse(QStringLiteral(" 地址不能为空  ！"));
+    if (!isModuleAddress(address))
+        return refuse(QStringLiteral(" 地址须在 1~65535 之间  ！"));
+    if (!MSComm1.portOpen())
+        return refuse(QStringLiteral("  请先打开 串口 进行通信  ！"));
+
+    state.readPending = false;
+    state.writePending = true;
+    Timer4->start();
+    Timer3->start();
+    Combo3_Change();
+    Combo4_Change();
+    Combo5_Change();
+
+    const qint64 whole = roundHalfEven(address);
+    state.addressHigh = Add0(QString::number(whole / 256));
+    state.addressLow = Add0(QString::number(whole % 256));
+    state.addressText = state.addressHigh + state.addressLow;
+
+    QString frame = QStringLiteral("E1E2E3E4") + state.typeCode + state.lengthCode + state.lineBaudCode
+        + state.portBaudCode + state.frequencyCode + state.addressText + state.fillerHex;
+    frame += checksumDigits(frame);
+    Text3->setText(frame);
+    state.sendRepeat = 1;
+    ashex(frame);
+}

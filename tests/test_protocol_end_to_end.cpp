@@ -1,0 +1,102 @@
+// The window against the simulated module on a pseudo-terminal: the search
+// finds the module's rate, a read shows its parameters, a write changes them.
+#include "module_sim/module_simulator.h"
+#include "test_protocol_helpers.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace {
+
+ModuleState moduleAt4800()
+{
+    ModuleState state;
+    state.typeCode = 0x02;
+    state.lengthCode = 0x03;
+    state.lineBaudCode = 0x02;
+    state.serialBaudCode = 0x03;
+    state.frequencyCode = 0x01;
+    state.address = 300;
+    state.hardwareNumber = 7;
+    state.softwareVersion = 33;
+    return state;
+}
+
+} // namespace
+
+class ProtocolEndToEndTest : public QObject {
+    Q_OBJECT
+private slots:
+    void searchReadWriteRead();
+};
+
+void ProtocolEndToEndTest::searchReadWriteRead()
+{
+    ModuleSimulator module(moduleAt4800());
+    QString error;
+    QVERIFY2(module.createPseudoTerminal(&error), qPrintable(error));
+    QStringList moduleLog;
+    module.setLogSink([&](const QString& line) { moduleLog << line; });
+
+    // COM1 leads to the module's line instead of the fixture's own.
+    WindowFixture fixture;
+    QFile::remove(fixture.filePath("com1"));
+    QVERIFY(QFile::link(module.devicePath(), fixture.filePath("com1")));
+    QVERIFY(fixture.start());
+    fixture.openPort();
+    FrmMain& w = fixture.window();
+    QVERIFY(w.MSComm1.portOpen());
+    fixture.platform.clear();
+
+    // The search: one tick at a time, each given time for a reply.
+    w.Command4->click();
+    int ticks = 0;
+    while (w.Command4->text() != QStringLiteral("自动搜索") && ticks < 10) {
+        w.Timer2_Timer();
+        ++ticks;
+        fixture.waitFor([&] { return w.Command4->text() == QStringLiteral("自动搜索"); }, 600);
+    }
+    QCOMPARE(ticks, 3);
+    QCOMPARE(w.Label16->text(), QStringLiteral("0"));
+    QVERIFY(!w.Timer2->isActive() && !w.Timer4->isActive());
+    QCOMPARE(w.MSComm1.settings(), QStringLiteral("4800,n,8,1"));
+    QCOMPARE(w.Combo1->currentText(), QStringLiteral("4800"));
+    QVERIFY(fixture.platform.boxes.isEmpty());
+
+    // A read.
+    fixture.waitFor([&] { return w.MSComm1.inBufferCount() == 0; }, 300);
+    for (QLabel* value : w.Label25)
+        value->clear();
+    fixture.platform.clear();
+    w.lick->click();
+    QVERIFY2(fixture.waitFor([&] { return w.state.rxHex.size() == 68; }), qPrintable(moduleLog.join('\n')));
+    QCOMPARE(shownValues(w), (QStringList{"定帧", "96个字节", "200Bps", "4800Bps", "202.9KHz", "300", "7", "33"}));
+    QCOMPARE(w.Label33->text(), QStringLiteral("读取模块信息成功　以上是模块的返回值　　"));
+    QVERIFY(!fixture.platform.tones.isEmpty());
+
+    // A write of new values from the editor.
+    w.Option1->setChecked(true);
+    w.setListText(w.Combo6, QStringLiteral("16个字节"));
+    w.setListText(w.Combo3, QStringLiteral("500Bps"));
+    w.setListText(w.Combo4, QStringLiteral("4800Bps"));
+    w.setListText(w.Combo5, QStringLiteral("88.5kHz"));
+    w.DA_Address->setText(QStringLiteral("1234"));
+    w.Command1->click();
+    QVERIFY2(fixture.waitFor([&] { return !fixture.platform.boxes.isEmpty(); }), qPrintable(moduleLog.join('\n')));
+    QCOMPARE(fixture.platform.lastBoxText(), QStringLiteral("   写器件成功    ！"));
+    QCOMPARE(w.Label18->text(), QStringLiteral("模块地址：1234"));
+    QCOMPARE(w.panelText(6), QStringLiteral("  写器件成功 "));
+    QVERIFY(!w.Timer4->isActive());
+    QVERIFY(fixture.waitFor([&] { return module.state().address == 1234; }));
+
+    // A second read shows them.
+    w.lick->click();
+    QVERIFY(fixture.waitFor([&] { return w.state.rxHex.size() == 68; }));
+    QCOMPARE(shownValues(w), (QStringList{"定长", "16个字节", "500Bps", "4800Bps", "88.5KHz", "1234", "7", "33"}));
+    QCOMPARE(fixture.platform.boxes.size(), 1);
+}
+
+QTEST_MAIN(ProtocolEndToEndTest)
+#include "test_protocol_end_to_end.moc"

@@ -1,0 +1,254 @@
+// The module's bytes arriving: read replies whole and in pieces, the
+// unconfigured reply, write echoes, and what every received byte does.
+#include "test_protocol_helpers.h"
+
+#include <QComboBox>
+#include <QPushButton>
+
+namespace {
+
+const QStringList replyValues = {"定帧", "32个字节", "300Bps", "1200Bps", "113.2KHz", "1", "18", "10"};
+const QString readFailed = QStringLiteral("　读取模块信息不成功　请改变串口波特率再重试　　");
+const QString received = QStringLiteral("　恭喜。。　通信已成功　　");
+
+} // namespace
+
+class ProtocolReceptionTest : public QObject {
+    Q_OBJECT
+private slots:
+    void replyInOneEvent();
+    void replyInTwoEvents();
+    void shortFirstPieceFails();
+    void unconfiguredReply();
+    void unconfiguredReplyInThreePieces();
+    void writeEchoConfirms();
+    void writeEchoDifferingInOneDigit();
+    void receivedRateSetsCombo1();
+    void otherEventOnlyDisarmsWriteWindow();
+    void bytesWithNoRequest();
+};
+
+void ProtocolReceptionTest::replyInOneEvent()
+{
+    OpenWindow open;
+    FrmMain& w = open.w();
+    w.lick_Click();
+    open.sent(7);
+    w.Command4->setText(QStringLiteral("关闭搜索"));
+    w.Label16->setText(QStringLiteral("1"));
+    w.Timer2->start();
+
+    QVERIFY(open.receive(readReply()));
+    QCOMPARE(open.events, 1);
+    QCOMPARE(shownValues(w), replyValues);
+    QCOMPARE(open.fixture.platform.tones.size(), 1);
+    QCOMPARE(open.fixture.platform.tones[0].frequencyHz, 2000);
+    QCOMPARE(open.fixture.platform.tones[0].durationMs, 240);
+    QCOMPARE(w.panelText(6), QStringLiteral("恭喜..通信成功　串口波特率：1200,n,8,1"));
+    QCOMPARE(w.panelText(3), QStringLiteral("1200,n,8,1"));
+    QCOMPARE(w.Label33->text(), QStringLiteral("读取模块信息成功　以上是模块的返回值　　"));
+    QCOMPARE(w.state.rxHex, QString::fromLatin1(readReply().toHex().toUpper()));
+    QCOMPARE(w.state.lastReply, w.state.rxHex);
+    QCOMPARE(w.txtResponse->text(), w.state.rxHex.left(64));
+    QCOMPARE(w.Text9->text(), w.state.rxHex);
+    QVERIFY(open.fixture.platform.boxes.isEmpty());
+    // The search and the time-out are over.
+    QCOMPARE(w.Command4->text(), QStringLiteral("自动搜索"));
+    QCOMPARE(w.Label16->text(), QStringLiteral("0"));
+    QVERIFY(!w.Timer2->isActive() && !w.Timer4->isActive());
+}
+
+void ProtocolReceptionTest::replyInTwoEvents()
+{
+    OpenWindow open;
+    FrmMain& w = open.w();
+    w.lick_Click();
+    const QByteArray reply = readReply();
+
+    QVERIFY(open.receive(reply.left(17)));
+    QCOMPARE(w.state.rxHex.size(), 34);
+    QCOMPARE(shownValues(w).mid(0, 6), replyValues.mid(0, 6));
+    QCOMPARE(w.Label25[5]->text(), QStringLiteral("0"));
+    QCOMPARE(w.Label25[6]->text(), QStringLiteral("0"));
+    QCOMPARE(open.fixture.platform.tones.size(), 1);
+
+    QVERIFY(open.receive(reply.mid(17)));
+    QCOMPARE(w.state.rxHex.size(), 68);
+    QCOMPARE(shownValues(w), replyValues);
+    QCOMPARE(open.fixture.platform.tones.size(), 2);
+}
+
+void ProtocolReceptionTest::shortFirstPieceFails()
+{
+    OpenWindow open;
+    FrmMain& w = open.w();
+    for (int i = 0; i < 8; ++i)
+        w.Label25[i]->setText(QStringLiteral("old"));
+    w.lick_Click();
+    const QByteArray reply = readReply();
+
+    QVERIFY(open.receive(reply.left(3)));
+    QCOMPARE(w.Label33->text(), readFailed);
+    QCOMPARE(valueLabels(w), QStringList(8, QString()));
+    QVERIFY(w.state.rxHex.isEmpty());
+    QCOMPARE(w.state.lastReply, QStringLiteral("E1E2E3"));
+    QCOMPARE(w.panelText(6), QStringLiteral("恭喜..通信成功　串口波特率：1200,n,8,1"));
+
+    QVERIFY(open.receive(reply.mid(3)));
+    QCOMPARE(w.Label33->text(), readFailed);
+    QVERIFY(w.state.rxHex.isEmpty());
+    QVERIFY(open.fixture.platform.tones.isEmpty());
+    QVERIFY(open.fixture.platform.boxes.isEmpty());
+}
+
+void ProtocolReceptionTest::unconfiguredReply()
+{
+    OpenWindow open;
+    FrmMain& w = open.w();
+    w.lick_Click();
+    QString labelsDuringBox;
+    open.fixture.platform.onMessageBox = [&](const RecordingPlatform::Box&) { labelsDuringBox = w.Label25[0]->text(); };
+
+    QVERIFY(open.receive(::unconfiguredReply(0x12, 0x0A)));
+    QCOMPARE(open.fixture.platform.boxes.size(), 1);
+    QCOMPARE(open.fixture.platform.boxes[0].text, QStringLiteral("  模块参数未配置，以默认值运行 ！  "));
+    QCOMPARE(open.fixture.platform.boxes[0].title, QStringLiteral("温馨提醒您"));
+    QCOMPARE(open.fixture.platform.boxes[0].icon, Platform::Icon::Information);
+    QCOMPARE(open.fixture.platform.tones.size(), 1);
+    QCOMPARE(open.fixture.platform.tones[0].frequencyHz, 2580);
+    QCOMPARE(open.fixture.platform.tones[0].durationMs, 300);
+    QCOMPARE(labelsDuringBox, QString());
+    QCOMPARE(shownValues(w), (QStringList{"定帧", "32字节", "300BPS", "1200BPS", "", "", "18", "10"}));
+}
+
+void ProtocolReceptionTest::unconfiguredReplyInThreePieces()
+{
+    OpenWindow open;
+    FrmMain& w = open.w();
+    w.lick_Click();
+    const QByteArray reply = ::unconfiguredReply(0x07, 0x21);
+
+    QVERIFY(open.receive(reply.left(10)));
+    QCOMPARE(w.Label33->text(), readFailed);
+    QVERIFY(open.receive(reply.mid(10, 10)));
+    QCOMPARE(w.Label33->text(), readFailed);
+    QVERIFY(open.fixture.platform.boxes.isEmpty());
+    QVERIFY(open.receive(reply.mid(20)));
+    QCOMPARE(w.Text9->text().size(), 68);
+    QCOMPARE(open.fixture.platform.boxes.size(), 1);
+    QCOMPARE(shownValues(w), (QStringList{"定帧", "32字节", "300BPS", "1200BPS", "", "", "7", "33"}));
+}
+
+void ProtocolReceptionTest::writeEchoConfirms()
+{
+    OpenWindow open;
+    FrmMain& w = open.w();
+    w.DA_Address->setText(QStringLiteral("258"));
+    w.Command1_Click();
+    const QByteArray request = open.sent(32);
+    QCOMPARE(request.size(), 32);
+    QString panelDuringBox;
+    open.fixture.platform.onMessageBox = [&](const RecordingPlatform::Box&) { panelDuringBox = w.panelText(6); };
+
+    QVERIFY(open.receive(request));
+    QCOMPARE(open.fixture.platform.boxes.size(), 1);
+    QCOMPARE(open.fixture.platform.boxes[0].text, QStringLiteral("   写器件成功    ！"));
+    QCOMPARE(open.fixture.platform.boxes[0].title, QStringLiteral("提示"));
+    QCOMPARE(panelDuringBox, QStringLiteral("恭喜..通信成功　串口波特率：1200,n,8,1"));
+    QCOMPARE(w.panelText(6), QStringLiteral("  写器件成功 "));
+    QCOMPARE(open.fixture.platform.tones.size(), 1);
+    QCOMPARE(open.fixture.platform.tones[0].frequencyHz, 2580);
+    QCOMPARE(open.fixture.platform.tones[0].durationMs, 150);
+    QCOMPARE(w.Label33->text(), QStringLiteral("　写器件成功　以上是模块的返回值　　"));
+
+    const QString hex = QString::fromLatin1(request.toHex().toUpper());
+    QCOMPARE(w.Label17->text(), QStringLiteral("传输类型：定帧"));
+    QCOMPARE(w.Label11->text(), QStringLiteral("完整数据包：") + hex);
+    QCOMPARE(w.Label30->text(), QStringLiteral("类型长度：32个字节"));
+    QCOMPARE(w.Label31->text(), QStringLiteral("线上波特率：300Bps"));
+    QCOMPARE(w.Label32->text(), QStringLiteral("串口波特率：1200Bps"));
+    QCOMPARE(w.Label18->text(), QStringLiteral("模块地址：258"));
+    QCOMPARE(w.Label20->text(), QStringLiteral("校验和 ：") + hex.right(2));
+    QVERIFY(w.state.rxHex.isEmpty() && w.state.lastReply.isEmpty());
+    QVERIFY(!w.Timer4->isActive() && !w.Timer3->isActive());
+    QVERIFY(!w.state.readPending && w.state.writePending);
+}
+
+void ProtocolReceptionTest::writeEchoDifferingInOneDigit()
+{
+    OpenWindow open;
+    FrmMain& w = open.w();
+    w.Command1_Click();
+    QByteArray echo = open.sent(32);
+    echo[10] = char(echo[10] ^ 0x01);
+
+    QVERIFY(open.receive(echo));
+    QVERIFY(open.fixture.platform.boxes.isEmpty());
+    QVERIFY(open.fixture.platform.tones.isEmpty());
+    QCOMPARE(w.Label33->text(), received);
+    QCOMPARE(w.panelText(6), QStringLiteral("恭喜..通信成功　串口波特率：1200,n,8,1"));
+    for (QLabel* line : {w.Label17, w.Label18, w.Label20, w.Label30, w.Label31, w.Label32})
+        QCOMPARE(line->text(), QString());
+    QCOMPARE(w.state.rxHex.size(), 64);
+    QVERIFY(!w.Timer4->isActive());
+}
+
+void ProtocolReceptionTest::receivedRateSetsCombo1()
+{
+    OpenWindow open;
+    FrmMain& w = open.w();
+    w.mnuSpeedSel_Click(1);
+    QCOMPARE(w.MSComm1.settings(), QStringLiteral("300,n,8,1"));
+    QCOMPARE(w.Combo1->currentText(), QStringLiteral("1200"));
+
+    QVERIFY(open.receive(QByteArray(1, char(0x55))));
+    QCOMPARE(w.Combo1->currentText(), QStringLiteral("300"));
+    QCOMPARE(w.MSComm1.settings(), QStringLiteral("300,n,8,1"));
+    QCOMPARE(w.panelText(6), QStringLiteral("恭喜..通信成功　串口波特率：300,n,8,1"));
+    QCOMPARE(w.panelText(3), QStringLiteral("300,n,8,1"));
+
+    // Parity from the menu gives way to the refresh the received byte raises.
+    w.mnuParitySel_Click(0);
+    QVERIFY(open.receive(QByteArray(1, char(0x55))));
+    QCOMPARE(w.MSComm1.settings(), QStringLiteral("300,n,8,1"));
+}
+
+void ProtocolReceptionTest::otherEventOnlyDisarmsWriteWindow()
+{
+    OpenWindow open;
+    FrmMain& w = open.w();
+    w.Command1_Click();
+    open.sent(32);
+    QCOMPARE(w.MSComm1.commEvent(), 0);  // nothing has arrived yet
+    w.Command4->setText(QStringLiteral("关闭搜索"));
+    w.Label33->setText(QStringLiteral("monitor"));
+    w.state.rxHex = QStringLiteral("AB");
+
+    w.MSComm1_OnComm();
+    QVERIFY(!w.Timer3->isActive());
+    QVERIFY(w.Timer4->isActive());
+    QCOMPARE(w.Command4->text(), QStringLiteral("关闭搜索"));
+    QCOMPARE(w.Label33->text(), QStringLiteral("monitor"));
+    QCOMPARE(w.state.rxHex, QStringLiteral("AB"));
+    QCOMPARE(w.panelText(6), QString());
+}
+
+// With no request outstanding the bytes only reach the port texts and the
+// hidden texts.
+void ProtocolReceptionTest::bytesWithNoRequest()
+{
+    OpenWindow open;
+    FrmMain& w = open.w();
+    QVERIFY(open.receive(QByteArray::fromHex("05E1")));
+    QCOMPARE(w.state.rxHex, QStringLiteral("05E1"));
+    QCOMPARE(w.state.lastReply, QStringLiteral("05E1"));
+    QCOMPARE(w.Text9->text(), QStringLiteral("05E1"));
+    QCOMPARE(w.Label33->text(), received);
+    QVERIFY(open.receive(readReply()));
+    QCOMPARE(valueLabels(w), QStringList(8, QString()));
+    QVERIFY(open.fixture.platform.tones.isEmpty());
+    QVERIFY(open.fixture.platform.boxes.isEmpty());
+}
+
+QTEST_MAIN(ProtocolReceptionTest)
+#include "test_protocol_reception.moc"

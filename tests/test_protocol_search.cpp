@@ -1,0 +1,264 @@
+// The reply time-out, the write window and the automatic baud search; the
+// clock ticks are called directly.
+#include "test_protocol_helpers.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QThread>
+
+namespace {
+
+const QString searching = QStringLiteral("关闭搜索");
+const QString idle = QStringLiteral("自动搜索");
+
+// Waits, without letting the window take them, until bytes are in the port.
+bool bytesWaiting(FrmMain& w, const QByteArray& bytes, PseudoTerminal& line)
+{
+    line.write(bytes);
+    for (int i = 0; i < 500 && w.MSComm1.inBufferCount() == 0; ++i)
+        QThread::msleep(2);
+    return w.MSComm1.inBufferCount() > 0;
+}
+
+} // namespace
+
+class ProtocolSearchTest : public QObject {
+    Q_OBJECT
+private slots:
+    void readTimeOut();
+    void writeTimeOut();
+    void timeOutWithNothingOutstanding();
+    void noBoxWhenBytesAreWaiting();
+    void searchWithNoModule();
+    void haltedState();
+    void searchTickWithBytesWaitingHalts();
+    void searchClickCancelsTimeOut();
+    void writeWindowEmptiesReceivedText();
+    void searchOnClosedPortGoesOn();
+};
+
+void ProtocolSearchTest::readTimeOut()
+{
+    OpenWindow open;
+    FrmMain& w = open.w();
+    w.lick_Click();
+    QVERIFY(w.Timer4->isActive() && w.Timer4->isSingleShot());
+    QString panelDuringBox;
+    open.fixture.platform.onMessageBox = [&](const RecordingPlatform::Box&) { panelDuringBox = w.panelText(6); };
+
+    w.Timer4_Timer();
+    QCOMPARE(open.fixture.platform.boxes.size(), 1);
+    QCOMPARE(open.fixture.platform.boxes[0].text,
+             QStringLiteral(" 读取信息失败  ！\r\n\r\n 请检查 模块的正确连接 以及　电路线路 "));
+    QCOMPARE(open.fixture.platform.boxes[0].title, QStringLiteral("提示"));
+    QCOMPARE(open.fixture.platform.boxes[0].icon, Platform::Icon::Information);
+    QCOMPARE(panelDuringBox, QString());
+    QCOMPARE(w.panelText(6), QStringLiteral(" 读取信息失败　 请检查模块及线路再　读取."));
+    QVERIFY(!w.Timer4->isActive());
+    QVERIFY(w.state.readPending && !w.state.writePending);
+}
+
+void ProtocolSearchTest::writeTimeOut()
+{
+    OpenWindow open;
+    FrmMain& w = open.w();
+    w.Command1_Click();
+    QVERIFY(w.Timer4->isActive());
+    w.Timer4_Timer();
+    QCOMPARE(open.fixture.platform.boxes.size(), 1);
+    QCOMPARE(open.fixture.platform.boxes[0].text,
+             QStringLiteral(" 写器件失败  ！\r\n\r\n 请检查 模块的正确连接 以及　电路线路 "));
+    QCOMPARE(open.fixture.platform.boxes[0].title, QStringLiteral("提示"));
+    QCOMPARE(w.panelText(6), QStringLiteral(" 写器件失败　 请检查模块及线路再写."));
+    QVERIFY(!w.Timer4->isActive());
+    QVERIFY(w.Timer3->isActive());
+}
+
+void ProtocolSearchTest::timeOutWithNothingOutstanding()
+{
+    OpenWindow open;
+    FrmMain& w = open.w();
+    w.Timer4->start();
+    w.Timer4_Timer();
+    QVERIFY(open.fixture.platform.boxes.isEmpty());
+    QVERIFY(!w.Timer4->isActive());
+}
+
+void ProtocolSearchTest::noBoxWhenBytesAreWaiting()
+{
+    OpenWindow open;
+    FrmMain& w = open.w();
+    w.lick_Click();
+    open.sent(7);
+    QVERIFY(bytesWaiting(w, QByteArray(1, char(0xE1)), open.line()));
+    w.Timer4_Timer();
+    QVERIFY(open.fixture.platform.boxes.isEmpty());
+    QVERIFY(!w.Timer4->isActive());
+    QCOMPARE(w.panelText(6), QString());
+}
+
+void ProtocolSearchTest::searchWithNoModule()
+{
+    OpenWindow open;
+    FrmMain& w = open.w();
+    w.Command4->click();
+    QCOMPARE(w.Command4->text(), searching);
+    QVERIFY(w.Timer2->isActive());
+    QCOMPARE(w.Timer2->interval(), 2000);
+    QCOMPARE(w.Label16->text(), QStringLiteral("1"));
+    QVERIFY(open.line().read(100).isEmpty());
+
+    const QList<int> rates = {1200, 2400, 4800, 9600, 0, 1200, 2400, 4800, 9600};
+    const QStringList panelPrefixes = {"正在检测..", "正在检测...", "正在检测....", "正在检测....."};
+    for (int tick = 0; tick < rates.size(); ++tick) {
+        w.Timer2_Timer();
+        const QByteArray request = open.line().read(rates[tick] ? 1000 : 100);
+        if (rates[tick] == 0) {
+            QVERIFY2(request.isEmpty(), "the tick ending a pass sends nothing");
+            QCOMPARE(w.Label29->text(), QStringLiteral("1"));
+            QCOMPARE(w.Label27->text(), QStringLiteral("0"));
+            continue;
+        }
+        const QString settings = QStringLiteral("%1,n,8,1").arg(rates[tick]);
+        QCOMPARE(request.size(), 7);
+        QCOMPARE(request.left(4), QByteArray::fromHex("91929394"));
+        QCOMPARE(open.line().baudRate(), rates[tick]);
+        QCOMPARE(w.MSComm1.settings(), settings);
+        QCOMPARE(w.Combo1->currentText(), QString::number(rates[tick]));
+        QCOMPARE(w.panelText(6), panelPrefixes[tick % 5] + settings);
+        QCOMPARE(w.Label33->text(), QString());
+        QVERIFY(!w.Timer4->isActive());
+        QVERIFY(w.Timer2->isActive());
+    }
+    QVERIFY(open.fixture.platform.boxes.isEmpty());
+
+    w.Timer2_Timer();
+    QVERIFY(open.line().read(100).isEmpty());
+    QCOMPARE(open.fixture.platform.boxes.size(), 1);
+    QCOMPARE(open.fixture.platform.boxes[0].text,
+             QStringLiteral(" 通信失败  ！\r\n\r\n 请检查 模块的正确连接 以及　电路线路 "));
+    QCOMPARE(open.fixture.platform.boxes[0].title, QStringLiteral("提示"));
+    QCOMPARE(open.fixture.platform.boxes[0].icon, Platform::Icon::Information);
+    QCOMPARE(w.panelText(6), QStringLiteral("通信失败 请检查模块及线路 再自动搜索."));
+    QVERIFY(!w.Timer2->isActive());
+    QCOMPARE(w.Command4->text(), searching);
+    QCOMPARE(w.Label16->text(), QStringLiteral("1"));
+    QCOMPARE(w.Label29->text(), QStringLiteral("0"));
+    QCOMPARE(w.Label27->text(), QStringLiteral("0"));
+}
+
+// After the give-up: a read request arms no time-out; one click returns to
+// idle, after which a read request does, and a second click searches again.
+void ProtocolSearchTest::haltedState()
+{
+    OpenWindow open;
+    FrmMain& w = open.w();
+    w.Command4->click();
+    for (int tick = 0; tick < 10; ++tick)
+        w.Timer2_Timer();
+    QVERIFY(!w.Timer2->isActive());
+    open.fixture.platform.clear();
+
+    w.lick->click();
+    QVERIFY(!w.Timer4->isActive());
+
+    w.Command4->click();
+    QCOMPARE(w.Command4->text(), idle);
+    QCOMPARE(w.Label16->text(), QStringLiteral("0"));
+    QVERIFY(!w.Timer2->isActive());
+    w.lick->click();
+    QVERIFY(w.Timer4->isActive());
+    w.Timer4_Timer();
+    QCOMPARE(open.fixture.platform.boxes.size(), 1);
+
+    w.Command4->click();
+    QCOMPARE(w.Command4->text(), searching);
+    QVERIFY(w.Timer2->isActive());
+    QCOMPARE(w.Label29->text(), QStringLiteral("0"));
+}
+
+void ProtocolSearchTest::searchTickWithBytesWaitingHalts()
+{
+    OpenWindow open;
+    FrmMain& w = open.w();
+    w.Command4->click();
+    w.Timer2_Timer();
+    QCOMPARE(open.sent(7).size(), 7);
+    QVERIFY(bytesWaiting(w, QByteArray::fromHex("E1E2"), open.line()));
+
+    w.Timer2_Timer();
+    QVERIFY(!w.Timer2->isActive());
+    QCOMPARE(w.Command4->text(), searching);
+    QCOMPARE(w.Label16->text(), QStringLiteral("1"));
+    QCOMPARE(w.Label27->text(), QStringLiteral("2"));
+    QVERIFY(open.line().read(100).isEmpty());
+    QCOMPARE(w.MSComm1.settings(), QStringLiteral("1200,n,8,1"));
+
+    // The waiting bytes' event then ends the search.
+    QVERIFY(open.fixture.waitFor([&] { return w.Command4->text() == idle; }));
+    QCOMPARE(w.Label16->text(), QStringLiteral("0"));
+}
+
+void ProtocolSearchTest::searchClickCancelsTimeOut()
+{
+    OpenWindow open;
+    FrmMain& w = open.w();
+    w.Command1_Click();
+    QVERIFY(w.Timer4->isActive());
+    w.Command4->click();
+    QVERIFY(!w.Timer4->isActive());
+    QVERIFY(w.Timer2->isActive());
+
+    w.Command1_Click();
+    QVERIFY(w.Timer4->isActive());
+    w.Command4->click();
+    QCOMPARE(w.Command4->text(), idle);
+    QVERIFY(!w.Timer4->isActive());
+
+    w.lick_Click();
+    QVERIFY(w.Timer4->isActive());
+    w.Command4->click();
+    QVERIFY(!w.Timer4->isActive());
+    QVERIFY(open.fixture.platform.boxes.isEmpty());
+}
+
+void ProtocolSearchTest::writeWindowEmptiesReceivedText()
+{
+    OpenWindow open;
+    FrmMain& w = open.w();
+    w.Command1_Click();
+    open.sent(32);
+    QVERIFY(w.Timer3->isActive());
+    QCOMPARE(w.Timer3->interval(), 10000);
+    QVERIFY(!w.Timer3->isSingleShot());
+
+    w.state.rxHex = QStringLiteral("E1E2");
+    w.Timer3_Timer();
+    QVERIFY(w.state.rxHex.isEmpty());
+    QVERIFY(w.Timer3->isActive());
+    w.state.rxHex = QStringLiteral("E1E2");
+    w.Timer3_Timer();
+    QVERIFY(w.state.rxHex.isEmpty());
+
+    QVERIFY(open.receive(QByteArray(1, char(0x00))));
+    QVERIFY(!w.Timer3->isActive());
+}
+
+// A port closed by the exit button leaves the clocks running: the steps go
+// on without sending and the give-up follows.
+void ProtocolSearchTest::searchOnClosedPortGoesOn()
+{
+    OpenWindow open;
+    FrmMain& w = open.w();
+    w.Command4->click();
+    w.Command5->click();
+    QVERIFY(!w.MSComm1.portOpen());
+    for (int tick = 0; tick < 10; ++tick)
+        w.Timer2_Timer();
+    QCOMPARE(open.fixture.platform.boxes.size(), 1);
+    QCOMPARE(w.panelText(6), QStringLiteral("通信失败 请检查模块及线路 再自动搜索."));
+    QVERIFY(open.line().read(100).isEmpty());
+}
+
+QTEST_MAIN(ProtocolSearchTest)
+#include "test_protocol_search.moc"

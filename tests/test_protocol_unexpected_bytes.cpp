@@ -1,0 +1,205 @@
+// Bytes the protocol does not expect, and bytes that come the way a real
+// line brings them: a few at a time, during a beep, or as an endless stream.
+#include "test_protocol_helpers.h"
+
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QRandomGenerator>
+
+#include <unistd.h>
+
+namespace {
+
+// Writes without ever waiting: what the line cannot take now is dropped.
+void writeSome(PseudoTerminal& line, const QByteArray& bytes)
+{
+    [[maybe_unused]] const ssize_t n = ::write(line.masterFd(), bytes.constData(), size_t(bytes.size()));
+}
+
+QByteArray randomBytes(int count)
+{
+    QByteArray bytes(count, Qt::Uninitialized);
+    for (char& byte : bytes)
+        byte = char(QRandomGenerator::global()->bounded(256));
+    return bytes;
+}
+
+// What the window keeps of received bytes stays within two replies' worth.
+bool bounded(FrmMain& w)
+{
+    return w.state.rxHex.size() <= 136 && w.state.lastReply.size() <= 136 && w.txtResponse->text().size() <= 64
+        && w.Text9->text().size() <= 68 + 136;
+}
+
+// Streams random bytes at about 20 kB/s for the given time, then checks that
+// the window still answers at once and that its texts stayed bounded.
+void streamRandomBytes(OpenWindow& open, int durationMs)
+{
+    FrmMain& w = open.w();
+    QElapsedTimer clock;
+    clock.start();
+    qint64 worstTickMs = 0;
+    QElapsedTimer sinceTick;
+    sinceTick.start();
+    while (clock.elapsed() < durationMs) {
+        writeSome(open.line(), randomBytes(40));
+        open.fixture.pump(2);
+        worstTickMs = std::max(worstTickMs, sinceTick.restart());
+        if (!bounded(w))
+            break;
+    }
+    QVERIFY(bounded(w));
+    QVERIFY2(worstTickMs < 1000, qPrintable(QString::number(worstTickMs)));
+    QVERIFY(open.fixture.waitFor([&] { return w.MSComm1.inBufferCount() == 0; }, 5000));
+    QVERIFY(bounded(w));
+    QVERIFY(open.events > 0);
+
+    // Still working: a read request goes out and its reply is shown.
+    open.line().read(100, 100);
+    w.lick->click();
+    QCOMPARE(open.sent(7).left(4), QByteArray::fromHex("91929394"));
+    QVERIFY(open.receive(readReply()));
+    QCOMPARE(w.Label25[4]->text(), QStringLiteral("1"));
+}
+
+} // namespace
+
+class ProtocolUnexpectedBytesTest : public QObject {
+    Q_OBJECT
+private slots:
+    void replyPacedByTheLine();
+    void bytesDuringTheBoxGetTheirOwnEvent();
+    void garbageInsteadOfAReply();
+    void replyLongerThan34Bytes();
+    void bytesWithNoRequestStayBounded();
+    void moreBytesAfterAShownReply();
+    void streamAfterAWrite();
+    void randomStream();
+};
+
+// A module at 4800 baud: a byte every 2 ms. The first event holds far more
+// than the header, so the reply is shown rather than failed.
+void ProtocolUnexpectedBytesTest::replyPacedByTheLine()
+{
+    OpenWindow open;
+    FrmMain& w = open.w();
+    w.lick_Click();
+    const QByteArray reply = readReply();
+    for (char byte : reply) {
+        open.line().write(QByteArray(1, byte));
+        open.fixture.pump(2);
+    }
+    QVERIFY(open.fixture.waitFor([&] { return w.MSComm1.inBufferCount() == 0 && open.events > 0; }));
+    open.fixture.pump(100);
+    QCOMPARE(shownValues(w), (QStringList{"定帧", "32个字节", "300Bps", "1200Bps", "113.2KHz", "1", "18", "10"}));
+    QCOMPARE(w.state.rxHex.size(), 68);
+    QCOMPARE(w.Label33->text(), QStringLiteral("读取模块信息成功　以上是模块的返回值　　"));
+}
+
+// Bytes arriving while the handler waits in its box are not handled inside
+// it, but get an event of their own right after.
+void ProtocolUnexpectedBytesTest::bytesDuringTheBoxGetTheirOwnEvent()
+{
+    OpenWindow open;
+    FrmMain& w = open.w();
+    w.Command1_Click();
+    const QByteArray request = open.sent(32);
+    int replyDigitsDuringBox = -1;
+    open.fixture.platform.onMessageBox = [&](const RecordingPlatform::Box&) {
+        open.line().write(QByteArray::fromHex("0102"));
+        open.fixture.pump(300);
+        replyDigitsDuringBox = w.state.lastReply.size();
+    };
+    QVERIFY(open.receive(request));
+    QCOMPARE(replyDigitsDuringBox, 64);
+    QVERIFY(open.fixture.waitFor([&] { return open.events == 2; }));
+    QCOMPARE(w.state.rxHex, QStringLiteral("0102"));
+    QCOMPARE(w.MSComm1.inBufferCount(), 0);
+    QCOMPARE(open.fixture.platform.boxes.size(), 1);
+}
+
+void ProtocolUnexpectedBytesTest::garbageInsteadOfAReply()
+{
+    OpenWindow open;
+    FrmMain& w = open.w();
+    w.lick_Click();
+    QVERIFY(open.receive(QByteArray::fromHex("00FFE1E2E3E4") + randomBytes(200)));
+    QCOMPARE(w.Label33->text(), QStringLiteral("　读取模块信息不成功　请改变串口波特率再重试　　"));
+    QVERIFY(w.state.rxHex.isEmpty());
+    QCOMPARE(w.state.lastReply.size(), 136);
+    QVERIFY(w.Text9->text().size() > 68);
+    QVERIFY(open.fixture.platform.boxes.isEmpty());
+    QVERIFY(bounded(w));
+}
+
+void ProtocolUnexpectedBytesTest::replyLongerThan34Bytes()
+{
+    OpenWindow open;
+    FrmMain& w = open.w();
+    w.lick_Click();
+    const QByteArray reply = readReply() + QByteArray::fromHex("AABBCCDDEEFF");
+    QVERIFY(open.receive(reply));
+    QCOMPARE(w.state.rxHex, QString::fromLatin1(reply.toHex().toUpper()));
+    QCOMPARE(w.Label25[4]->text(), QStringLiteral("1"));
+    QCOMPARE(w.Label25[6]->text(), QStringLiteral("10"));
+    QCOMPARE(open.fixture.platform.tones.size(), 1);
+
+    // Even one that looks unconfigured: with more than 34 bytes it is not.
+    w.lick_Click();
+    QVERIFY(open.receive(::unconfiguredReply() + char(0)));
+    QVERIFY(open.fixture.platform.boxes.isEmpty());
+}
+
+void ProtocolUnexpectedBytesTest::bytesWithNoRequestStayBounded()
+{
+    OpenWindow open;
+    FrmMain& w = open.w();
+    for (int i = 0; i < 20; ++i) {
+        QVERIFY(open.receive(randomBytes(50)));
+        QVERIFY(bounded(w));
+    }
+    QCOMPARE(w.state.rxHex.size(), 136);
+    QVERIFY(open.fixture.platform.boxes.isEmpty() && open.fixture.platform.tones.isEmpty());
+}
+
+// The first 68 digits keep deciding: fields stay as the reply gave them.
+void ProtocolUnexpectedBytesTest::moreBytesAfterAShownReply()
+{
+    OpenWindow open;
+    FrmMain& w = open.w();
+    w.lick_Click();
+    QVERIFY(open.receive(readReply()));
+    for (int i = 0; i < 5; ++i)
+        QVERIFY(open.receive(randomBytes(60)));
+    QVERIFY(bounded(w));
+    QCOMPARE(w.state.rxHex.left(68), QString::fromLatin1(readReply().toHex().toUpper()));
+    QCOMPARE(w.Label25[5]->text(), QStringLiteral("18"));
+    QCOMPARE(open.fixture.platform.tones.size(), 6);
+}
+
+void ProtocolUnexpectedBytesTest::streamAfterAWrite()
+{
+    OpenWindow open;
+    FrmMain& w = open.w();
+    w.Command1_Click();
+    open.sent(32);
+    for (int i = 0; i < 10; ++i)
+        QVERIFY(open.receive(randomBytes(50)));
+    QVERIFY(bounded(w));
+    QVERIFY(open.fixture.platform.boxes.isEmpty());
+}
+
+// PROTOCOL_STREAM_MS sets the length of each stream for a longer run by hand.
+void ProtocolUnexpectedBytesTest::randomStream()
+{
+    const int durationMs = qEnvironmentVariableIntValue("PROTOCOL_STREAM_MS") > 0
+        ? qEnvironmentVariableIntValue("PROTOCOL_STREAM_MS") : 2000;
+    OpenWindow open;
+    streamRandomBytes(open, durationMs);
+    // Once more with a read request outstanding at the start.
+    open.w().lick_Click();
+    streamRandomBytes(open, durationMs);
+}
+
+QTEST_MAIN(ProtocolUnexpectedBytesTest)
+#include "test_protocol_unexpected_bytes.moc"
