@@ -25,6 +25,7 @@ fi
 findings="$build/fuzz-findings"
 mkdir -p "$findings"
 export QT_QPA_PLATFORM=offscreen
+export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 status=0
 for target in "${targets[@]}"; do
   # New inputs grow a corpus in the build dir; the committed seeds stay as they are.

@@ -60,6 +60,11 @@ public:
     void output(const QByteArray& bytes);
     int commEvent() const { return commEvent_; }
 
+    // Raises the receive event with bytes that come first in the next
+    // input(), as if the device had sent them: drives reception without a
+    // line (fuzzing).
+    void deliverAsReceived(const QByteArray& bytes);
+
 signals:
     void onComm();
     // The device went away while open; the port has been closed.
@@ -80,4 +85,5 @@ private:
     int commEvent_ = 0;
     QTimer receiveTimer_;
     bool delivering_ = false;
+    QByteArray handedIn_;
 };
