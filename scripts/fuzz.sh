@@ -36,7 +36,7 @@ for target in "${targets[@]}"; do
   if "$build/fuzz/${target}_fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
        -error_exitcode=77 -artifact_prefix="$findings/$target-" -print_final_stats=1 \
        "$corpus" "$root/fuzz/corpus/$target" >"$log" 2>&1; then
-    grep -E 'stat::number_of_executed_units|DONE' "$log" | tail -n 2
+    grep -E 'stat::number_of_executed_units|DONE' "$log" | tail -n 2 || true
   else
     echo "Fuzzing $target found a fault (log: $log):" >&2
     tail -n 60 "$log" >&2
