@@ -312,7 +312,7 @@ private slots:
         QVERIFY(echo != request);
         QCOMPARE(echo.left(10), request.left(10));
         QCOMPARE(quint8(echo[10]), quint8(request[10] + 1));
-        QCOMPARE(quint8(echo[31]), byteSum(echo.left(31)));
+        QCOMPARE(quint8(echo[31]), checksumOf(echo.left(31)));
         // The module still took over what was sent.
         QCOMPARE(bench->simulator.state().address, quint16(0x0203));
         // Read replies are left alone.

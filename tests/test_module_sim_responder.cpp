@@ -1,4 +1,5 @@
 // The simulated module's receiver: what it answers to which bytes.
+#include "module_sim/frame_text.h"
 #include "module_sim/module_frames.h"
 #include "module_sim/module_responder.h"
 
@@ -190,6 +191,28 @@ private slots:
         QCOMPARE(kinds(mixed), QList<Kind>{Kind::WrongRate});
         QVERIFY(mixed[0].reply.isEmpty());
         QCOMPARE(kinds(responder.receive(request, 1200)), QList<Kind>{Kind::ReadRequest});
+    }
+    // The log speaks the program's language: its texts, or the raw code where it has none.
+    void parametersAreDescribedAsTheProgramShowsThem_data()
+    {
+        QTest::addColumn<QByteArray>("frame");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("frame length") << writeRequestFrame(ModuleState())
+                                      << QStringLiteral("type 定帧, length 32个字节, line 300Bps, serial 1200Bps, "
+                                                        "frequency 113.2KHz, address 1");
+        QTest::newRow("byte length") << writeRequest("04")
+                                     << QStringLiteral("type 定长, length 8个字节, line 600Bps, serial 9600Bps, "
+                                                       "frequency 170KHz, address 4660");
+        QTest::newRow("unknown codes") << hex("E1E2E3E4 03 0B 02 07 00 FF FF")
+                                       << QStringLiteral("type ?03, length ?0B, line 200Bps, serial ?07, "
+                                                         "frequency ?00, address 65535");
+    }
+
+    void parametersAreDescribedAsTheProgramShowsThem()
+    {
+        QFETCH(QByteArray, frame);
+        QFETCH(QString, text);
+        QCOMPARE(describeParameters(frame), text);
     }
 };
 

@@ -1,76 +1,47 @@
 #include "module_sim/frame_text.h"
 
+#include "codec/code_tables.h"
+#include "codec/hex_text.h"
+
 #include <QStringList>
 
 namespace {
 
-QString unknownCode(quint8 code)
-{
-    return QStringLiteral("?%1").arg(code, 2, 16, QLatin1Char('0')).toUpper();
-}
+struct Field {
+    const char* name;
+    int start;
+    int length;
+};
 
-QString typeText(quint8 code)
-{
-    if (code == 1)
-        return QStringLiteral("定长");
-    if (code == 2)
-        return QStringLiteral("定帧");
-    return unknownCode(code);
-}
+// Digit positions of the parameters, as the program decodes them.
+constexpr Field parameterFields[] = {
+    {"type", 9, 2},  {"length", 11, 2},    {"line", 13, 2},    {"serial", 15, 2},
+    {"frequency", 17, 2}, {"address", 19, 4},
+};
 
-QString lengthText(quint8 type, quint8 code)
+QString fieldText(const QString& hex, const Field& field)
 {
-    if (type == 1)
-        return QStringLiteral("%1个字节").arg(code);
-    if (type == 2 && code >= 1 && code <= 8)
-        return QStringLiteral("%1个字节").arg(code * 32);
-    if (type == 2 && code == 9)
-        return QStringLiteral("512个字节");
-    if (type == 2 && code == 10)
-        return QStringLiteral("1024个字节");
-    return unknownCode(code);
-}
-
-QString lineBaudText(quint8 code)
-{
-    return code >= 1 && code <= 6 ? QStringLiteral("%1Bps").arg(code * 100) : unknownCode(code);
-}
-
-QString serialBaudText(quint8 code)
-{
-    const int rate = serialBaudRateOfCode(code);
-    return rate ? QStringLiteral("%1Bps").arg(rate) : unknownCode(code);
-}
-
-QString frequencyText(quint8 code)
-{
-    static const char* const texts[] = {"202.9KHz", "170KHz", "140.2KHz", "113.2KHz", "88.5KHz", "65.8KHz"};
-    return code >= 1 && code <= 6 ? QString::fromLatin1(texts[code - 1]) : unknownCode(code);
+    const QString text = decodeField(hex, field.start, field.length);
+    return text.isEmpty() ? QLatin1Char('?') + hex.mid(field.start - 1, field.length) : text;
 }
 
 } // namespace
 
-quint8 byteSum(const QByteArray& bytes)
+quint8 checksumOf(const QByteArray& bytesBeforeChecksum)
 {
-    quint8 sum = 0;
-    for (const char byte : bytes)
-        sum = quint8(sum + quint8(byte));
-    return sum;
+    return quint8(hexNumber(checksumDigits(bytesToHex(bytesBeforeChecksum))));
 }
 
 QString spacedHex(const QByteArray& bytes)
 {
-    return QString::fromLatin1(bytes.toHex(' ').toUpper());
+    return addspace(bytesToHex(bytes)).trimmed();
 }
 
-QString describeParameters(const ModuleState& state)
+QString describeParameters(const QByteArray& frame)
 {
-    return QStringList{
-        QStringLiteral("type ") + typeText(state.typeCode),
-        QStringLiteral("length ") + lengthText(state.typeCode, state.lengthCode),
-        QStringLiteral("line ") + lineBaudText(state.lineBaudCode),
-        QStringLiteral("serial ") + serialBaudText(state.serialBaudCode),
-        QStringLiteral("frequency ") + frequencyText(state.frequencyCode),
-        QStringLiteral("address %1").arg(state.address),
-    }.join(QStringLiteral(", "));
+    const QString hex = bytesToHex(frame);
+    QStringList parts;
+    for (const Field& field : parameterFields)
+        parts.append(QLatin1String(field.name) + QLatin1Char(' ') + fieldText(hex, field));
+    return parts.join(QStringLiteral(", "));
 }

@@ -1,20 +1,18 @@
 #pragma once
 
-#include "module_sim/module_state.h"
-
 #include <QByteArray>
 #include <QString>
 
-// Byte sums and display texts of the simulator's frames, kept apart so they
-// can follow the program's own codec.
+// The simulator's view of its frames through the program's own codec, so that
+// the module and the program cannot disagree on a sum or a meaning.
 
-// Sum of the bytes modulo 256: the last byte of every request.
-quint8 byteSum(const QByteArray& bytes);
+// The checksum byte of a frame: the sum of the bytes before it, modulo 256.
+quint8 checksumOf(const QByteArray& bytesBeforeChecksum);
 
-// "91 92 93 94 01 01 4C": upper-case pairs separated by blanks.
+// "91 92 93 94 01 01 4C": the pairs as the program spaces them, no trailing blank.
 QString spacedHex(const QByteArray& bytes);
 
-// The parameters as the program shows them, e.g.
+// Bytes 5 to 11 of a write request or read reply as the program shows them, e.g.
 // "type 定帧, length 32个字节, line 300Bps, serial 1200Bps, frequency 113.2KHz, address 1".
-// A code without meaning shows as "?" and its hex digits.
-QString describeParameters(const ModuleState& state);
+// A code the program has no text for shows as "?" and its hex digits.
+QString describeParameters(const QByteArray& frame);

@@ -7,7 +7,7 @@ constexpr int fillerSize = 20;
 
 QByteArray withChecksum(QByteArray frame)
 {
-    frame.append(char(byteSum(frame)));
+    frame.append(char(checksumOf(frame)));
     return frame;
 }
 

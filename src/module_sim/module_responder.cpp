@@ -78,7 +78,7 @@ ModuleExchange ModuleResponder::judgeFrame(int size) const
     ModuleExchange exchange;
     exchange.received = buffer_.left(size);
     const bool isRead = size == readRequestSize;
-    if (byteSum(exchange.received.left(size - 1)) != quint8(exchange.received.back()))
+    if (checksumOf(exchange.received.left(size - 1)) != quint8(exchange.received.back()))
         exchange.kind = Kind::BadChecksum;
     else if (isRead && exchange.received.at(5) != 0x01)
         exchange.kind = Kind::UnknownForm;

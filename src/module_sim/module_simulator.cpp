@@ -1,4 +1,5 @@
 #include "module_sim/module_simulator.h"
+#include "codec/hex_text.h"
 #include "module_sim/frame_text.h"
 #include "module_sim/module_line.h"
 #include "module_sim/module_state_file.h"
@@ -22,10 +23,10 @@ QString requestMeaning(const ModuleExchange& e, int lineBaudRate, int moduleBaud
     case Kind::ReadRequest:
         return QStringLiteral("read request, sequence %1").arg(quint8(e.received.at(4)));
     case Kind::WriteRequest:
-        return QStringLiteral("write request: ") + describeParameters(*e.stateAfterReply);
+        return QStringLiteral("write request: ") + describeParameters(e.received);
     case Kind::BadChecksum:
         return QStringLiteral("bad checksum (sum is %1), ignored")
-            .arg(spacedHex(QByteArray(1, char(byteSum(e.received.chopped(1))))));
+            .arg(checksumDigits(bytesToHex(e.received.chopped(1))));
     case Kind::UnknownForm:
         return QStringLiteral("unknown frame, ignored");
     case Kind::WrongRate:
@@ -175,7 +176,7 @@ QString ModuleSimulator::replyMeaning(const ModuleExchange& request) const
     if (request.kind == ModuleExchange::Kind::WriteRequest)
         meaning = faults.wrongEcho ? QStringLiteral("wrong echo, address changed") : QStringLiteral("write echo");
     else if (state().configured)
-        meaning = QStringLiteral("read reply: ") + describeParameters(state());
+        meaning = QStringLiteral("read reply: ") + describeParameters(request.reply);
     else
         meaning = QStringLiteral("unconfigured reply");
     if (request.kind == ModuleExchange::Kind::ReadRequest)

@@ -40,7 +40,7 @@ QByteArray ReplyFaults::faultyReply(const ModuleExchange& request) const
     if (options_.wrongEcho && request.kind == ModuleExchange::Kind::WriteRequest) {
         constexpr int addressLow = 10, checksum = 31;
         reply[addressLow] = char(quint8(reply[addressLow]) + 1);
-        reply[checksum] = char(byteSum(reply.left(checksum)));
+        reply[checksum] = char(checksumOf(reply.left(checksum)));
     }
     if (options_.corruptByte > 0 && options_.corruptByte <= reply.size())
         reply[options_.corruptByte - 1] = char(~quint8(reply[options_.corruptByte - 1]));

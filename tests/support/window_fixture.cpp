@@ -46,6 +46,13 @@ PseudoTerminal& WindowFixture::replugLine(int n)
     return *lines_[n];
 }
 
+void WindowFixture::useDevice(int n, const QString& devicePath)
+{
+    lines_.remove(n);
+    QFile::remove(linkPath(n));
+    QFile::link(devicePath, linkPath(n));
+}
+
 bool WindowFixture::start()
 {
     window_ = std::make_unique<FrmMain>(platform);

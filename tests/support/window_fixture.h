@@ -25,6 +25,9 @@ public:
     // Replaces the device behind port n by a new one at the same ports.ini
     // name, as when an adapter is plugged in again.
     PseudoTerminal& replugLine(int n);
+    // Puts an outside device, such as a simulated module's pseudo-terminal,
+    // behind port n in place of the fixture's own line (line(n) is gone).
+    void useDevice(int n, const QString& devicePath);
 
     // Builds the window and runs its start-up; true when it came up.
     bool start();

@@ -1,6 +1,7 @@
 // carrier-module-sim: a simulated carrier module on a pseudo-terminal or a serial device.
 #include "module_sim/device_link.h"
 #include "module_sim/frame_text.h"
+#include "module_sim/module_frames.h"
 #include "module_sim/module_simulator.h"
 #include "module_sim/module_state_file.h"
 #include "module_sim/quit_signals.h"
@@ -46,7 +47,7 @@ std::optional<ModuleState> startingState(const SimulatorSetup& setup, QString* e
 
 QString stateSummary(const ModuleState& state)
 {
-    return (state.configured ? describeParameters(state)
+    return (state.configured ? describeParameters(readReplyFrame(state))
                              : QStringLiteral("unconfigured, serial %1Bps").arg(state.serialBaudRate()))
         + QStringLiteral(", hardware %1, software %2").arg(state.hardwareNumber).arg(state.softwareVersion);
 }
