@@ -410,7 +410,9 @@ void WindowWithModuleTest::garbageBeforeTheReplyFailsTheRead()
     QVERIFY(bench.clickAndWait(w.lick));
     bench.fixture.pump(noReplyWaitMs);
 
-    QCOMPARE(bench.events(), 1);
+    // A reply's length of bytes is handed on at once, the 3 left over once
+    // the line is quiet: both fail.
+    QCOMPARE(bench.events(), 2);
     QCOMPARE(w.Label33->text(), readFailedText);
     QCOMPARE(bench.shownValues(), QStringList(8, QString()));
     QVERIFY(w.state.rxHex.isEmpty());

@@ -9,6 +9,8 @@
 
 namespace {
 
+constexpr int replyBytes = 34;
+
 // The sequence number rolls 1, 2, ..., 9, 0, 1, ...
 qint64 nextSequenceNumber(QLabel* counter)
 {
@@ -49,5 +51,6 @@ void FrmMain::lick_Click()
     const QString frame = readRequestFrame(state.requestHeader, nextSequenceNumber(Label12));
     Label11->setText(QStringLiteral("发送完整数据包：") + addspace(frame));
     state.sendRepeat = 1;
+    MSComm1.setReceiveThreshold(replyBytes);
     Seashex(frame);
 }

@@ -11,6 +11,8 @@
 
 namespace {
 
+constexpr int echoBytes = 32;
+
 bool isModuleAddress(double value)
 {
     return value > 0 && value <= 65535;
@@ -66,5 +68,6 @@ void FrmMain::Command1_Click()
     frame += checksumDigits(frame);
     Text3->setText(frame);
     state.sendRepeat = 1;
+    MSComm1.setReceiveThreshold(echoBytes);
     ashex(frame);
 }

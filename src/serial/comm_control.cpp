@@ -1,6 +1,7 @@
 #include "serial/comm_control.h"
 
 #include <algorithm>
+#include <utility>
 #ifdef Q_OS_UNIX
 #include <sys/ioctl.h>
 #endif
@@ -133,7 +134,17 @@ void CommControl::discardInput()
 
 QByteArray CommControl::input()
 {
-    return port_.isOpen() ? port_.readAll() : QByteArray();
+    QByteArray bytes = std::exchange(handedIn_, QByteArray());
+    if (port_.isOpen())
+        bytes += port_.readAll();
+    return bytes;
+}
+
+void CommControl::deliverAsReceived(const QByteArray& bytes)
+{
+    handedIn_ += bytes;
+    commEvent_ = ReceiveEvent;
+    emit onComm();
 }
 
 void CommControl::output(const QByteArray& bytes)
@@ -144,14 +155,21 @@ void CommControl::output(const QByteArray& bytes)
     port_.flush();
 }
 
-// A reply trickles in a few bytes at a time: it is handed on once the line
-// has been quiet for a moment, so that it comes as one receive event. A full
-// receive buffer is handed on at once.
 void CommControl::handleReadyRead()
 {
-    if (port_.bytesAvailable() <= 0)
-        return;
-    receiveTimer_.start(port_.bytesAvailable() >= inBufferSize ? 0 : quietGapMs());
+    if (port_.bytesAvailable() > 0)
+        scheduleDelivery();
+}
+
+// A reply trickles in a few bytes at a time: it is handed on once the line
+// has been quiet for a moment, so that it comes as one receive event. As
+// soon as the whole frame expected (or a full receive buffer) is waiting,
+// there is nothing left to wait for.
+void CommControl::scheduleDelivery()
+{
+    const qint64 waiting = port_.bytesAvailable();
+    const bool complete = waiting >= inBufferSize || (receiveThreshold_ > 0 && waiting >= receiveThreshold_);
+    receiveTimer_.start(complete ? 0 : quietGapMs());
 }
 
 // Three byte-times at the current rate, at least 50 ms.
@@ -171,7 +189,7 @@ void CommControl::deliverReceived()
     emit onComm();
     delivering_ = false;
     if (port_.isOpen() && port_.bytesAvailable() > 0)
-        receiveTimer_.start(quietGapMs());
+        scheduleDelivery();
 }
 
 void CommControl::handleError(QSerialPort::SerialPortError error)

@@ -60,6 +60,17 @@ public:
     void output(const QByteArray& bytes);
     int commEvent() const { return commEvent_; }
 
+    // Raises the receive event with bytes that come first in the next
+    // input(), as if the device had sent them: drives reception without a
+    // line (fuzzing).
+    void deliverAsReceived(const QByteArray& bytes);
+
+    // Bytes arriving are handed on once the line has been quiet for a moment,
+    // or at once when this many are waiting: the length of the frame expected
+    // next (0: wait for the quiet line only).
+    void setReceiveThreshold(int bytes) { receiveThreshold_ = bytes; }
+    int receiveThreshold() const { return receiveThreshold_; }
+
 signals:
     void onComm();
     // The device went away while open; the port has been closed.
@@ -67,6 +78,7 @@ signals:
 
 private:
     void handleReadyRead();
+    void scheduleDelivery();
     void deliverReceived();
     int quietGapMs() const;
     void handleError(QSerialPort::SerialPortError error);
@@ -78,6 +90,8 @@ private:
     int commPort_ = 1;
     LineSettings settings_;
     int commEvent_ = 0;
+    int receiveThreshold_ = 0;
     QTimer receiveTimer_;
     bool delivering_ = false;
+    QByteArray handedIn_;
 };

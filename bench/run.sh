@@ -1,0 +1,167 @@
+#!/bin/sh
+# Measures the program's start-up (against CuteCom, a serial terminal a user
+# might pick instead), its handling of a module's reply and its idle cost,
+# and prints the results as Markdown tables on standard output.
+#
+#   bench/run.sh [-n RUNS] [-b BUILD_DIR]
+#
+# RUNS: start-ups of each program, alternating (default 15, at least 10).
+# BUILD_DIR: the CMake build folder to use (default build); the measurement
+# programs are switched on there (CARRIER_BUILD_BENCH) and built.
+# Installs CuteCom from the Debian packages when it is missing. Everything
+# runs under an Xvfb server of its own; progress goes to standard error.
+set -eu
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+runs=15
+build="$root/build"
+while getopts n:b: option; do
+    case $option in
+    n) runs=$OPTARG ;;
+    b) build=$OPTARG ;;
+    *) sed -n '2,12s/^# \{0,1\}//p' "$0" >&2; exit 2 ;;
+    esac
+done
+[ "$runs" -ge 10 ] || { echo "at least 10 runs of each program" >&2; exit 2; }
+
+say() { echo "bench: $*" >&2; }
+
+# --- what it needs -----------------------------------------------------------
+if ! command -v cutecom >/dev/null 2>&1; then
+    say "installing CuteCom"
+    sudo_if_needed=""
+    [ "$(id -u)" -eq 0 ] || sudo_if_needed=sudo
+    $sudo_if_needed apt-get install -y cutecom >&2
+fi
+command -v Xvfb >/dev/null 2>&1 || { echo "Xvfb is needed (Debian package xvfb)" >&2; exit 1; }
+
+say "building in $build"
+if [ -f "$build/CMakeCache.txt" ]; then
+    cmake -S "$root" -B "$build" -DCARRIER_BUILD_BENCH=ON >/dev/null
+else
+    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCARRIER_BUILD_BENCH=ON >/dev/null
+fi
+cmake --build "$build" -j2 --target carrier-config carrier-module-sim bench-reply bench-idle map-timer >&2
+
+# --- a display and a serial line of their own --------------------------------
+work=$(mktemp -d)
+xvfb_pid=""
+sim_pid=""
+cleanup() {
+    status=$?
+    if [ $status -ne 0 ] && [ -f "$work/programs.log" ]; then
+        echo "bench: failed; the programs' last words:" >&2
+        tail -n 20 "$work/programs.log" >&2
+    fi
+    [ -z "$sim_pid" ] || kill "$sim_pid" 2>/dev/null || true
+    [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
+DISPLAY=":$(cat "$work/display")"
+export DISPLAY
+unset QT_QPA_PLATFORM
+mkdir -m 700 "$work/runtime" "$work/home"
+export XDG_RUNTIME_DIR="$work/runtime" HOME="$work/home"
+
+# Our program finds its ports in ports.ini beside it: a copy (not a link,
+# which would lead it to the build folder) with COM1 on a simulated module.
+mkdir "$work/ours"
+cp "$build/carrier-config" "$work/ours/"
+"$build/tools/carrier-module-sim" --quiet --link "$work/ours/com1" >/dev/null 2>&1 &
+sim_pid=$!
+for _ in $(seq 100); do [ -e "$work/ours/com1" ] && break; sleep 0.1; done
+printf '[ports]\r\nCOM1=%s\r\n' "$work/ours/com1" >"$work/ours/ports.ini"
+ours="$work/ours/carrier-config"
+
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
+
+# --- start-up ----------------------------------------------------------------
+start_once() { # output file, program
+    out=$1
+    shift
+    (cd "$work" && "$build/bench/map-timer" -- "$@") >>"$out" 2>>"$work/programs.log"
+}
+say "start-up: one unmeasured start of each, then $runs of each, alternating"
+start_once "$work/warm-up" "$ours"
+start_once "$work/warm-up" cutecom
+i=0
+while [ $i -lt "$runs" ]; do
+    i=$((i + 1))
+    start_once "$work/ours.txt" "$ours"
+    start_once "$work/cutecom.txt" cutecom
+    say "  run $i of $runs"
+done
+
+# median FILE KEY: the median of KEY=value over the lines of FILE
+median() {
+    sed -n "s/.*$2=\([0-9.]*\).*/\1/p" "$1" | sort -n |
+        awk '{ v[NR] = $1 } END { printf "%.1f\n", (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+range() {
+    sed -n "s/.*$2=\([0-9.]*\).*/\1/p" "$1" | sort -n | awk 'NR == 1 { lo = $1 } { hi = $1 } END { printf "%s–%s", lo, hi }'
+}
+
+# --- idle cost, from outside and in-process ----------------------------------
+say "idle cost: 10 s of each program left alone after start-up"
+(cd "$work" && "$build/bench/map-timer" --idle 10 -- "$ours") >"$work/ours-idle.txt" 2>>"$work/programs.log"
+(cd "$work" && "$build/bench/map-timer" --idle 10 -- cutecom) >"$work/cutecom-idle.txt" 2>>"$work/programs.log"
+say "idle cost: 10 s with the port open"
+"$build/bench/bench-idle" --seconds 10 >"$work/idle-open.txt" 2>>"$work/programs.log"
+
+# --- reply handling ----------------------------------------------------------
+say "reply handling: 30 reads at 1200 and at 9600 Bps"
+"$build/bench/bench-reply" --stages --runs 30 1200 9600 >"$work/reply.txt" 2>>"$work/programs.log"
+
+load_after=$(cut -d' ' -f1-3 /proc/loadavg)
+
+# --- the tables --------------------------------------------------------------
+cutecom_version=$(dpkg-query -W -f='${Version}' cutecom 2>/dev/null || echo "?")
+qt_version=$(dpkg-query -W -f='${Version}' libqt6core6 2>/dev/null || echo "?")
+qt5_version=$(dpkg-query -W -f='${Version}' libqt5core5a 2>/dev/null || echo "?")
+cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
+memory=$(awk '/^MemTotal/ { printf "%.1f GiB", $2 / 1048576 }' /proc/meminfo)
+virtual=""
+grep -qw hypervisor /proc/cpuinfo && virtual=" (virtual machine)"
+
+ours_ms=$(median "$work/ours.txt" map_ms)
+theirs_ms=$(median "$work/cutecom.txt" map_ms)
+ours_kb=$(median "$work/ours.txt" maxrss_kb)
+theirs_kb=$(median "$work/cutecom.txt" maxrss_kb)
+idle_row() { # situation, file
+    awk -v what="$1" -F'idle_cpu_ms=' 'NF > 1 { printf "| %s | 10 s | %.1f ms | %.3f %% | not counted |", what, $2, $2 / 100 }' "$2"
+}
+mib() { awk -v kb="$1" 'BEGIN { printf "%.1f", kb / 1024 }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+
+cat <<EOF
+Machine: $cpu$virtual, $(nproc) cores, $memory memory; Debian $(cat /etc/debian_version), Linux $(uname -r); Qt $qt_version (CuteCom $cutecom_version on Qt $qt5_version); X server Xvfb, no window manager; build type $(sed -n 's/^CMAKE_BUILD_TYPE:STRING=//p' "$build/CMakeCache.txt").
+Load average (1, 5, 15 min): $load_before before, $load_after after.
+
+### Start-up
+
+| Program | Runs | Start → main window mapped, median (ms) | min–max (ms) | Peak memory, median (MiB) |
+|---|---:|---:|---:|---:|
+| carrier-config | $runs | $ours_ms | $(range "$work/ours.txt" map_ms) | $(mib "$ours_kb") |
+| CuteCom | $runs | $theirs_ms | $(range "$work/cutecom.txt" map_ms) | $(mib "$theirs_kb") |
+| Ratio carrier-config ÷ CuteCom | | $(ratio "$ours_ms" "$theirs_ms") | | $(ratio "$ours_kb" "$theirs_kb") |
+
+### Reply handling
+
+$(cat "$work/reply.txt")
+
+### Idle cost
+
+| Situation | Time | Processor time | Share of one core | Timer events |
+|---|---:|---:|---:|---|
+$(idle_row "carrier-config after start-up, port closed (from outside)" "$work/ours-idle.txt")
+$(idle_row "CuteCom after start-up (from outside)" "$work/cutecom-idle.txt")
+$(cat "$work/idle-open.txt")
+EOF

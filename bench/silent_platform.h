@@ -1,0 +1,30 @@
+#pragma once
+
+#include "platform/platform.h"
+
+// The desktop for measurements: nothing blocks, nothing sounds, nothing is
+// kept but the message boxes' count and last text (a box where none belongs
+// spoils a run).
+class SilentPlatform : public Platform {
+public:
+    explicit SilentPlatform(QString programFolder) : folder_(std::move(programFolder)) {}
+
+    void messageBox(const QString& text, const QString&, Icon) override
+    {
+        ++boxes;
+        lastBoxText = text;
+    }
+    QString chooseFolder(const QString&) override { return {}; }
+    QString chooseOpenFile(const QString&, const QString&, const QString&, const QString&) override { return {}; }
+    bool openDocument(const QString&) override { return false; }
+    bool openWebPage(const QUrl&) override { return false; }
+    void tone(int, int) override {}
+    QString programFolder() const override { return folder_; }
+    void exitProgram(int) override {}
+
+    int boxes = 0;
+    QString lastBoxText;
+
+private:
+    QString folder_;
+};
