@@ -209,7 +209,7 @@ public:
         boxes_.clear();
         tones_.clear();
         events_ = 0;
-        firstEventDigits_ = 0;
+        chunks_.clear();
     }
 
     void afterEvent(const FrmMain& w, const RecordingPlatform& platform)
@@ -221,8 +221,7 @@ public:
         if (!received.startsWith(rx_))
             note(QStringLiteral("received text %1 does not continue %2").arg(received, rx_));
         const QString taken = received.mid(rx_.size());
-        if (events_ == 1)
-            firstEventDigits_ = int(taken.size());
+        chunks_.append({int(consumed_.size()), int(taken.size())});
         consumed_ += taken;
         if (text9_.size() <= 68)
             text9_ += received;
@@ -244,7 +243,8 @@ public:
     }
 
     int events() const { return events_; }
-    int firstEventDigits() const { return firstEventDigits_; }
+    // Where in the received text each event's bytes began, and how many digits they were.
+    const QList<QPair<int, int>>& chunks() const { return chunks_; }
     const QString& consumed() const { return consumed_; }
     const QStringList& expectedBoxes() const { return boxes_; }
     QStringList problems;
@@ -315,7 +315,7 @@ private:
     QStringList boxes_;
     QStringList tones_;
     int events_ = 0;
-    int firstEventDigits_ = 0;
+    QList<QPair<int, int>> chunks_;
 };
 
 int openFileDescriptors(QStringList* targets = nullptr)
@@ -499,32 +499,39 @@ private:
             checkReadOutcome(e, before, reply);
     }
 
-    // Where the result does not depend on how the bytes were split into
-    // receive events, the whole reply decides it.
+    // A read reply is shown from the first receive event whose bytes begin
+    // with the whole header; before it every event fails and starts afresh.
+    int shownFrom(const QString& reply) const
+    {
+        for (const auto& [start, length] : reception_.chunks()) {
+            if (length >= header.size() && reply.mid(start).startsWith(header))
+                return start;
+        }
+        return -1;
+    }
+
     void checkReadOutcome(const Exchange& e, const ModuleState& before, const QString& reply)
     {
         FrmMain& w = window();
         const QStringList values = shownValues(w);
+        const int from = shownFrom(reply);
         if (looksUnconfigured(reply)) {
             outcome_ = QStringLiteral("read: unconfigured module");
             require(boxRecords(fixture_.platform) == QStringList{boxRecord(unconfiguredBox, notice)}
                         && values == defaultValues(reply),
                     outcome_);
-        } else if (reply.startsWith(header) && reception_.firstEventDigits() >= header.size()) {
-            outcome_ = QStringLiteral("read: values shown");
-            require(values == decodedValues(reply) && w.Label33->text() == readShownText, outcome_);
+        } else if (from >= 0) {
+            outcome_ = from == 0 ? QStringLiteral("read: values shown")
+                                 : QStringLiteral("read: values shown from a later receive event");
+            require(values == decodedValues(reply.mid(from)) && w.Label33->text() == readShownText, outcome_);
             // Untouched, the values are the module's own.
-            if (e.faults.corruptByte == 0)
+            if (from == 0 && e.faults.corruptByte == 0)
                 require(values == decodedValues(bytesToHex(readReplyFrame(before))), outcome_);
-        } else if (!reply.startsWith(header) && (reception_.events() == 1 || !reply.contains(header))) {
+        } else {
             outcome_ = QStringLiteral("read: failed");
             require(values == QStringList(8, QString()) && w.Label33->text() == readFailedText
                         && fixture_.platform.boxes.isEmpty(),
                     outcome_);
-        } else {
-            // A receive event that ended just before the header: the
-            // checks after each event have judged it.
-            outcome_ = QStringLiteral("read: split near the header");
         }
     }
 
@@ -657,7 +664,7 @@ void FaultSoakTest::exchangesWithFaults()
         : QRandomGenerator::global()->generate();
     const int exchanges = qEnvironmentVariableIsSet("CARRIER_SOAK_EXCHANGES")
         ? qEnvironmentVariableIntValue("CARRIER_SOAK_EXCHANGES")
-        : 600;
+        : 1000;
     const int warmUp = std::min(100, exchanges / 5);
     qInfo("seed %u, %d exchanges", seed, exchanges);
 
