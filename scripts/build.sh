@@ -2,6 +2,8 @@
 # Configures and builds into build/ (or $BUILD_DIR); arguments name targets.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+# Compiler cache hits across clones of the project.
+export CCACHE_BASEDIR="$root"
 build="${BUILD_DIR:-$root/build}"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" >/dev/null
 targets=()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs, with apt-get, whatever the build, the program and the tests need
-# on Debian 12. Does nothing when everything is already there.
+# Installs, with apt-get, whatever the build, the program, the tests and the
+# checked builds (sanitizers, fuzzing with clang) need on Debian 12. Does
+# nothing when everything is already there.
 set -euo pipefail
 
 packages=(
@@ -9,6 +10,7 @@ packages=(
   qt6-qpa-plugins
   fonts-noto-cjk fonts-arphic-ukai
   xvfb xauth
+  clang libclang-rt-14-dev llvm
 )
 
 missing=()

@@ -96,6 +96,7 @@ private slots:
     void refusedSettingsKeepLastWorking_data();
     void refusedSettingsKeepLastWorking();
     void refusedMenuSettingsKeepOpenPort();
+    void failedReopeningLeavesPortClosed();
     void lostPortClosesAndCanReopen();
 
 private:
@@ -422,6 +423,28 @@ void SerialLinkTest::refusedMenuSettingsKeepOpenPort()
     QCOMPARE(w.MSComm1.settings(), QStringLiteral("1200,n,8,1"));
     QCOMPARE(fixture.platform.boxes.size(), 1);
     verifyOpenLayout(w);
+}
+
+void SerialLinkTest::failedReopeningLeavesPortClosed()
+{
+    WindowFixture fixture;
+    QVERIFY(fixture.start());
+    FrmMain& w = fixture.window();
+    fixture.openPort();
+    w.Timer4->start();
+    fixture.platform.clear();
+
+    fixture.line(1).hangUp();  // gone before the window hears of it
+    w.mnuSpeedSel[5]->trigger();
+    QVERIFY(!w.MSComm1.portOpen());
+    verifyClosedLayout(w);
+    QVERIFY(!w.Timer4->isActive());
+    QCOMPARE(fixture.platform.boxes.size(), 1);
+    QCOMPARE(fixture.platform.boxes[0].title, appTitle);
+    QCOMPARE(fixture.platform.boxes[0].icon, Platform::Icon::None);
+    QVERIFY(fixture.platform.boxes[0].text.contains(QLatin1String("COM1")));
+    fixture.pump(200);
+    QCOMPARE(fixture.platform.boxes.size(), 1);
 }
 
 void SerialLinkTest::lostPortClosesAndCanReopen()

@@ -1,25 +1,15 @@
-// sys.ini beside the program, and saving the editor into the module file.
+// sys.ini beside the program: read at every start, created at the first.
 #include "config_files/config_keys.h"
-#include "config_files/join_path.h"
+#include "config_files/module_save.h"
 #include "config_files/profile_store.h"
 #include "config_files/settings_file.h"
+#include "config_files/window_settings.h"
 #include "main_window/frm_main.h"
 
-#include <QComboBox>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QRadioButton>
 
 using namespace configKeys;
-
-namespace {
-
-QString settingsPathOf(FrmMain& window)
-{
-    return settingsFilePath(window.platform().programFolder(), window.state.settingsFileName);
-}
-
-} // namespace
 
 void FrmMain::initSettingsFile()
 {
@@ -33,34 +23,5 @@ void FrmMain::initSettingsFile()
     state.configFolder = programFolder;
     state.configFileName = defaultDocument;
     writeSettingsEntries(path, state.configFolder, state.configFileName);
-    writeall();
-    Command8_Click();
-}
-
-void FrmMain::writeall()
-{
-    const QString path = joinPath(state.configFolder, state.configFileName);
-    writeProfileString(moduleSection, QString(), QString(), path);
-    writeProfileString(typeSection, byteLengthKey, QStringLiteral("*"), path);
-    writeProfileString(typeSection, frameLengthKey, QStringLiteral("*"), path);
-    for (const QString& key : {lineBaudKey, portBaudKey, frequencyKey, addressKey})
-        writeProfileString(moduleSection, key, QStringLiteral("1"), path);
-}
-
-void FrmMain::Command8_Click()
-{
-    const QString settingsPath = settingsPathOf(*this);
-    Text4->setText(readProfileString(settingsSection, pathKey, settingsPath));
-    Text5->setText(readProfileString(settingsSection, documentKey, settingsPath));
-    state.configFileName = Text5->text();
-    const QString path = joinPath(Text4->text(), state.configFileName);
-
-    const QString unselected = QStringLiteral("0");
-    writeProfileString(typeSection, byteLengthKey, Option1->isChecked() ? Combo6->currentText() : unselected, path);
-    writeProfileString(typeSection, frameLengthKey, Option2->isChecked() ? Combo7->currentText() : unselected, path);
-    writeProfileString(moduleSection, QString(), QString(), path);
-    writeProfileString(moduleSection, lineBaudKey, Combo3->currentText(), path);
-    writeProfileString(moduleSection, portBaudKey, Combo4->currentText(), path);
-    writeProfileString(moduleSection, frequencyKey, Combo5->currentText(), path);
-    writeProfileString(moduleSection, addressKey, DA_Address->text(), path);
+    writeallThenSave(*this);
 }

@@ -78,15 +78,18 @@ bool writeProfileEntries(const QList<ProfileEntry>& entries, const QString& path
         return false;
 
     bool allTaken = true;
+    bool anyTaken = false;
     QByteArray updated = current;
     for (const ProfileEntry& entry : entries) {
         if (breaksLines(entry.section) || breaksLines(entry.key) || breaksLines(entry.value)) {
             allTaken = false;
             continue;
         }
+        anyTaken = true;
         updated = ProfileDocument(updated).withEntry(entry.section, entry.key, entry.value);
     }
-    if (info.exists() && updated == current)
+    // With every entry refused a missing file stays missing.
+    if (!anyTaken || (info.exists() && updated == current))
         return allTaken;
     return replaceFile(path, updated) && allTaken;
 }

@@ -11,9 +11,11 @@ QString settingsFilePath(const QString& programFolder, const QString& settingsFi
     return joinPath(programFolder, settingsFileName);
 }
 
+// One replacement of the file: "Path" and "Document" never name two different files.
 void writeSettingsEntries(const QString& settingsPath, const QString& folder, const QString& document)
 {
-    writeProfileString(settingsSection, pathKey, folder, settingsPath);
-    writeProfileString(settingsSection, QString(), QString(), settingsPath);
-    writeProfileString(settingsSection, documentKey, document, settingsPath);
+    writeProfileEntries({{settingsSection, pathKey, folder},
+                         {settingsSection, QString(), QString()},
+                         {settingsSection, documentKey, document}},
+                        settingsPath);
 }

@@ -154,6 +154,7 @@ private:
     void connectHandlers();
 
     void fillLists();
+    void showPortClosed();
     void showClosedLayout();
     void showOpenLayout();
     void clearReplyLines();

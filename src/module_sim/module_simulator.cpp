@@ -114,6 +114,12 @@ void ModuleSimulator::takeOverState(const ModuleState& state)
     emit stateChanged(state);
 }
 
+void ModuleSimulator::setFaults(const FaultOptions& faults)
+{
+    options_.faults = faults;
+    faults_ = ReplyFaults(faults);
+}
+
 void ModuleSimulator::hangUp()
 {
     closeLine(QStringLiteral("line dropped"));

@@ -45,6 +45,9 @@ public:
     // As if the module had been written: the state file follows.
     void takeOverState(const ModuleState& state);
 
+    // Faults shown from the next request on; their counts start afresh.
+    void setFaults(const FaultOptions& faults);
+
     // One line per frame in and out; nothing is logged without a sink.
     void setLogSink(std::function<void(const QString&)> sink) { logSink_ = std::move(sink); }
 

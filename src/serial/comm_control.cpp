@@ -1,6 +1,7 @@
 #include "serial/comm_control.h"
 
 #include <algorithm>
+#include <utility>
 #ifdef Q_OS_UNIX
 #include <sys/ioctl.h>
 #endif
@@ -133,7 +134,17 @@ void CommControl::discardInput()
 
 QByteArray CommControl::input()
 {
-    return port_.isOpen() ? port_.readAll() : QByteArray();
+    QByteArray bytes = std::exchange(handedIn_, QByteArray());
+    if (port_.isOpen())
+        bytes += port_.readAll();
+    return bytes;
+}
+
+void CommControl::deliverAsReceived(const QByteArray& bytes)
+{
+    handedIn_ += bytes;
+    commEvent_ = ReceiveEvent;
+    emit onComm();
 }
 
 void CommControl::output(const QByteArray& bytes)

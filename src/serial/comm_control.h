@@ -60,6 +60,11 @@ public:
     void output(const QByteArray& bytes);
     int commEvent() const { return commEvent_; }
 
+    // Raises the receive event with bytes that come first in the next
+    // input(), as if the device had sent them: drives reception without a
+    // line (fuzzing).
+    void deliverAsReceived(const QByteArray& bytes);
+
     // Bytes arriving are handed on once the line has been quiet for a moment,
     // or at once when this many are waiting: the length of the frame expected
     // next (0: wait for the quiet line only).
@@ -88,4 +93,5 @@ private:
     int receiveThreshold_ = 0;
     QTimer receiveTimer_;
     bool delivering_ = false;
+    QByteArray handedIn_;
 };

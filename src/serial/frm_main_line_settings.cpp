@@ -84,11 +84,7 @@ bool FrmMain::mergeSettings(const QString& pattern)
             reopen = MSComm1.setPortOpen(true);
         }
         if (reopen.failed()) {
-            Timer2->stop();
-            Timer3->stop();
-            Timer4->stop();
-            showClosedLayout();
-            Command7->setText(QStringLiteral("打开串口"));
+            showPortClosed();
             refusal = reopen;
         }
     }

@@ -79,13 +79,7 @@ void FrmMain::mnuConnect_Click()
     Timer3->stop();
     if (MSComm1.portOpen()) {
         MSComm1.setPortOpen(false);
-        Timer2->stop();
-        Timer3->stop();
-        Timer4->stop();
-        showClosedLayout();
-        clearReplyLines();
-        Command7->setText(QStringLiteral("打开串口"));
-        Label33->setText(closedText);
+        showPortClosed();
         platform_.messageBox(QStringLiteral("   温馨提醒您 串口 已经关闭 ！  "), notice, Platform::Icon::Information);
     } else {
         const CommFailure failure = MSComm1.setPortOpen(true);
@@ -116,6 +110,16 @@ void FrmMain::Command7_Click()
 // already closed; the window follows as if the operator had closed it.
 void FrmMain::handlePortLost(const QString& description)
 {
+    showPortClosed();
+    showPortStatus();
+    platform_.messageBox(QStringLiteral("串口%1  已断开 .\r\n%2").arg(MSComm1.commPort()).arg(description),
+                         Platform::applicationTitle(), Platform::Icon::None);
+}
+
+// The window after the port has been closed: no clock runs on, the closed
+// layout with empty reply lines, and the closing text in the monitor line.
+void FrmMain::showPortClosed()
+{
     Timer2->stop();
     Timer3->stop();
     Timer4->stop();
@@ -123,9 +127,6 @@ void FrmMain::handlePortLost(const QString& description)
     clearReplyLines();
     Command7->setText(QStringLiteral("打开串口"));
     Label33->setText(closedText);
-    showPortStatus();
-    platform_.messageBox(QStringLiteral("串口%1  已断开 .\r\n%2").arg(MSComm1.commPort()).arg(description),
-                         Platform::applicationTitle(), Platform::Icon::None);
 }
 
 void FrmMain::showClosedLayout()

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+class FrmMain;
+
+// Full path of the window's settings file (sys.ini beside the program).
+QString settingsPathOf(FrmMain& window);
+
+// Reads "Path" and "Document" afresh from the settings file into the scratch
+// fields Text4 and Text5: the settings file, not the window, names the
+// current module file.
+void readSettingsIntoScratch(FrmMain& window);
+
+// The module file that Text4 and Text5 name.
+QString scratchModuleFilePath(FrmMain& window);
