@@ -9,6 +9,7 @@
 // used before; a value is a text and a repeat byte.
 
 #include "fuzz_check.h"
+#include "fuzz_input.h"
 
 #include "config_files/profile_document.h"
 #include "config_files/profile_encoding.h"
@@ -24,33 +25,6 @@
 #include <algorithm>
 
 namespace {
-
-class InputReader {
-public:
-    InputReader(const uint8_t* data, size_t size) : data_(data), left_(size) {}
-
-    uint8_t byte()
-    {
-        if (left_ == 0)
-            return 0;
-        --left_;
-        return *data_++;
-    }
-
-    // Up to n bytes, fewer where the input ends.
-    QByteArray bytes(size_t n)
-    {
-        n = std::min(n, left_);
-        QByteArray taken(reinterpret_cast<const char*>(data_), qsizetype(n));
-        data_ += n;
-        left_ -= n;
-        return taken;
-    }
-
-private:
-    const uint8_t* data_;
-    size_t left_;
-};
 
 // Pieces of names and values: marks of the file format, blanks of both
 // widths, characters GBK has and lacks, and names the program uses.

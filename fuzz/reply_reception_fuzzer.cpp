@@ -7,6 +7,7 @@
 // pieces, each a length byte and that many bytes.
 
 #include "fuzz_check.h"
+#include "fuzz_input.h"
 
 #include "codec/code_tables.h"
 #include "protocol/received_text.h"
@@ -29,31 +30,6 @@ constexpr int replyDigits = 68;
 constexpr int echoDigits = 64;
 
 enum class Outstanding { Nothing, Read, Write, EchoedWrite };
-
-class InputReader {
-public:
-    InputReader(const uint8_t* data, size_t size) : data_(data), left_(size) {}
-    bool atEnd() const { return left_ == 0; }
-    uint8_t byte()
-    {
-        if (left_ == 0)
-            return 0;
-        --left_;
-        return *data_++;
-    }
-    QByteArray bytes(size_t n)
-    {
-        n = std::min(n, left_);
-        QByteArray taken(reinterpret_cast<const char*>(data_), qsizetype(n));
-        data_ += n;
-        left_ -= n;
-        return taken;
-    }
-
-private:
-    const uint8_t* data_;
-    size_t left_;
-};
 
 bool matches(const QString& pattern, const QString& text)
 {
