@@ -4,6 +4,7 @@
 #include "module_sim/module_frames.h"
 #include "module_sim/module_simulator.h"
 #include "module_sim/module_state_file.h"
+#include "module_sim/precise_alarm.h"
 #include "serial/pseudo_terminal.h"
 
 #include <QSerialPort>
@@ -163,6 +164,27 @@ private slots:
         const int expectedMs = 30 + int(readReplySize * ModuleSimulator::byteTimeMs(2400));
         QVERIFY2(lastByteAfterMs >= expectedMs - 2 && lastByteAfterMs < expectedMs + 500,
                  qPrintable(QString::number(lastByteAfterMs)));
+    }
+
+    void pacingAlarmRingsOnceAfterItsTimeAndNotWhenStopped()
+    {
+        PreciseAlarm alarm;
+        QSignalSpy rang(&alarm, &PreciseAlarm::rang);
+        QElapsedTimer clock;
+        clock.start();
+        alarm.startIn(1500);
+        QVERIFY(rang.wait(1000));
+        QVERIFY2(clock.nsecsElapsed() >= 1500 * 1000, qPrintable(QString::number(clock.nsecsElapsed())));
+        QTest::qWait(20);
+        QCOMPARE(rang.size(), 1);
+
+        alarm.startIn(5000);
+        alarm.startIn(0); // re-arming replaces the earlier time
+        QVERIFY(rang.wait(1000));
+        alarm.startIn(2000);
+        alarm.stop();
+        QTest::qWait(20);
+        QCOMPARE(rang.size(), 2);
     }
 
     void unconfiguredModuleSendsTheUnconfiguredReply()

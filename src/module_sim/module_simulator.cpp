@@ -47,9 +47,7 @@ ModuleSimulator::ModuleSimulator(const ModuleState& state, const SimulatorOption
     , faults_(options.faults)
     , options_(options)
 {
-    pacer_.setSingleShot(true);
-    pacer_.setTimerType(Qt::PreciseTimer);
-    connect(&pacer_, &QTimer::timeout, this, &ModuleSimulator::pump);
+    connect(&pacer_, &PreciseAlarm::rang, this, &ModuleSimulator::pump);
     clock_.start();
 }
 
@@ -245,7 +243,7 @@ void ModuleSimulator::pump()
         return;
     const Transmission& current = queue_.front();
     const qint64 next = current.sent < current.bytes.size() ? current.dueUs[current.sent] : current.doneUs;
-    pacer_.start(int(std::max<qint64>(0, (next - nowUs() + 999) / 1000)));
+    pacer_.startIn(next - nowUs());
 }
 
 void ModuleSimulator::finish(const Transmission& transmission)

@@ -2,6 +2,7 @@
 
 #include "module_sim/module_responder.h"
 #include "module_sim/module_state.h"
+#include "module_sim/precise_alarm.h"
 #include "module_sim/reply_faults.h"
 
 #include <QElapsedTimer>
@@ -90,7 +91,7 @@ private:
     SimulatorOptions options_;
     std::unique_ptr<ModuleLine> line_;
     QSocketNotifier* notifier_ = nullptr;
-    QTimer pacer_;
+    PreciseAlarm pacer_;
     QElapsedTimer clock_;
     std::deque<Transmission> queue_;
     bool hangingUp_ = false;
