@@ -98,6 +98,8 @@ private slots:
     void refusedMenuSettingsKeepOpenPort();
     void failedReopeningLeavesPortClosed();
     void lostPortClosesAndCanReopen();
+    void sameLineHowEverWritten_data();
+    void sameLineHowEverWritten();
 
 private:
     std::unique_ptr<WindowFixture> openLine_;  // one open port for the rate table
@@ -476,6 +478,32 @@ void SerialLinkTest::lostPortClosesAndCanReopen()
     verifyOpenLayout(w);
     w.MSComm1.output("\x42");
     QCOMPARE(line.readExactly(1, 1000), QByteArray("\x42"));
+}
+
+
+void SerialLinkTest::sameLineHowEverWritten_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<bool>("same");
+    QTest::newRow("identical") << "9600,n,8,1" << "9600,n,8,1" << true;
+    QTest::newRow("parity in capitals") << "9600,E,7,2" << "9600,e,7,2" << true;
+    QTest::newRow("other rate") << "9600,n,8,1" << "4800,n,8,1" << false;
+    QTest::newRow("other parity") << "9600,n,8,1" << "9600,o,8,1" << false;
+    QTest::newRow("other data bits") << "9600,n,8,1" << "9600,n,7,1" << false;
+    QTest::newRow("other stop bits") << "9600,n,8,1" << "9600,n,8,2" << false;
+}
+
+// Settings alike on the line are not handed to the driver again.
+void SerialLinkTest::sameLineHowEverWritten()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(bool, same);
+    const LineSettingsParse a = parseLineSettings(first);
+    const LineSettingsParse b = parseLineSettings(second);
+    QVERIFY(a.settings && b.settings);
+    QCOMPARE(sameLine(*a.settings, *b.settings), same);
 }
 
 QTEST_MAIN(SerialLinkTest)

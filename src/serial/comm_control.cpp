@@ -84,7 +84,11 @@ CommFailure CommControl::setSettings(const QString& text)
     const LineSettingsParse parsed = parseLineSettings(text);
     if (!parsed.settings)
         return {SettingsRefused, QStringLiteral("The settings \"%1\" were refused: %2").arg(text, parsed.refusal)};
-    if (port_.isOpen()) {
+    // The program asks for the same line before every request; a driver call
+    // that changes nothing would only hold the request back (on a USB
+    // adapter each one is a round trip to the device).
+    const bool alreadyInForce = lineInForce_ && sameLine(*lineInForce_, *parsed.settings);
+    if (port_.isOpen() && !alreadyInForce) {
         const CommFailure failure = applySettings(*parsed.settings);
         if (failure.failed()) {
             applySettings(settings_);
@@ -102,8 +106,11 @@ CommFailure CommControl::applySettings(const LineSettings& s)
         && port_.setDataBits(static_cast<QSerialPort::DataBits>(s.dataBits))
         && port_.setStopBits(s.stopBits == QLatin1String("2") ? QSerialPort::TwoStop : QSerialPort::OneStop)
         && port_.setFlowControl(QSerialPort::NoFlowControl);
-    if (applied)
+    if (applied) {
+        lineInForce_ = s;
         return {};
+    }
+    lineInForce_.reset();
     const QString reason = port_.errorString();
     port_.clearError();
     return {SettingsRefused,

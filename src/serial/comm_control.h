@@ -8,6 +8,7 @@
 #include <QSerialPort>
 #include <QString>
 #include <QTimer>
+#include <optional>
 
 // A failure of the serial port: an error number and a description that names
 // the device and the reason. Number 0 means no failure.
@@ -89,6 +90,7 @@ private:
     PortMap map_;
     int commPort_ = 1;
     LineSettings settings_;
+    std::optional<LineSettings> lineInForce_; // as last set on the open port by the driver
     int commEvent_ = 0;
     int receiveThreshold_ = 0;
     QTimer receiveTimer_;

@@ -60,3 +60,9 @@ LineSettingsParse parseLineSettings(const QString& text)
 
     return {s, {}};
 }
+
+bool sameLine(const LineSettings& a, const LineSettings& b)
+{
+    return a.baudRate == b.baudRate && a.parity.toLower() == b.parity.toLower() && a.dataBits == b.dataBits
+        && a.stopBits == b.stopBits;
+}

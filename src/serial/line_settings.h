@@ -19,3 +19,6 @@ struct LineSettingsParse {
 };
 
 LineSettingsParse parseLineSettings(const QString& text);
+
+// Whether two settings set the line up alike, however they were written.
+bool sameLine(const LineSettings& a, const LineSettings& b);
