@@ -1,5 +1,6 @@
 // Builds the controls of the main window in their places, captions, fonts
 // and initial states.
+#include "main_window/cached_group_box.h"
 #include "main_window/clickable_label.h"
 #include "main_window/frm_main.h"
 #include "main_window/program_icon.h"
@@ -8,7 +9,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QGroupBox>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QProxyStyle>
@@ -111,7 +111,7 @@ QComboBox* makeList(QWidget* parent, const QString& name, const QString& text, i
 QGroupBox* makeFrame(QWidget* parent, const QString& name, const QString& caption, int left,
                      int top, int width, int height)
 {
-    return place(new QGroupBox(caption, parent), name, left, top, width, height);
+    return place(new CachedGroupBox(caption, parent), name, left, top, width, height);
 }
 
 QLineEdit* makeHiddenText(QWidget* parent, const QString& name)
