@@ -163,6 +163,10 @@ public:
         const qint64 clickNs = benchNowNs();
         w.lick->click();
         loop.exec();
+        // The module's thread notes its send just after writing the last byte; on
+        // a busy machine the window can show the values before it gets there.
+        for (int waited = 0; timeline_->shownNs && !module_.replySentNs() && waited < 200; ++waited)
+            runEventsFor(1);
         const ReadTimeline& timeline = *timeline_;
         if (!timeline.shownNs || !module_.replySentNs() || window_.platform().boxes) {
             std::fprintf(stderr, "values shown: %s; reply sent: %s; message box: \"%s\"\n",
