@@ -23,6 +23,8 @@ while getopts n:b: option; do
     esac
 done
 [ "$runs" -ge 10 ] || { echo "at least 10 runs of each program" >&2; exit 2; }
+# The programs run from other folders: the build folder as a full path.
+case $build in /*) ;; *) build="$PWD/$build" ;; esac
 
 say() { echo "bench: $*" >&2; }
 
