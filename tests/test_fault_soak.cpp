@@ -9,6 +9,7 @@
 #include "module_sim/frame_text.h"
 #include "module_sim/module_frames.h"
 #include "module_sim/module_simulator.h"
+#include "support/configured_module.h"
 #include "support/window_fixture.h"
 
 #include <QComboBox>
@@ -340,20 +341,6 @@ qint64 residentKiB()
             return line.mid(6).trimmed().split(' ').first().toLongLong();
     }
     return -1;
-}
-
-ModuleState moduleAt9600()
-{
-    ModuleState state;
-    state.typeCode = 0x01;
-    state.lengthCode = 0x20;
-    state.lineBaudCode = 0x06;
-    state.serialBaudCode = 0x04;
-    state.frequencyCode = 0x06;
-    state.address = 0x1234;
-    state.hardwareNumber = 0x21;
-    state.softwareVersion = 0x05;
-    return state;
 }
 
 SimulatorOptions quickOptions()

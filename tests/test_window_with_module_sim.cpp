@@ -2,6 +2,7 @@
 // the automatic search, and what the program makes of each fault the module
 // can be told to show.
 #include "module_sim/module_simulator.h"
+#include "support/configured_module.h"
 #include "support/window_fixture.h"
 
 #include <QComboBox>
@@ -27,21 +28,6 @@ const QString promptTitle = QStringLiteral("提示");
 
 // Long enough for a reply at 9600 Bps to have come and been taken, were one sent.
 constexpr int noReplyWaitMs = 300;
-
-// A configured module at 9600 Bps whose values differ from every default.
-ModuleState moduleAt9600()
-{
-    ModuleState state;
-    state.typeCode = 0x01;
-    state.lengthCode = 0x20;
-    state.lineBaudCode = 0x06;
-    state.serialBaudCode = 0x04;
-    state.frequencyCode = 0x06;
-    state.address = 0x1234;
-    state.hardwareNumber = 0x21;
-    state.softwareVersion = 0x05;
-    return state;
-}
 
 // How the window shows moduleAt9600(), in the order of shownValues().
 const QStringList moduleAt9600Values = {
