@@ -10,9 +10,9 @@ CachedGroupBox::CachedGroupBox(const QString& title, QWidget* parent) : QGroupBo
 bool CachedGroupBox::Look::operator==(const Look& other) const
 {
     return size == other.size && pixelRatio == other.pixelRatio && title == other.title && enabled == other.enabled
-        && checkable == other.checkable && focused == other.focused
-        && active == other.active && paletteKey == other.paletteKey && fontKey == other.fontKey
-        && styleName == other.styleName && direction == other.direction;
+        && checkable == other.checkable && focused == other.focused && active == other.active
+        && paletteKey == other.paletteKey && fontKey == other.fontKey && styleName == other.styleName
+        && direction == other.direction;
 }
 
 CachedGroupBox::Look CachedGroupBox::currentLook() const
@@ -55,8 +55,10 @@ void CachedGroupBox::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     // Rectangle by rectangle: a plain copy each, far cheaper than one copy
     // through a clip of many rectangles.
-    for (const QRect& area : event->region())
-        painter.drawPixmap(area, picture_, QRectF(QPointF(area.topLeft()) * look.pixelRatio, QSizeF(area.size()) * look.pixelRatio));
+    for (const QRect& area : event->region()) {
+        const QRectF source(QPointF(area.topLeft()) * look.pixelRatio, QSizeF(area.size()) * look.pixelRatio);
+        painter.drawPixmap(area, picture_, source);
+    }
     QStyleOptionGroupBox option;
     initStyleOption(&option);
     option.subControls &= ~QStyle::SC_GroupBoxFrame;

@@ -4,10 +4,10 @@
 #include <QPixmap>
 
 // A group box that paints its frame once into a picture and then only copies
-// the part of it that needs repainting. Every text change of a
-// label inside a group box repaints the box behind the label, and the frame
-// picture some styles stretch over the whole box costs far more to draw
-// than the label itself; the labels that show a module's reply stay cheap.
+// the part of it that needs repainting. Every text change of a label inside
+// a group box repaints the box behind the label, and the frame picture that
+// some styles stretch over the whole box costs far more to draw than the
+// label itself; so the labels that show a module's reply stay cheap.
 class CachedGroupBox : public QGroupBox {
 public:
     explicit CachedGroupBox(const QString& title, QWidget* parent = nullptr);

@@ -7,9 +7,12 @@
 
 PreciseAlarm::PreciseAlarm(QObject* parent) : QObject(parent)
 {
+    coarse_.setSingleShot(true);
+    coarse_.setTimerType(Qt::PreciseTimer);
+    connect(&coarse_, &QTimer::timeout, this, &PreciseAlarm::rang);
     fd_ = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
     if (fd_ < 0)
-        qFatal("timerfd_create failed");
+        return;
     notifier_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &PreciseAlarm::takeExpiry);
 }
@@ -17,11 +20,16 @@ PreciseAlarm::PreciseAlarm(QObject* parent) : QObject(parent)
 PreciseAlarm::~PreciseAlarm()
 {
     delete notifier_;
-    ::close(fd_);
+    if (fd_ >= 0)
+        ::close(fd_);
 }
 
 void PreciseAlarm::startIn(qint64 microseconds)
 {
+    if (fd_ < 0) {
+        coarse_.start(int(std::max<qint64>(0, (microseconds + 999) / 1000)));
+        return;
+    }
     drain();
     // An all-zero time would disarm the timer instead of ringing at once.
     const qint64 us = std::max<qint64>(1, microseconds);
@@ -33,6 +41,9 @@ void PreciseAlarm::startIn(qint64 microseconds)
 
 void PreciseAlarm::stop()
 {
+    coarse_.stop();
+    if (fd_ < 0)
+        return;
     const itimerspec never{};
     timerfd_settime(fd_, 0, &never, nullptr);
     drain();

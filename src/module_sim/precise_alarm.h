@@ -1,13 +1,15 @@
 #pragma once
 
 #include <QObject>
+#include <QTimer>
 #include <QtGlobal>
 
 class QSocketNotifier;
 
 // A one-shot alarm with microsecond resolution (a timerfd watched by the
 // event loop). QTimer counts whole milliseconds, too coarse to pace bytes
-// that take 87 µs each at 115200 Bps.
+// that take 87 µs each at 115200 Bps; it still stands in should the system
+// refuse a timerfd.
 class PreciseAlarm : public QObject {
     Q_OBJECT
 public:
@@ -27,4 +29,5 @@ private:
 
     int fd_ = -1;
     QSocketNotifier* notifier_ = nullptr;
+    QTimer coarse_;
 };
