@@ -28,6 +28,7 @@ private slots:
     void readTimeOut();
     void writeTimeOut();
     void timeOutWithNothingOutstanding();
+    void secondRequestRestartsTheTimeOut();
     void noBoxWhenBytesAreWaiting();
     void searchWithNoModule();
     void haltedState();
@@ -82,6 +83,20 @@ void ProtocolSearchTest::timeOutWithNothingOutstanding()
     w.Timer4_Timer();
     QVERIFY(open.fixture.platform.boxes.isEmpty());
     QVERIFY(!w.Timer4->isActive());
+}
+
+// Arming the armed reply time-out starts its 4 s afresh: a second click gives
+// the second request its full time.
+void ProtocolSearchTest::secondRequestRestartsTheTimeOut()
+{
+    OpenWindow open;
+    FrmMain& w = open.w();
+    w.lick_Click();
+    QTest::qWait(300);
+    QVERIFY(w.Timer4->remainingTime() <= 3800);
+    w.Command1_Click();
+    QVERIFY(w.Timer4->isActive());
+    QVERIFY(w.Timer4->remainingTime() > 3800);
 }
 
 void ProtocolSearchTest::noBoxWhenBytesAreWaiting()
