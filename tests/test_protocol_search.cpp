@@ -92,11 +92,12 @@ void ProtocolSearchTest::secondRequestRestartsTheTimeOut()
     OpenWindow open;
     FrmMain& w = open.w();
     w.lick_Click();
-    QTest::qWait(300);
-    QVERIFY(w.Timer4->remainingTime() <= 3800);
+    QTest::qWait(600);
     w.Command1_Click();
     QVERIFY(w.Timer4->isActive());
-    QVERIFY(w.Timer4->remainingTime() > 3800);
+    // A coarse clock may move its tick by up to 5 % (200 ms) either way; left
+    // running, it would have at most 4200 - 600 ms to go.
+    QVERIFY2(w.Timer4->remainingTime() > 3700, qPrintable(QString::number(w.Timer4->remainingTime())));
 }
 
 void ProtocolSearchTest::noBoxWhenBytesAreWaiting()
