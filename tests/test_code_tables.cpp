@@ -112,7 +112,7 @@ void CodeTablesTest::encodesListTexts_data()
     const QHash<QString, QString> shortOutcome{{"Combo3", "00"},        {"Combo4", "unchanged"},
                                                {"Combo5", "unchanged"}, {"Combo6", "00"},
                                                {"Combo7", "unchanged"}};
-    for (const QString& list : {"Combo3", "Combo4", "Combo5", "Combo6", "Combo7"}) {
+    for (const QString list : {"Combo3", "Combo4", "Combo5", "Combo6", "Combo7"}) {
         for (const QString& text : shortTexts)
             QTest::addRow("%s short \"%s\"", qPrintable(list), qPrintable(text)) << list << text << shortOutcome[list];
     }
@@ -248,7 +248,7 @@ void CodeTablesTest::randomListTextsAreHandled()
     QRandomGenerator random(4242);
     for (int i = 0; i < 4000; ++i) {
         const QString text = randomListText(random);
-        for (const QString& list : {"Combo3", "Combo4", "Combo5", "Combo6", "Combo7"}) {
+        for (const QString list : {"Combo3", "Combo4", "Combo5", "Combo6", "Combo7"}) {
             const EncodedCode encoded = encoderOf(list)(text);
             if (encoded.kind == EncodedCode::Kind::Code)
                 QVERIFY2(twoHexDigits.match(encoded.code).hasMatch(), qPrintable(list + ": " + text));

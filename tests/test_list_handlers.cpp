@@ -285,7 +285,7 @@ void ListHandlersTest::randomTextsEndNormally()
     const auto restore = qScopeGuard([] { qInstallMessageHandler(passOnMessages); });
     for (int i = 0; i < 3000; ++i) {
         const QString text = randomListText(random);
-        for (const QString& name : {"Combo3", "Combo4", "Combo5", "Combo6", "Combo7"}) {
+        for (const QString name : {"Combo3", "Combo4", "Combo5", "Combo6", "Combo7"}) {
             QString& field = codeFieldOf(window(), name);
             field = untouched;
             fixture_->platform.clear();
