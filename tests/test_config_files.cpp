@@ -326,13 +326,12 @@ void ConfigFilesTest::replyImportBeforeAnyReplyOnlyClearsTheRequestState()
     FrmMain& w = fixture.window();
     setEditor(w, before);
     const QStringList codes = listCodes(w);
-    w.state.readPending = true;
-    w.state.writePending = true;
-    w.state.rxHex = QStringLiteral("E1E2E3");
+    w.lick_Click();
+    QVERIFY(w.session().reception().readPending());
 
     w.Command2_Click();
 
-    QVERIFY(!w.state.readPending && !w.state.writePending && w.state.rxHex.isEmpty());
+    QVERIFY(!w.session().reception().readPending() && !w.session().reception().writePending() && w.session().reception().received().isEmpty());
     QCOMPARE(editorOf(w), before);
     QCOMPARE(listCodes(w), codes);
 }
@@ -374,13 +373,13 @@ void ConfigFilesTest::replyImport()
     setEditor(w, before);
     for (int i = 0; i < 8; ++i)
         w.Label25[i]->setText(captions[i]);
-    w.state.readPending = true;
+    w.session().read();
 
     w.Command2_Click();
 
     QCOMPARE(editorOf(w), expected);
     QCOMPARE(listCodes(w), codes);
-    QVERIFY(!w.state.readPending);
+    QVERIFY(!w.session().reception().readPending());
     QVERIFY(fixture.platform.boxes.isEmpty());
 }
 

@@ -1,6 +1,6 @@
 // "参数导入" with a simulated module on the line: the values read from the
 // module go into the editor, and writing them back sends the module's codes.
-#include "module_sim/module_frames.h"
+#include "protocol/module_frames.h"
 #include "module_sim/module_simulator.h"
 #include "support/window_fixture.h"
 #include "test_config_files_support.h"

@@ -6,8 +6,8 @@
 // and memory must have stayed flat.
 #include "codec/code_tables.h"
 #include "codec/hex_text.h"
-#include "module_sim/frame_text.h"
-#include "module_sim/module_frames.h"
+#include "protocol/frame_text.h"
+#include "protocol/module_frames.h"
 #include "module_sim/module_simulator.h"
 #include "support/configured_module.h"
 #include "support/window_fixture.h"
@@ -217,8 +217,8 @@ public:
     {
         ++events_;
         // Only a confirmed write empties lastReply; the echo stays in Label11.
-        const bool emptied = w.state.lastReply.isEmpty();
-        const QString received = emptied ? w.Label11->text().mid(echoLinePrefix.size()) : w.state.lastReply;
+        const bool emptied = w.session().reception().lastReply().isEmpty();
+        const QString received = emptied ? w.Label11->text().mid(echoLinePrefix.size()) : w.session().reception().lastReply();
         if (!received.startsWith(rx_))
             note(QStringLiteral("received text %1 does not continue %2").arg(received, rx_));
         const QString taken = received.mid(rx_.size());
@@ -270,7 +270,7 @@ private:
             same(QStringLiteral("Label33"), w.Label33->text(), readFailedText);
             rx_.clear();
         }
-        same(QStringLiteral("rxHex"), w.state.rxHex, rx_);
+        same(QStringLiteral("rxHex"), w.session().reception().received(), rx_);
     }
 
     void checkWriteEvent(const FrmMain& w, const QString& received)
@@ -285,14 +285,14 @@ private:
             same(QStringLiteral("Label18"), w.Label18->text(),
                  QStringLiteral("模块地址：") + decodeField(received, 19, 4));
             same(QStringLiteral("Label20"), w.Label20->text(), QStringLiteral("校验和 ：") + received.mid(62, 2));
-            same(QStringLiteral("lastReply"), w.state.lastReply, QString());
+            same(QStringLiteral("lastReply"), w.session().reception().lastReply(), QString());
             rx_.clear();
         } else {
             same(QStringLiteral("panel 6"), w.panelText(6), successPanel);
             same(QStringLiteral("Label33"), w.Label33->text(), bytesArrivedText);
             rx_ = received;
         }
-        same(QStringLiteral("rxHex"), w.state.rxHex, rx_);
+        same(QStringLiteral("rxHex"), w.session().reception().received(), rx_);
     }
 
     template <typename T>
@@ -441,8 +441,8 @@ private:
         const int sequence = ++reads_ % 10;
         const QString frame = bytesToHex(readRequestFrame(sequence));
         const bool sent = w.Label12->text() == QString::number(sequence)
-            && w.Label11->text() == QStringLiteral("发送完整数据包：") + addspace(frame) && w.state.readPending
-            && !w.state.writePending && w.state.rxHex.isEmpty() && w.Text9->text().isEmpty()
+            && w.Label11->text() == QStringLiteral("发送完整数据包：") + addspace(frame) && w.session().reception().readPending()
+            && !w.session().reception().writePending() && w.session().reception().received().isEmpty() && w.Text9->text().isEmpty()
             && w.Timer4->isActive() && w.Timer4->interval() == 4000 && !w.Timer3->isActive();
         require(sent, QStringLiteral("read request state"));
         return {};
@@ -465,7 +465,7 @@ private:
         const QByteArray bytes = QByteArray::fromHex(request.toLatin1());
         const bool sent = request.size() == 64 && bytes.size() == 32 && quint8(bytes[4]) == (byteLength ? 1 : 2)
             && quint8(bytes[7]) == 4 && (quint8(bytes[9]) << 8 | quint8(bytes[10])) == address_
-            && !w.state.readPending && w.state.writePending && w.Timer4->isActive() && w.Timer3->isActive()
+            && !w.session().reception().readPending() && w.session().reception().writePending() && w.Timer4->isActive() && w.Timer3->isActive()
             && w.Timer3->interval() == 10000 && fixture_.platform.boxes.isEmpty();
         require(sent, QStringLiteral("write request state: ") + request);
         return request;
@@ -556,7 +556,7 @@ private:
                                     : QStringLiteral(" 读取信息失败　 请检查模块及线路再　读取.");
         const bool reported = boxRecords(fixture_.platform) == QStringList{boxRecord(box, prompt)}
             && fixture_.platform.boxes[0].icon == Platform::Icon::Information && w.panelText(6) == panel
-            && !w.Timer4->isActive() && w.state.writePending == write && w.state.readPending == !write;
+            && !w.Timer4->isActive() && w.session().reception().writePending() == write && w.session().reception().readPending() == !write;
         require(reported, outcome_);
     }
 

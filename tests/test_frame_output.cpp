@@ -90,7 +90,7 @@ void FrameOutputTest::framesReachTheLine()
     QFETCH(int, sendRepeat);
     QFETCH(QByteArray, bytes);
 
-    fixture_->window().state.sendRepeat = qint16(sendRepeat);
+    fixture_->window().session().setSendRepeat(sendRepeat);
     send(procedure, hex);
     QCOMPARE(fixture_->line(1).read(settleMs).toHex(' '), bytes.toHex(' '));
 }
@@ -113,7 +113,7 @@ void FrameOutputTest::closedPortWritesNothing()
     QVERIFY(!window.MSComm1.portOpen());
     fixture_->platform.clear();
 
-    window.state.sendRepeat = 2;
+    window.session().setSendRepeat(2);
     send(procedure, hex);
     QVERIFY(fixture_->platform.boxes.isEmpty()); // silently
     QCOMPARE(fixture_->line(1).read(settleMs), QByteArray());

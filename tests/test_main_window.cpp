@@ -191,7 +191,6 @@ void MainWindowTest::listsAndMenus()
     // Filling the lists at start-up converts nothing.
     QVERIFY(w.state.lineBaudCode.isEmpty() && w.state.lengthCode.isEmpty());
 
-    QCOMPARE(w.state.requestHeader, QStringLiteral("91929394"));
     QCOMPARE(w.state.fillerHex, QString(40, QLatin1Char('F')));
     QCOMPARE(w.state.settingsFileName, QStringLiteral("sys.ini"));
     for (QTimer* clock : {w.Timer2, w.Timer3, w.Timer4})

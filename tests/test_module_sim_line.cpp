@@ -1,7 +1,7 @@
 // The simulated module on a pseudo-terminal, seen from the program's end of
 // the line through a real serial port.
-#include "module_sim/frame_text.h"
-#include "module_sim/module_frames.h"
+#include "protocol/frame_text.h"
+#include "protocol/module_frames.h"
 #include "module_sim/module_simulator.h"
 #include "module_sim/module_state_file.h"
 #include "module_sim/precise_alarm.h"

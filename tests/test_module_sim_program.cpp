@@ -1,6 +1,6 @@
 // The carrier-module-sim program as a user runs it.
-#include "module_sim/module_frames.h"
-#include "module_sim/module_state.h"
+#include "protocol/module_frames.h"
+#include "protocol/module_state.h"
 #include "module_sim/module_state_file.h"
 
 #include <QProcess>

@@ -1,6 +1,6 @@
 // The simulated module's receiver: what it answers to which bytes.
-#include "module_sim/frame_text.h"
-#include "module_sim/module_frames.h"
+#include "protocol/frame_text.h"
+#include "protocol/module_frames.h"
 #include "module_sim/module_responder.h"
 
 #include <QtTest>

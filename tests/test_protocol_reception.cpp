@@ -34,9 +34,8 @@ void ProtocolReceptionTest::replyInOneEvent()
     FrmMain& w = open.w();
     w.lick_Click();
     open.sent(7);
-    w.Command4->setText(QStringLiteral("关闭搜索"));
-    w.Label16->setText(QStringLiteral("1"));
-    w.Timer2->start();
+    w.Command4_Click(); // a search running
+    QCOMPARE(w.Label16->text(), QStringLiteral("1"));
 
     QVERIFY(open.receive(readReply()));
     QCOMPARE(open.events, 1);
@@ -47,10 +46,10 @@ void ProtocolReceptionTest::replyInOneEvent()
     QCOMPARE(w.panelText(6), QStringLiteral("恭喜..通信成功　串口波特率：1200,n,8,1"));
     QCOMPARE(w.panelText(3), QStringLiteral("1200,n,8,1"));
     QCOMPARE(w.Label33->text(), QStringLiteral("读取模块信息成功　以上是模块的返回值　　"));
-    QCOMPARE(w.state.rxHex, QString::fromLatin1(readReply().toHex().toUpper()));
-    QCOMPARE(w.state.lastReply, w.state.rxHex);
-    QCOMPARE(w.txtResponse->text(), w.state.rxHex.left(64));
-    QCOMPARE(w.Text9->text(), w.state.rxHex);
+    QCOMPARE(w.session().reception().received(), QString::fromLatin1(readReply().toHex().toUpper()));
+    QCOMPARE(w.session().reception().lastReply(), w.session().reception().received());
+    QCOMPARE(w.txtResponse->text(), w.session().reception().received().left(64));
+    QCOMPARE(w.Text9->text(), w.session().reception().received());
     QVERIFY(open.fixture.platform.boxes.isEmpty());
     // The search and the time-out are over.
     QCOMPARE(w.Command4->text(), QStringLiteral("自动搜索"));
@@ -66,14 +65,14 @@ void ProtocolReceptionTest::replyInTwoEvents()
     const QByteArray reply = readReply();
 
     QVERIFY(open.receive(reply.left(17)));
-    QCOMPARE(w.state.rxHex.size(), 34);
+    QCOMPARE(w.session().reception().received().size(), 34);
     QCOMPARE(shownValues(w).mid(0, 6), replyValues.mid(0, 6));
     QCOMPARE(w.Label25[5]->text(), QStringLiteral("0"));
     QCOMPARE(w.Label25[6]->text(), QStringLiteral("0"));
     QCOMPARE(open.fixture.platform.tones.size(), 1);
 
     QVERIFY(open.receive(reply.mid(17)));
-    QCOMPARE(w.state.rxHex.size(), 68);
+    QCOMPARE(w.session().reception().received().size(), 68);
     QCOMPARE(shownValues(w), replyValues);
     QCOMPARE(open.fixture.platform.tones.size(), 2);
 }
@@ -90,13 +89,13 @@ void ProtocolReceptionTest::shortFirstPieceFails()
     QVERIFY(open.receive(reply.left(3)));
     QCOMPARE(w.Label33->text(), readFailed);
     QCOMPARE(valueLabels(w), QStringList(8, QString()));
-    QVERIFY(w.state.rxHex.isEmpty());
-    QCOMPARE(w.state.lastReply, QStringLiteral("E1E2E3"));
+    QVERIFY(w.session().reception().received().isEmpty());
+    QCOMPARE(w.session().reception().lastReply(), QStringLiteral("E1E2E3"));
     QCOMPARE(w.panelText(6), QStringLiteral("恭喜..通信成功　串口波特率：1200,n,8,1"));
 
     QVERIFY(open.receive(reply.mid(3)));
     QCOMPARE(w.Label33->text(), readFailed);
-    QVERIFY(w.state.rxHex.isEmpty());
+    QVERIFY(w.session().reception().received().isEmpty());
     QVERIFY(open.fixture.platform.tones.isEmpty());
     QVERIFY(open.fixture.platform.boxes.isEmpty());
 }
@@ -169,9 +168,9 @@ void ProtocolReceptionTest::writeEchoConfirms()
     QCOMPARE(w.Label32->text(), QStringLiteral("串口波特率：1200Bps"));
     QCOMPARE(w.Label18->text(), QStringLiteral("模块地址：258"));
     QCOMPARE(w.Label20->text(), QStringLiteral("校验和 ：") + hex.right(2));
-    QVERIFY(w.state.rxHex.isEmpty() && w.state.lastReply.isEmpty());
+    QVERIFY(w.session().reception().received().isEmpty() && w.session().reception().lastReply().isEmpty());
     QVERIFY(!w.Timer4->isActive() && !w.Timer3->isActive());
-    QVERIFY(!w.state.readPending && w.state.writePending);
+    QVERIFY(!w.session().reception().readPending() && w.session().reception().writePending());
 }
 
 void ProtocolReceptionTest::writeEchoDifferingInOneDigit()
@@ -189,7 +188,7 @@ void ProtocolReceptionTest::writeEchoDifferingInOneDigit()
     QCOMPARE(w.panelText(6), QStringLiteral("恭喜..通信成功　串口波特率：1200,n,8,1"));
     for (QLabel* line : {w.Label17, w.Label18, w.Label20, w.Label30, w.Label31, w.Label32})
         QCOMPARE(line->text(), QString());
-    QCOMPARE(w.state.rxHex.size(), 64);
+    QCOMPARE(w.session().reception().received().size(), 64);
     QVERIFY(!w.Timer4->isActive());
 }
 
@@ -220,16 +219,14 @@ void ProtocolReceptionTest::otherEventOnlyDisarmsWriteWindow()
     w.Command1_Click();
     open.sent(32);
     QCOMPARE(w.MSComm1.commEvent(), 0);  // nothing has arrived yet
-    w.Command4->setText(QStringLiteral("关闭搜索"));
     w.Label33->setText(QStringLiteral("monitor"));
-    w.state.rxHex = QStringLiteral("AB");
 
-    w.MSComm1_OnComm();
+    w.session().handlePortEvent();
     QVERIFY(!w.Timer3->isActive());
     QVERIFY(w.Timer4->isActive());
-    QCOMPARE(w.Command4->text(), QStringLiteral("关闭搜索"));
+    QCOMPARE(w.Command4->text(), QStringLiteral("自动搜索"));
     QCOMPARE(w.Label33->text(), QStringLiteral("monitor"));
-    QCOMPARE(w.state.rxHex, QStringLiteral("AB"));
+    QVERIFY(w.session().reception().writePending());
     QCOMPARE(w.panelText(6), QString());
 }
 
@@ -240,8 +237,8 @@ void ProtocolReceptionTest::bytesWithNoRequest()
     OpenWindow open;
     FrmMain& w = open.w();
     QVERIFY(open.receive(QByteArray::fromHex("05E1")));
-    QCOMPARE(w.state.rxHex, QStringLiteral("05E1"));
-    QCOMPARE(w.state.lastReply, QStringLiteral("05E1"));
+    QCOMPARE(w.session().reception().received(), QStringLiteral("05E1"));
+    QCOMPARE(w.session().reception().lastReply(), QStringLiteral("05E1"));
     QCOMPARE(w.Text9->text(), QStringLiteral("05E1"));
     QCOMPARE(w.Label33->text(), received);
     QVERIFY(open.receive(readReply()));

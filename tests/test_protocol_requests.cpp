@@ -33,8 +33,8 @@ void ProtocolRequestsTest::firstReadRequest()
     QCOMPARE(open.sent(8, 300), QByteArray::fromHex("919293940101" "4C"));
     QCOMPARE(w.Label11->text(), QStringLiteral("发送完整数据包：91 92 93 94 01 01 4C "));
     QCOMPARE(w.Label12->text(), QStringLiteral("1"));
-    QVERIFY(w.state.readPending && !w.state.writePending);
-    QCOMPARE(w.state.sendRepeat, qint16(1));
+    QVERIFY(w.session().reception().readPending() && !w.session().reception().writePending());
+    QCOMPARE(w.session().sendRepeat(), 1);
     QVERIFY(w.Timer4->isActive());
     QCOMPARE(w.Timer4->interval(), 4000);
     QVERIFY(!w.Timer3->isActive());
@@ -57,13 +57,13 @@ void ProtocolRequestsTest::readRequestDuringSearch()
 {
     OpenWindow open;
     FrmMain& w = open.w();
+    w.Command4_Click(); // a search running
     w.Timer4->start();
-    w.Label16->setText(QStringLiteral("1"));
     w.lick_Click();
     QVERIFY(!w.Timer4->isActive());
     QCOMPARE(open.sent(7).size(), 7);
 
-    w.Label16->setText(QStringLiteral("0"));
+    w.Command4_Click(); // stopped
     w.lick_Click();
     QVERIFY(w.Timer4->isActive());
 }
@@ -72,14 +72,17 @@ void ProtocolRequestsTest::readRequestWipesConfirmationLinesOnly()
 {
     OpenWindow open;
     FrmMain& w = open.w();
+    // A write and a stray byte fill every hidden text.
+    w.Command1_Click();
+    open.sent(32);
+    QVERIFY(open.receive(QByteArray(1, char(0xEF))));
+    for (QLineEdit* hidden : {w.Text9, w.txtResponse, w.Text3})
+        QVERIFY(!hidden->text().isEmpty());
+    QVERIFY(!w.session().reception().received().isEmpty() && !w.session().reception().lastReply().isEmpty());
     for (QLabel* line : {w.Label17, w.Label18, w.Label20, w.Label30, w.Label31, w.Label32})
         line->setText(QStringLiteral("old"));
     for (int i = 0; i < 8; ++i)
         w.Label25[i]->setText(QStringLiteral("value %1").arg(i));
-    w.Text9->setText(QStringLiteral("E1E2"));
-    w.txtResponse->setText(QStringLiteral("AB"));
-    w.Text3->setText(QStringLiteral("CD"));
-    w.state.rxHex = w.state.lastReply = QStringLiteral("EF");
     w.Timer3->start();
     w.mnuParitySel_Click(0);
     w.Label33->setText(QStringLiteral("monitor"));
@@ -91,7 +94,7 @@ void ProtocolRequestsTest::readRequestWipesConfirmationLinesOnly()
         QCOMPARE(w.Label25[i]->text(), QStringLiteral("value %1").arg(i));
     for (QLineEdit* hidden : {w.Text9, w.txtResponse, w.Text3})
         QCOMPARE(hidden->text(), QString());
-    QVERIFY(w.state.rxHex.isEmpty() && w.state.lastReply.isEmpty());
+    QVERIFY(w.session().reception().received().isEmpty() && w.session().reception().lastReply().isEmpty());
     QVERIFY(!w.Timer3->isActive());
     QCOMPARE(w.MSComm1.settings(), QStringLiteral("1200,n,8,1"));
     QCOMPARE(w.panelText(3), QStringLiteral("1200,n,8,1"));
@@ -107,7 +110,7 @@ void ProtocolRequestsTest::writeRequestExampleFrame()
         + char(0x82);
     QCOMPARE(open.sent(33, 300), expected);
     QCOMPARE(w.Text3->text(), QString::fromLatin1(expected.toHex().toUpper()));
-    QVERIFY(!w.state.readPending && w.state.writePending);
+    QVERIFY(!w.session().reception().readPending() && w.session().reception().writePending());
     QVERIFY(w.Timer4->isActive());
     QVERIFY(w.Timer3->isActive());
     QCOMPARE(w.Timer3->interval(), 10000);
@@ -181,7 +184,7 @@ void ProtocolRequestsTest::refusedAddresses()
     QVERIFY(open.line().read(200).isEmpty());
     // No clock armed, so no failure box can follow; the read stays outstanding.
     QVERIFY(!w.Timer4->isActive() && !w.Timer3->isActive());
-    QVERIFY(w.state.readPending && !w.state.writePending);
+    QVERIFY(w.session().reception().readPending() && !w.session().reception().writePending());
 }
 
 void ProtocolRequestsTest::writeWithPortClosed()
@@ -192,7 +195,7 @@ void ProtocolRequestsTest::writeWithPortClosed()
     w.Command1_Click();
     QCOMPARE(fixture.platform.lastBoxText(), QStringLiteral("  请先打开 串口 进行通信  ！"));
     QVERIFY(!w.Timer4->isActive());
-    QVERIFY(!w.state.writePending);
+    QVERIFY(!w.session().reception().writePending());
 }
 
 // Whatever the settings menu chose, requests go out at the rate of Combo1

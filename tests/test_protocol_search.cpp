@@ -56,7 +56,7 @@ void ProtocolSearchTest::readTimeOut()
     QCOMPARE(panelDuringBox, QString());
     QCOMPARE(w.panelText(6), QStringLiteral(" 读取信息失败　 请检查模块及线路再　读取."));
     QVERIFY(!w.Timer4->isActive());
-    QVERIFY(w.state.readPending && !w.state.writePending);
+    QVERIFY(w.session().reception().readPending() && !w.session().reception().writePending());
 }
 
 void ProtocolSearchTest::writeTimeOut()
@@ -248,16 +248,15 @@ void ProtocolSearchTest::writeWindowEmptiesReceivedText()
     QCOMPARE(w.Timer3->interval(), 10000);
     QVERIFY(!w.Timer3->isSingleShot());
 
-    w.state.rxHex = QStringLiteral("E1E2");
     w.Timer3_Timer();
-    QVERIFY(w.state.rxHex.isEmpty());
     QVERIFY(w.Timer3->isActive());
-    w.state.rxHex = QStringLiteral("E1E2");
-    w.Timer3_Timer();
-    QVERIFY(w.state.rxHex.isEmpty());
 
-    QVERIFY(open.receive(QByteArray(1, char(0x00))));
+    // Any event of the port disarms it; a tick then empties what came.
+    QVERIFY(open.receive(QByteArray::fromHex("E1E2")));
     QVERIFY(!w.Timer3->isActive());
+    QCOMPARE(w.session().reception().received(), QStringLiteral("E1E2"));
+    w.Timer3_Timer();
+    QVERIFY(w.session().reception().received().isEmpty());
 }
 
 // A port closed by the exit button leaves the clocks running: the steps go

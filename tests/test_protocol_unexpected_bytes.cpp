@@ -27,7 +27,7 @@ QByteArray randomBytes(int count)
 // What the window keeps of received bytes stays within two replies' worth.
 bool bounded(FrmMain& w)
 {
-    return w.state.rxHex.size() <= 136 && w.state.lastReply.size() <= 136 && w.txtResponse->text().size() <= 64
+    return w.session().reception().received().size() <= 136 && w.session().reception().lastReply().size() <= 136 && w.txtResponse->text().size() <= 64
         && w.Text9->text().size() <= 68 + 136;
 }
 
@@ -92,7 +92,7 @@ void ProtocolUnexpectedBytesTest::replyPacedByTheLine()
     QVERIFY(open.fixture.waitFor([&] { return w.MSComm1.inBufferCount() == 0 && open.events > 0; }));
     open.fixture.pump(100);
     QCOMPARE(shownValues(w), (QStringList{"定帧", "32个字节", "300Bps", "1200Bps", "113.2KHz", "1", "18", "10"}));
-    QCOMPARE(w.state.rxHex.size(), 68);
+    QCOMPARE(w.session().reception().received().size(), 68);
     QCOMPARE(w.Label33->text(), QStringLiteral("读取模块信息成功　以上是模块的返回值　　"));
 }
 
@@ -104,16 +104,17 @@ void ProtocolUnexpectedBytesTest::bytesDuringTheBoxGetTheirOwnEvent()
     FrmMain& w = open.w();
     w.Command1_Click();
     const QByteArray request = open.sent(32);
-    int replyDigitsDuringBox = -1;
+    QString receivedDuringBox = QStringLiteral("unset");
     open.fixture.platform.onMessageBox = [&](const RecordingPlatform::Box&) {
         open.line().write(QByteArray::fromHex("0102"));
         open.fixture.pump(300);
-        replyDigitsDuringBox = w.state.lastReply.size();
+        receivedDuringBox = w.session().reception().received();
     };
     QVERIFY(open.receive(request));
-    QCOMPARE(replyDigitsDuringBox, 64);
+    QCOMPARE(receivedDuringBox, QString());
+    QCOMPARE(w.session().reception().echo(), QString::fromLatin1(request.toHex().toUpper()));
     QVERIFY(open.fixture.waitFor([&] { return open.events == 2; }));
-    QCOMPARE(w.state.rxHex, QStringLiteral("0102"));
+    QCOMPARE(w.session().reception().received(), QStringLiteral("0102"));
     QCOMPARE(w.MSComm1.inBufferCount(), 0);
     QCOMPARE(open.fixture.platform.boxes.size(), 1);
 }
@@ -125,8 +126,8 @@ void ProtocolUnexpectedBytesTest::garbageInsteadOfAReply()
     w.lick_Click();
     QVERIFY(open.receive(QByteArray::fromHex("00FFE1E2E3E4") + randomBytes(200)));
     QCOMPARE(w.Label33->text(), QStringLiteral("　读取模块信息不成功　请改变串口波特率再重试　　"));
-    QVERIFY(w.state.rxHex.isEmpty());
-    QCOMPARE(w.state.lastReply.size(), 136);
+    QVERIFY(w.session().reception().received().isEmpty());
+    QCOMPARE(w.session().reception().lastReply().size(), 136);
     QVERIFY(w.Text9->text().size() > 68);
     QVERIFY(open.fixture.platform.boxes.isEmpty());
     QVERIFY(bounded(w));
@@ -139,7 +140,7 @@ void ProtocolUnexpectedBytesTest::replyLongerThan34Bytes()
     w.lick_Click();
     const QByteArray reply = readReply() + QByteArray::fromHex("AABBCCDDEEFF");
     QVERIFY(open.receive(reply));
-    QCOMPARE(w.state.rxHex, QString::fromLatin1(reply.toHex().toUpper()));
+    QCOMPARE(w.session().reception().received(), QString::fromLatin1(reply.toHex().toUpper()));
     QCOMPARE(w.Label25[4]->text(), QStringLiteral("1"));
     QCOMPARE(w.Label25[6]->text(), QStringLiteral("10"));
     QCOMPARE(open.fixture.platform.tones.size(), 1);
@@ -158,7 +159,7 @@ void ProtocolUnexpectedBytesTest::bytesWithNoRequestStayBounded()
         QVERIFY(open.receive(randomBytes(50)));
         QVERIFY(bounded(w));
     }
-    QCOMPARE(w.state.rxHex.size(), 136);
+    QCOMPARE(w.session().reception().received().size(), 136);
     QVERIFY(open.fixture.platform.boxes.isEmpty() && open.fixture.platform.tones.isEmpty());
 }
 
@@ -172,7 +173,7 @@ void ProtocolUnexpectedBytesTest::moreBytesAfterAShownReply()
     for (int i = 0; i < 5; ++i)
         QVERIFY(open.receive(randomBytes(60)));
     QVERIFY(bounded(w));
-    QCOMPARE(w.state.rxHex.left(68), QString::fromLatin1(readReply().toHex().toUpper()));
+    QCOMPARE(w.session().reception().received().left(68), QString::fromLatin1(readReply().toHex().toUpper()));
     QCOMPARE(w.Label25[5]->text(), QStringLiteral("18"));
     QCOMPARE(open.fixture.platform.tones.size(), 6);
 }

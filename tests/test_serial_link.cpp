@@ -244,14 +244,18 @@ void SerialLinkTest::portButtonDiscardsWaitingBytes()
     QVERIFY(fixture.start());
     FrmMain& w = fixture.window();
     fixture.openPort();
+    // A write answered by 32 bytes that are not its echo: a whole echo's worth.
+    w.Command1_Click();
+    fixture.line(1).read(300);
+    QVERIFY(fixture.line(1).write(QByteArray(32, char(0xEE))));
+    QVERIFY(fixture.waitFor([&] { return w.txtResponse->text().size() == 64; }));
     QVERIFY(fixture.line(1).write("\xAA\xBB\xCC"));
     QVERIFY(fixture.waitFor([&] { return w.MSComm1.inBufferCount() == 3; }));
 
-    w.txtResponse->setText(QString(64, QLatin1Char('E')));
-    w.state.lastReply = QStringLiteral("E1E2");
+    QVERIFY(!w.session().reception().lastReply().isEmpty());
     w.Command7->click();  // closes; the waiting bytes are dropped first
     QVERIFY(w.txtResponse->text().isEmpty());
-    QVERIFY(w.state.lastReply.isEmpty());
+    QVERIFY(w.session().reception().lastReply().isEmpty());
     w.Command7->click();  // opens again
     QVERIFY(w.MSComm1.portOpen());
     fixture.pump(100);

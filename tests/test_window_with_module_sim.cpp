@@ -401,7 +401,7 @@ void WindowWithModuleTest::garbageBeforeTheReplyFailsTheRead()
     QCOMPARE(bench.events(), 2);
     QCOMPARE(w.Label33->text(), readFailedText);
     QCOMPARE(bench.shownValues(), QStringList(8, QString()));
-    QVERIFY(w.state.rxHex.isEmpty());
+    QVERIFY(w.session().reception().received().isEmpty());
     QVERIFY(w.Text9->text().startsWith(QStringLiteral("0080F8E1E2E3E4")));
     QVERIFY(bench.platform().boxes.isEmpty());
     QVERIFY(bench.platform().tones.isEmpty());

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "module_sim/module_state.h"
+#include "protocol/module_state.h"
 
 // A configured module at 9600 Bps whose values differ from every default.
 inline ModuleState moduleAt9600()

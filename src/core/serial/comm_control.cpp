@@ -1,7 +1,6 @@
 #include "serial/comm_control.h"
 
 #include <algorithm>
-#include <utility>
 #ifdef Q_OS_UNIX
 #include <sys/ioctl.h>
 #endif
@@ -141,17 +140,7 @@ void CommControl::discardInput()
 
 QByteArray CommControl::input()
 {
-    QByteArray bytes = std::exchange(handedIn_, QByteArray());
-    if (port_.isOpen())
-        bytes += port_.readAll();
-    return bytes;
-}
-
-void CommControl::deliverAsReceived(const QByteArray& bytes)
-{
-    handedIn_ += bytes;
-    commEvent_ = ReceiveEvent;
-    emit onComm();
+    return port_.isOpen() ? port_.readAll() : QByteArray();
 }
 
 void CommControl::output(const QByteArray& bytes)

@@ -49,10 +49,8 @@ public:
     // the last settings that worked stay in force.
     CommFailure setSettings(const QString& text);
 
-    // Kept for the record; the receive event always delivers every byte.
-    int inputMode = 1;
+    // Bytes handed on in one receive event at most while more keep coming.
     int inBufferSize = 68;
-    int inputLen = 0;
 
     // Bytes waiting to be taken, 0 while closed.
     int inBufferCount() const;
@@ -60,11 +58,6 @@ public:
     QByteArray input();
     void output(const QByteArray& bytes);
     int commEvent() const { return commEvent_; }
-
-    // Raises the receive event with bytes that come first in the next
-    // input(), as if the device had sent them: drives reception without a
-    // line (fuzzing).
-    void deliverAsReceived(const QByteArray& bytes);
 
     // Bytes arriving are handed on once the line has been quiet for a moment,
     // or at once when this many are waiting: the length of the frame expected
@@ -95,5 +88,4 @@ private:
     int receiveThreshold_ = 0;
     QTimer receiveTimer_;
     bool delivering_ = false;
-    QByteArray handedIn_;
 };

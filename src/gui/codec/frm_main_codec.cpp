@@ -15,15 +15,6 @@ void showNumberRefusal(Platform& platform)
                         Platform::Icon::None);
 }
 
-void writeFrame(FrmMain& window, const QString& hex, int bufferSize)
-{
-    const QByteArray buffer = frameBuffer(hex, bufferSize);
-    for (int i = 0; i < window.state.sendRepeat; ++i) {
-        if (window.MSComm1.portOpen())
-            window.MSComm1.output(buffer);
-    }
-}
-
 } // namespace
 
 QString FrmMain::Add0(const QString& numberText)
@@ -36,12 +27,12 @@ QString FrmMain::Add0(const QString& numberText)
 
 void FrmMain::ashex(const QString& hex)
 {
-    writeFrame(*this, hex, 32);
+    session_.sendFrame(hex, 32);
 }
 
 void FrmMain::Seashex(const QString& hex)
 {
-    writeFrame(*this, hex, 7);
+    session_.sendFrame(hex, 7);
 }
 
 void FrmMain::applyListCode(QString& field, const EncodedCode& encoded)

@@ -9,9 +9,7 @@
 
 void FrmMain::Command2_Click()
 {
-    state.readPending = false;
-    state.writePending = false;
-    state.rxHex.clear();
+    session_.forgetRequest();
 
     const QString transferType = Label25[0]->text();
     const bool byteLength = transferType == QStringLiteral("定长");

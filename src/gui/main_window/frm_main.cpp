@@ -5,7 +5,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QPushButton>
-#include <QTimer>
 
 FrmMain::FrmMain(Platform& platform, QWidget* parent) : QMainWindow(parent), platform_(platform)
 {
@@ -61,11 +60,17 @@ void FrmMain::connectHandlers()
     connect(Combo6, &QComboBox::editTextChanged, this, &FrmMain::Combo6_Change);
     connect(Combo7, &QComboBox::editTextChanged, this, &FrmMain::Combo7_Change);
 
-    connect(Timer2, &QTimer::timeout, this, &FrmMain::Timer2_Timer);
-    connect(Timer3, &QTimer::timeout, this, &FrmMain::Timer3_Timer);
-    connect(Timer4, &QTimer::timeout, this, &FrmMain::Timer4_Timer);
-
-    connect(&MSComm1, &CommControl::onComm, this, &FrmMain::MSComm1_OnComm);
+    connect(&session_, &ModuleSession::bytesReceived, this, &FrmMain::MSComm1_OnComm);
+    connect(&session_, &ModuleSession::replyOutcome, this, &FrmMain::showSessionState);
+    connect(&session_, &ModuleSession::readReplyReceived, this, &FrmMain::showReadReply);
+    connect(&session_, &ModuleSession::unconfiguredReplyReceived, this, &FrmMain::showUnconfiguredReply);
+    connect(&session_, &ModuleSession::readFailed, this, &FrmMain::showReadFailure);
+    connect(&session_, &ModuleSession::writeConfirmed, this, &FrmMain::showWriteConfirmed);
+    connect(&session_, &ModuleSession::readTimedOut, this, &FrmMain::showReadTimedOut);
+    connect(&session_, &ModuleSession::writeTimedOut, this, &FrmMain::showWriteTimedOut);
+    connect(&session_, &ModuleSession::searchStepDue, this, &FrmMain::trySearchStep);
+    connect(&session_, &ModuleSession::searchGaveUp, this, &FrmMain::showSearchGaveUp);
+    connect(&session_, &ModuleSession::searchTicked, this, &FrmMain::showSearchTick);
     connect(&MSComm1, &CommControl::portLost, this, &FrmMain::handlePortLost);
 }
 

@@ -3,6 +3,8 @@
 #include "codec/code_tables.h"
 #include "main_window/main_form_state.h"
 #include "platform/platform.h"
+#include "protocol/module_session.h"
+#include "protocol/reply_fields.h"
 #include "serial/comm_control.h"
 
 #include <QMainWindow>
@@ -105,6 +107,8 @@ public:
     void setListText(QComboBox* list, const QString& text);
 
     Platform& platform() { return platform_; }
+    ModuleSession& session() { return session_; }
+    const ModuleSession& session() const { return session_; }
 
     // --- controls ---
     QPushButton *Command1 = nullptr, *Command2 = nullptr, *Command3 = nullptr, *Command4 = nullptr,
@@ -150,7 +154,7 @@ private:
     void buildMonitor(QWidget* area);
     void buildMenus();
     void buildStatusBar();
-    void buildClocks();
+    void adoptClocks();
     void connectHandlers();
 
     void fillLists();
@@ -167,7 +171,23 @@ private:
     void applyListCode(QString& field, const EncodedCode& encoded);
     void openMakerPage();
 
+    // Session outcomes shown.
+    QLabel* valueLabelOf(ReplyField field) const;
+    void showSessionState();
+    void showReadReply(const QString& reply);
+    void showUnconfiguredReply(const QString& accumulated);
+    void showReadFailure();
+    void showWriteConfirmed(const QString& echo);
+    void showReadTimedOut();
+    void showWriteTimedOut();
+    void showSearchState();
+    void showSearchCounters();
+    void showSearchTick();
+    void showSearchGaveUp();
+    void trySearchStep(int step, qint32 rate);
+
     Platform& platform_;
+    ModuleSession session_{MSComm1, BaudSearch::windowPlan(), this};
     QLabel* panels_[6] = {};
     FrmAbout* frmabout_ = nullptr;
     CommFailure failureRecord_;

@@ -222,7 +222,7 @@ void FrmMain::buildControls()
 
     buildMenus();
     buildStatusBar();
-    buildClocks();
+    adoptClocks();
     setFixedSize(sizeHint());
 }
 
@@ -335,18 +335,12 @@ void FrmMain::buildStatusBar()
     panels_[4]->setText(QStringLiteral("载波模块"));
 }
 
-void FrmMain::buildClocks()
+// The clocks are the session's; the window keeps its names for them.
+void FrmMain::adoptClocks()
 {
-    auto makeClock = [this](const QString& name, int interval) {
-        auto* clock = new QTimer(this);
-        clock->setObjectName(name);
-        clock->setInterval(interval);
-        return clock;
-    };
-    Timer2 = makeClock(QStringLiteral("Timer2"), 2000);
-    Timer4 = makeClock(QStringLiteral("Timer4"), 4000);
-    Timer4->setSingleShot(true);
-    Timer3 = makeClock(QStringLiteral("Timer3"), 10000);
+    Timer2 = &session_.searchClock();
+    Timer3 = &session_.writeWindow();
+    Timer4 = &session_.replyTimeout();
 }
 
 QString FrmMain::panelText(int panel) const

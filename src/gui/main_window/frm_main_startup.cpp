@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QTimer>
 
 namespace {
 
@@ -30,16 +29,10 @@ QStringList byteLengthEntries()
 
 bool FrmMain::load()
 {
-    MSComm1.inputMode = 1;
-    MSComm1.inBufferSize = 68;
-    MSComm1.inputLen = 0;
     MSComm1.setPortMap(PortMap::fromProgramFolder(platform_.programFolder()));
     showPortDevices();
 
-    state.requestHeader = QStringLiteral("91") + QStringLiteral("92") + QStringLiteral("93") + QStringLiteral("94");
-    Timer2->stop();
-    Timer3->stop();
-    Timer4->stop();
+    session_.stopClocks();
     state.settingsFileName = QStringLiteral("sys.ini");
     state.fillerHex.clear();
     for (int i = 0; i < 20; ++i)

@@ -6,15 +6,8 @@
 // The working state of the main window. Fields are set by the start-up
 // sequence, the requests, the reply reception and the file commands.
 struct MainFormState {
-    QString requestHeader;     // "91929394", put in front of every read request
     QString fillerHex;         // 40 x "F": the twenty FF bytes closing a write request
     QString settingsFileName;  // "sys.ini"
-
-    QString rxHex;             // hex text of the bytes received for the current request
-    QString lastReply;         // the text last handed to the decoder
-    bool readPending = false;  // a read request is outstanding
-    bool writePending = false; // a write request is outstanding
-    qint16 sendRepeat = 0;     // how many times the next frame goes on the line
 
     // Codes of the next write request, two hex digits each (or empty).
     QString typeCode;

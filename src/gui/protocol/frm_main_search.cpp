@@ -1,90 +1,85 @@
 // The automatic search for the module's serial baud rate: every 2 s the PC
 // side of the line moves to the next of 1200, 2400, 4800 and 9600 baud and a
 // read request goes out, until a reply comes, the operator stops the search,
-// or two passes have gone unanswered.
+// or two passes have gone unanswered. The session keeps the search; the
+// window shows its progress.
 #include "main_window/frm_main.h"
 #include "protocol/message_texts.h"
-#include "protocol/hidden_counter.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QTimer>
 
 namespace {
 
-struct SearchStep {
-    const char* settings;
-    const char* panelPrefix;
-    const char* monitorPrefix;
-};
-
-const SearchStep searchSteps[4] = {
-    {"1200,n,8,1", "正在检测..", "正在检测...."},
-    {"2400,n,8,1", "正在检测...", "正在检测....."},
-    {"4800,n,8,1", "正在检测....", "正在检测......"},
-    {"9600,n,8,1", "正在检测.....", "正在检测......."},
-};
-
-constexpr int stepsPerPass = 4;
-constexpr int passesBeforeGivingUp = 2;
-
 const QString idleCaption = QStringLiteral("自动搜索");
+const QString searchingCaption = QStringLiteral("关闭搜索");
 
-void giveUp(FrmMain& w)
+// Progress texts of step n (1 to 4): the dots grow with the step.
+QString panelPrefix(int step)
 {
-    w.Timer2->stop();
-    setCounter(w.Label29, 0);
-    w.platform().messageBox(withConnectionAdvice(QStringLiteral(" 通信失败  ！")), promptTitle(),
-                            Platform::Icon::Information);
-    w.setPanelText(6, QStringLiteral("通信失败 请检查模块及线路 再自动搜索."));
+    return QStringLiteral("正在检测") + QString(step + 1, QLatin1Char('.'));
 }
 
-void tryStep(FrmMain& w, const SearchStep& step)
+QString monitorPrefix(int step)
 {
-    w.MSComm1.setSettings(QString::fromUtf8(step.settings));
-    w.setListText(w.Combo1, w.MSComm1.settings().left(4));
-    w.setPanelText(6, QString::fromUtf8(step.panelPrefix) + w.MSComm1.settings());
-    w.Label33->setText(QString::fromUtf8(step.monitorPrefix) + w.MSComm1.settings());
-    w.lick_Click();
+    return QStringLiteral("正在检测") + QString(step + 3, QLatin1Char('.'));
+}
+
+QString lineSettingsOf(qint32 rate)
+{
+    return QString::number(rate) + QStringLiteral(",n,8,1");
 }
 
 } // namespace
 
 void FrmMain::Command4_Click()
 {
-    if (Command4->text() == idleCaption) {
-        Command4->setText(QStringLiteral("关闭搜索"));
-        setCounter(Label29, 0);
-        setCounter(Label27, 0);
-        Timer2->start();
-        Timer4->stop();
-        setCounter(Label16, 1);
-    } else {
-        Command4->setText(idleCaption);
-        Timer2->stop();
-        Timer4->stop();
-        setCounter(Label16, 0);
-    }
+    if (session_.search().running())
+        session_.stopSearch();
+    else
+        session_.startSearch();
+    showSearchState();
+    showSearchCounters();
 }
 
 void FrmMain::Timer2_Timer()
 {
-    qint64 step = counterValue(Label27) + 1;
-    setCounter(Label27, step);
-    if (step == stepsPerPass + 1) {
-        const qint64 passes = counterValue(Label29) + 1;
-        setCounter(Label29, passes);
-        setCounter(Label27, 0);
-        step = 0;
-        if (passes == passesBeforeGivingUp)
-            giveUp(*this);
-    }
-    // Bytes already waiting: their receive event ends the search.
-    if (MSComm1.inBufferCount() != 0) {
-        Timer2->stop();
-        return;
-    }
-    if (step >= 1 && step <= stepsPerPass)
-        tryStep(*this, searchSteps[step - 1]);
+    session_.searchTick();
+}
+
+void FrmMain::showSearchTick()
+{
+    showSearchCounters();
+}
+
+void FrmMain::showSearchState()
+{
+    const bool running = session_.search().running();
+    Command4->setText(running ? searchingCaption : idleCaption);
+    Label16->setText(running ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void FrmMain::showSearchCounters()
+{
+    Label27->setText(QString::number(session_.search().step()));
+    Label29->setText(QString::number(session_.search().passesDone()));
+}
+
+void FrmMain::showSearchGaveUp()
+{
+    showSearchCounters();
+    platform_.messageBox(withConnectionAdvice(QStringLiteral(" 通信失败  ！")), promptTitle(),
+                         Platform::Icon::Information);
+    setPanelText(6, QStringLiteral("通信失败 请检查模块及线路 再自动搜索."));
+}
+
+void FrmMain::trySearchStep(int step, qint32 rate)
+{
+    showSearchCounters();
+    MSComm1.setSettings(lineSettingsOf(rate));
+    setListText(Combo1, MSComm1.settings().left(4));
+    setPanelText(6, panelPrefix(step) + MSComm1.settings());
+    Label33->setText(monitorPrefix(step) + MSComm1.settings());
+    lick_Click();
 }

@@ -7,11 +7,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QTimer>
 
 namespace {
-
-constexpr int echoBytes = 32;
 
 bool isModuleAddress(double value)
 {
@@ -24,10 +21,8 @@ void FrmMain::Command1_Click()
 {
     Label20->setVisible(true);
     Combo1_Change();
-    state.rxHex.clear();
-    Text3->clear();
-    state.lastReply.clear();
-    txtResponse->clear();
+    session_.prepareWrite();
+    showSessionState();
 
     if (Option1->isChecked()) {
         state.typeCode = Add0(QStringLiteral("1"));
@@ -50,10 +45,6 @@ void FrmMain::Command1_Click()
     if (!MSComm1.portOpen())
         return refuse(QStringLiteral("  请先打开 串口 进行通信  ！"));
 
-    state.readPending = false;
-    state.writePending = true;
-    Timer4->start();
-    Timer3->start();
     Combo3_Change();
     Combo4_Change();
     Combo5_Change();
@@ -66,8 +57,7 @@ void FrmMain::Command1_Click()
     QString frame = QStringLiteral("E1E2E3E4") + state.typeCode + state.lengthCode + state.lineBaudCode
         + state.portBaudCode + state.frequencyCode + state.addressText + state.fillerHex;
     frame += checksumDigits(frame);
-    Text3->setText(frame);
-    state.sendRepeat = 1;
-    MSComm1.setReceiveThreshold(echoBytes);
-    ashex(frame);
+    session_.setSendRepeat(1);
+    session_.write(frame);
+    showSessionState();
 }

@@ -98,10 +98,8 @@ void FrmMain::mnuConnect_Click()
 
 void FrmMain::Command7_Click()
 {
-    if (txtResponse->text().size() == 64 && MSComm1.portOpen())
-        MSComm1.discardInput();
-    state.lastReply.clear();
-    txtResponse->clear();
+    session_.forgetLastReply();
+    showSessionState();
     mnuConnect_Click();
     Timer3->stop();
 }
@@ -120,9 +118,7 @@ void FrmMain::handlePortLost(const QString& description)
 // layout with empty reply lines, and the closing text in the monitor line.
 void FrmMain::showPortClosed()
 {
-    Timer2->stop();
-    Timer3->stop();
-    Timer4->stop();
+    session_.stopClocks();
     showClosedLayout();
     clearReplyLines();
     Command7->setText(QStringLiteral("打开串口"));

@@ -1,6 +1,6 @@
 #include "module_sim/module_responder.h"
-#include "module_sim/frame_text.h"
-#include "module_sim/module_frames.h"
+#include "protocol/frame_text.h"
+#include "protocol/module_frames.h"
 
 #include <algorithm>
 

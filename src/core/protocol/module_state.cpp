@@ -1,4 +1,4 @@
-#include "module_sim/module_state.h"
+#include "protocol/module_state.h"
 
 #include <tuple>
 

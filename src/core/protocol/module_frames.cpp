@@ -1,5 +1,5 @@
-#include "module_sim/module_frames.h"
-#include "module_sim/frame_text.h"
+#include "protocol/module_frames.h"
+#include "protocol/frame_text.h"
 
 namespace {
 

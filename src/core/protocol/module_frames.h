@@ -1,6 +1,6 @@
 #pragma once
 
-#include "module_sim/module_state.h"
+#include "protocol/module_state.h"
 
 #include <QByteArray>
 
