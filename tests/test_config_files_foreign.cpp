@@ -47,6 +47,7 @@ private slots:
     void moduleFilesOfOtherEditors();
     void settingsFilesOfOtherEditors_data();
     void settingsFilesOfOtherEditors();
+    void quotedValuesOfWindowsEditors();
     void badModuleFiles_data();
     void badModuleFiles();
 };
@@ -166,6 +167,50 @@ void ForeignFilesTest::settingsFilesOfOtherEditors()
     w.DA_Address->clear();
     w.Command3_Click();
     QCOMPARE(w.DA_Address->text(), address);
+}
+
+// Windows reads a value enclosed in quotation marks without them, and
+// operators who edit sys.ini, the module files and ports.ini there write
+// them so: GBK, CR LF.
+void ForeignFilesTest::quotedValuesOfWindowsEditors()
+{
+    WindowFixture fixture;
+    const QString folder = fixture.filePath("sets") + u'/';
+    const QString document = QStringLiteral("手工设置.ini");
+    QVERIFY(QDir().mkdir(folder));
+    QVERIFY(writeBytes(fixture.filePath("sys.ini"),
+                       gbk(QStringLiteral("[载波模块配置文件保存路径]\r\nPath=\"%1\"\r\n\r\nDocument = '%2'\r\n")
+                               .arg(folder, document))));
+    QVERIFY(writeBytes(folder + document,
+                       gbk(QStringLiteral("[传输类型]\r\n定字节长度=\"16个字节\"\r\n定帧长度='0'\r\n"
+                                          "[载波模块配置文件]\r\n线上波特率 = \"600Bps\"\r\n串口波特率=\"9600Bps\"\r\n"
+                                          "频　　　点=\"65.8kHz\"\r\n模块地址=\"12\"\r\n"))));
+    QVERIFY(writeBytes(fixture.filePath("ports.ini"),
+                       "[ports]\r\nCOM1=\"" + QFile::encodeName(fixture.line(1).devicePath()) + "\"\r\n"));
+
+    QVERIFY(fixture.start());
+    FrmMain& w = fixture.window();
+    QCOMPARE(w.Text2->text(), folder);
+    fixture.openPort();
+    QVERIFY(w.MSComm1.portOpen());
+    fixture.platform.boxes.clear();
+
+    setEditor(w, before);
+    w.Command3_Click();
+    QCOMPARE(w.Text4->text(), folder);
+    QCOMPARE(w.Text5->text(), document);
+    const Editor expected{true, false, "16个字节", before.combo7, "600Bps", "9600Bps", "65.8kHz", "12"};
+    QCOMPARE(editorOf(w), expected);
+    QCOMPARE(listCodes(w), (QStringList{"10", "06", "04", "06"}));
+
+    // Saved back, the values are written as the editor shows them, without
+    // quotation marks, and import the same.
+    w.Command8_Click();
+    QVERIFY(readBytes(folder + document).contains(gbk(QStringLiteral("\r\n模块地址=12\r\n"))));
+    setEditor(w, before);
+    w.Command3_Click();
+    QCOMPARE(editorOf(w), expected);
+    QVERIFY(fixture.platform.boxes.isEmpty());
 }
 
 void ForeignFilesTest::badModuleFiles_data()

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
@@ -21,6 +22,16 @@ QByteArray bytes(const char (&literal)[N])
 {
     return QByteArray(literal, qsizetype(N - 1));
 }
+
+QByteArray gbk(const QString& text)
+{
+    QStringEncoder encoder("GBK");
+    return encoder.encode(text);
+}
+
+// The line ends of files from Windows, Unix and old Mac editors.
+const QList<std::pair<const char*, QString>> lineEnds{
+    {"CR LF", QStringLiteral("\r\n")}, {"LF", QStringLiteral("\n")}, {"CR", QStringLiteral("\r")}};
 
 QByteArray utf16le(QStringView text)
 {
@@ -77,6 +88,10 @@ private slots:
     void readGivesNoWithoutFile();
     void readsHandEditedFile_data();
     void readsHandEditedFile();
+    void readsQuotedValuesAsWindowsDoes_data();
+    void readsQuotedValuesAsWindowsDoes();
+    void quotedValueWrittenAsGivenReadsWithoutThePair_data();
+    void quotedValueWrittenAsGivenReadsWithoutThePair();
 
     void writesInPlace_data();
     void writesInPlace();
@@ -144,7 +159,7 @@ void ProfileStoreTest::readsByTheRules_data()
     QTest::newRow("empty file") << QByteArray() << "S" << "k" << kNo;
     QTest::newRow("empty value") << bytes("[S]\r\nk=\r\n") << "S" << "k" << "";
     QTest::newRow("equals in value") << bytes("[S]\r\nk=a=b\r\n") << "S" << "k" << "a=b";
-    QTest::newRow("quotes kept") << bytes("[S]\r\nk=\"q\"\r\n") << "S" << "k" << "\"q\"";
+    QTest::newRow("enclosing quotes removed") << bytes("[S]\r\nk=\"q\"\r\n") << "S" << "k" << "q";
     QTest::newRow("comment line") << bytes("[S]\r\n ;k=c\r\nk=v\r\n") << "S" << "k" << "v";
     QTest::newRow("commented key only") << bytes("[S]\r\n;k=c\r\n") << "S" << "k" << kNo;
     QTest::newRow("lone equals line") << bytes("[S]\r\n=\r\nk=v\r\n") << "S" << "k" << "v";
@@ -193,6 +208,10 @@ void ProfileStoreTest::readCutsLongValues_data()
     QTest::newRow("double-byte only") << QByteArray("\xD6\xD0").repeated(1300) << QString(1249, u'中');
     QTest::newRow("blank at the cut trimmed") << QByteArray(2498, 'a') + " b" << QString(2498, u'a');
     QTest::newRow("100000 characters") << QByteArray(100000, 'x') << QString(2499, u'x');
+    QTest::newRow("quoted, pair removed before the cut")
+        << '"' + QByteArray(3000, 'a') + '"' << QString(2499, u'a');
+    QTest::newRow("quoted, the limit inside the pair")
+        << '"' + QByteArray(2499, 'a') + '"' << QString(2499, u'a');
 }
 
 void ProfileStoreTest::readCutsLongValues()
@@ -232,6 +251,91 @@ void ProfileStoreTest::readsHandEditedFile()
     const QByteArray content = fixture("hand_edited.ini");
     QVERIFY(!content.isEmpty());
     QCOMPARE(readProfileString(section, key, fileWith(content)), expected);
+}
+
+void ProfileStoreTest::readsQuotedValuesAsWindowsDoes_data()
+{
+    QTest::addColumn<QString>("lineEnd");
+    QTest::addColumn<QString>("stored");  // after "地址="
+    QTest::addColumn<QString>("expected");
+
+    const QList<std::tuple<const char*, QString, QString>> cases{
+        {"double quotes", QStringLiteral("\"12\""), QStringLiteral("12")},
+        {"single quotes", QStringLiteral("'12'"), QStringLiteral("12")},
+        {"GBK text in quotes", QStringLiteral("\"载波模块\""), QStringLiteral("载波模块")},
+        {"Windows folder", QStringLiteral("\"D:\\Sets\\\""), QStringLiteral("D:\\Sets\\")},
+        {"blanks outside trimmed first", QStringLiteral(" \t\"12\"\t "), QStringLiteral("12")},
+        {"blanks inside trimmed as in every value", QStringLiteral("\" 1 2\t\""), QStringLiteral("1 2")},
+        {"empty pair", QStringLiteral("\"\""), QString()},
+        {"empty single pair", QStringLiteral("''"), QString()},
+        {"lone double quote", QStringLiteral("\""), QStringLiteral("\"")},
+        {"lone single quote", QStringLiteral("'"), QStringLiteral("'")},
+        {"opening mark only", QStringLiteral("\"12"), QStringLiteral("\"12")},
+        {"closing mark only", QStringLiteral("12'"), QStringLiteral("12'")},
+        {"marks do not match", QStringLiteral("\"12'"), QStringLiteral("\"12'")},
+        {"marks do not match, single first", QStringLiteral("'12\""), QStringLiteral("'12\"")},
+        {"marks inside", QStringLiteral("1\"2'3\"4"), QStringLiteral("1\"2'3\"4")},
+        {"marks inside a pair kept", QStringLiteral("\"a\"b'\""), QStringLiteral("a\"b'")},
+        {"one pair only", QStringLiteral("\"\"12\"\""), QStringLiteral("\"12\"")},
+        {"pair, then more text", QStringLiteral("\"1\" \"2\"x"), QStringLiteral("\"1\" \"2\"x")},
+        {"full-width marks are text", QStringLiteral("“12”"), QStringLiteral("“12”")},
+        {"closing mark after NUL", QStringLiteral("\"12\0\""), QStringLiteral("\"12")},
+        {"pair before NUL", QStringLiteral("\"12\"\0x\""), QStringLiteral("12")},
+    };
+    for (const auto& [name, stored, expected] : cases) {
+        for (const auto& [ending, lineEnd] : lineEnds)
+            QTest::addRow("%s, %s", name, ending) << lineEnd << stored << expected;
+    }
+}
+
+void ProfileStoreTest::readsQuotedValuesAsWindowsDoes()
+{
+    QFETCH(QString, lineEnd);
+    QFETCH(QString, stored);
+    QFETCH(QString, expected);
+    const QString text = QStringLiteral("; 手工编辑%1[模块]%1名称=\"甲\"%1地址=%2%1后=\"1\"").arg(lineEnd, stored);
+    const QString path = fileWith(gbk(text));
+    QCOMPARE(readProfileString("模块", "地址", path), expected);
+    QCOMPARE(readProfileString("模块", "名称", path), QStringLiteral("甲"));
+    QCOMPARE(readProfileString("模块", "后", path), QStringLiteral("1"));
+}
+
+void ProfileStoreTest::quotedValueWrittenAsGivenReadsWithoutThePair_data()
+{
+    QTest::addColumn<QString>("lineEnd");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("expected");
+
+    const QList<std::tuple<const char*, QString, QString>> cases{
+        {"double quotes", QStringLiteral("\"12\""), QStringLiteral("12")},
+        {"single quotes around a folder", QStringLiteral("'D:\\Sets\\'"), QStringLiteral("D:\\Sets\\")},
+        {"GBK text in quotes", QStringLiteral("\"载波\""), QStringLiteral("载波")},
+        {"empty pair", QStringLiteral("\"\""), QString()},
+        {"one pair of two", QStringLiteral("\"\"12\"\""), QStringLiteral("\"12\"")},
+        {"opening mark only", QStringLiteral("\"12"), QStringLiteral("\"12")},
+        {"marks do not match", QStringLiteral("'12\""), QStringLiteral("'12\"")},
+        {"marks inside", QStringLiteral("1\"2\""), QStringLiteral("1\"2\"")},
+    };
+    for (const auto& [name, value, expected] : cases) {
+        for (const auto& [ending, lineEnd] : lineEnds)
+            QTest::addRow("%s, %s", name, ending) << lineEnd << value << expected;
+    }
+}
+
+// The store writes a value as given; one that begins and ends with the same
+// quotation mark then reads back without it, on Windows as here.
+void ProfileStoreTest::quotedValueWrittenAsGivenReadsWithoutThePair()
+{
+    QFETCH(QString, lineEnd);
+    QFETCH(QString, value);
+    QFETCH(QString, expected);
+    const QString path = fileWith(gbk(QStringLiteral("[模块]%1地址=1%1").arg(lineEnd)));
+
+    QVERIFY(writeProfileString("模块", "地址", value, path));
+    QVERIFY(writeProfileString("模块", "新", value, path));
+    QCOMPARE(contentOf(path), gbk(QStringLiteral("[模块]%1地址=%2%1新=%2%1").arg(lineEnd, value)));
+    QCOMPARE(readProfileString("模块", "地址", path), expected);
+    QCOMPARE(readProfileString("模块", "新", path), expected);
 }
 
 void ProfileStoreTest::writesInPlace_data()

@@ -17,7 +17,8 @@
 // line with "=" is an entry, a line whose first non-blank character is ";"
 // is a comment; other lines are ignored. Where a section occurs more than
 // once, its entries are looked up in file order, so the first entry of a
-// key wins. Surrounding quotes belong to the value.
+// key wins. Surrounding quotes belong to the stored value (a read removes
+// them, see profileValueAsRead).
 class ProfileDocument {
 public:
     explicit ProfileDocument(QByteArray bytes);

@@ -8,12 +8,14 @@
 // they are read and written back in that encoding.
 
 // The value of key in section, up to its first NUL, blanks (spaces, tabs)
-// trimmed, cut at 2499 bytes of its GBK form; "<NO>" when the file, the
+// trimmed, without one pair of matching quotation marks ('"' or '\'') that
+// encloses it, cut at 2499 bytes of its GBK form; "<NO>" when the file, the
 // section or the key is missing or the file cannot be read. Section and key
-// names match without regard to case. Quotes around a value are kept.
+// names match without regard to case.
 QString readProfileString(const QString& section, const QString& key, const QString& path);
 
-// Sets key in section to value. An existing entry keeps its place; a new key
+// Sets key in section to value, written as given: a value enclosed in
+// matching quotation marks reads back without them. An existing entry keeps its place; a new key
 // is appended to its section, a new section to the end of the file; the file
 // is created when missing. An empty key only makes sure the section exists.
 // The file is replaced in one step (new file, then rename), so a failure

@@ -46,11 +46,21 @@ QString cutToGbkSize(const QString& text, qsizetype maxBytes)
     return text.left(kept);
 }
 
+QString withoutEnclosingQuotes(QStringView text)
+{
+    const bool enclosed = text.size() >= 2 && (text.front() == u'"' || text.front() == u'\'')
+        && text.back() == text.front();
+    return (enclosed ? text.sliced(1, text.size() - 2) : text).toString();
+}
+
 QString profileValueAsRead(const QString& stored)
 {
     const qsizetype nul = stored.indexOf(QChar(u'\0'));
     const QString beforeNul = nul < 0 ? stored : stored.left(nul);
-    return trimProfileBlanks(cutToGbkSize(trimProfileBlanks(beforeNul), kProfileValueLimit));
+    // Files edited by hand on Windows quote values; the pair goes before the
+    // cut so that a long quoted value keeps as much of its text as any other.
+    const QString unquoted = withoutEnclosingQuotes(trimProfileBlanks(beforeNul));
+    return trimProfileBlanks(cutToGbkSize(unquoted, kProfileValueLimit));
 }
 
 bool profileNamesMatch(QStringView stored, QStringView wanted)

@@ -17,8 +17,14 @@ QString trimProfileBlanks(QStringView text);
 // would become.
 QString cutToGbkSize(const QString& text, qsizetype maxBytes);
 
+// Text enclosed in one matching pair of quotation marks ('"' or '\'') without
+// that pair, as Windows reads a profile value; other text as it is.
+QString withoutEnclosingQuotes(QStringView text);
+
 // A stored value as a read returns it: up to the first NUL, blanks
-// trimmed, cut at kProfileValueLimit bytes.
+// trimmed, an enclosing pair of quotation marks removed, cut at
+// kProfileValueLimit bytes, blanks trimmed again (inside quotes too, as the
+// program trims every value it reads).
 QString profileValueAsRead(const QString& stored);
 
 // Names match without regard to case or surrounding blanks.
