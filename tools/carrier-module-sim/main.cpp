@@ -1,7 +1,7 @@
 // carrier-module-sim: a simulated carrier module on a pseudo-terminal or a serial device.
 #include "module_sim/device_link.h"
-#include "module_sim/frame_text.h"
-#include "module_sim/module_frames.h"
+#include "protocol/frame_text.h"
+#include "protocol/module_frames.h"
 #include "module_sim/module_simulator.h"
 #include "module_sim/module_state_file.h"
 #include "module_sim/quit_signals.h"
