@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bench/silent_platform.h"
+#include "platform/silent_platform.h"
 #include "main_window/frm_main.h"
 
 #include <QTemporaryDir>

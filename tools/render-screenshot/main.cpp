@@ -5,6 +5,7 @@
 // Usage: QT_QPA_PLATFORM=offscreen render-screenshot <out.png> [--closed]
 //   --closed  keep the port closed (default: open it, showing the open layout)
 #include "main_window/frm_main.h"
+#include "platform/silent_platform.h"
 #include "serial/pseudo_terminal.h"
 
 #include <QApplication>
@@ -17,27 +18,6 @@
 #include <cstdio>
 
 namespace {
-
-// A desktop that answers nothing and records nothing.
-class SilentPlatform : public Platform {
-public:
-    explicit SilentPlatform(QString folder) : folder_(std::move(folder)) {}
-
-    void messageBox(const QString&, const QString&, Icon) override {}
-    QString chooseFolder(const QString&) override { return {}; }
-    QString chooseOpenFile(const QString&, const QString&, const QString&, const QString&) override
-    {
-        return {};
-    }
-    bool openDocument(const QString&) override { return false; }
-    bool openWebPage(const QUrl&) override { return false; }
-    void tone(int, int) override {}
-    QString programFolder() const override { return folder_; }
-    void exitProgram(int) override {}
-
-private:
-    QString folder_;
-};
 
 bool writePortsIni(const QString& folder, const PseudoTerminal& line)
 {

@@ -3,18 +3,16 @@
 #include "codec/hex_digit.h"
 #include "codec/hex_text.h"
 #include "codec/number_reading.h"
+#include "codec/parameter_tables.h"
 
 #include <array>
 
 namespace {
 
-// Values of the list entries in code order: entry i has the code i + 1.
-constexpr std::array<double, 4> portBaudRates{1200, 2400, 4800, 9600};
-constexpr std::array<double, 6> frequencies{202.9, 170, 140.2, 113.2, 88.5, 65.8};
-constexpr std::array<double, 9> frameLengths{32, 64, 96, 128, 160, 192, 224, 256, 512};
-// The module knows one frame length more than the list offers.
-constexpr int largestFrameLengthCode = 10;
-constexpr double largestFrameLength = 1024;
+using parameterTables::carrierFrequenciesKHz;
+using parameterTables::frameLengths;
+using parameterTables::listedFrameLengths;
+using parameterTables::serialBaudRates;
 
 const QString bytesUnit = QStringLiteral("个字节");
 
@@ -32,10 +30,11 @@ EncodedCode codeFromAdd0(const QString& numberText)
     return {EncodedCode::Kind::Code, *digits};
 }
 
-template <std::size_t N>
-EncodedCode codeFromTable(double value, const std::array<double, N>& values)
+// The code of a value among the first `count` entries of a table.
+template <typename T, std::size_t N>
+EncodedCode codeFromTable(double value, const std::array<T, N>& values, std::size_t count = N)
 {
-    for (std::size_t i = 0; i < N; ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
         if (values[i] == value)
             return {EncodedCode::Kind::Code, QString::number(i + 1).rightJustified(2, u'0')};
     }
@@ -70,8 +69,8 @@ QString leadingDecimalText(QStringView piece)
 }
 
 // The table entry named by the leading decimal digits of a piece (1 the first).
-template <std::size_t N>
-QString tableTextByDigits(QStringView piece, const std::array<double, N>& values, const QString& unit)
+template <typename T, std::size_t N>
+QString tableTextByDigits(QStringView piece, const std::array<T, N>& values, const QString& unit)
 {
     const QString number = leadingDecimalText(piece);
     for (std::size_t i = 0; i < N; ++i) {
@@ -96,8 +95,6 @@ QString frameLengthText(QStringView piece)
     const double code = hexNumber(piece);
     if (code >= 1 && code <= double(frameLengths.size()))
         return valueText(frameLengths[std::size_t(code) - 1]) + bytesUnit;
-    if (code == largestFrameLengthCode)
-        return valueText(largestFrameLength) + bytesUnit;
     return QString();
 }
 
@@ -128,12 +125,12 @@ EncodedCode encodeLineBaud(const QString& listText)
 
 EncodedCode encodePortBaud(const QString& listText)
 {
-    return codeFromTable(readNumber(numberPart(listText, 3)), portBaudRates);
+    return codeFromTable(readNumber(numberPart(listText, 3)), serialBaudRates);
 }
 
 EncodedCode encodeFrequency(const QString& listText)
 {
-    return codeFromTable(readNumber(numberPart(listText, 3)), frequencies);
+    return codeFromTable(readNumber(numberPart(listText, 3)), carrierFrequenciesKHz);
 }
 
 EncodedCode encodeByteLength(const QString& listText)
@@ -143,7 +140,7 @@ EncodedCode encodeByteLength(const QString& listText)
 
 EncodedCode encodeFrameLength(const QString& listText)
 {
-    return codeFromTable(readNumber(numberPart(listText, 3)), frameLengths);
+    return codeFromTable(readNumber(numberPart(listText, 3)), frameLengths, listedFrameLengths);
 }
 
 QString decodeField(const QString& reply, int start, int length)
@@ -158,9 +155,9 @@ QString decodeField(const QString& reply, int start, int length)
     case 13:
         return leadingDecimalText(piece) + QStringLiteral("00Bps");
     case 15:
-        return tableTextByDigits(piece, portBaudRates, QStringLiteral("Bps"));
+        return tableTextByDigits(piece, serialBaudRates, QStringLiteral("Bps"));
     case 17:
-        return tableTextByDigits(piece, frequencies, QStringLiteral("KHz"));
+        return tableTextByDigits(piece, carrierFrequenciesKHz, QStringLiteral("KHz"));
     case 19:
         return addressText(reply);
     case 63:

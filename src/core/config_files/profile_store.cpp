@@ -1,5 +1,6 @@
 #include "config_files/profile_store.h"
 
+#include "config_files/config_keys.h"
 #include "config_files/profile_document.h"
 #include "config_files/profile_text.h"
 
@@ -11,7 +12,7 @@
 
 namespace {
 
-const QString kMissing = QStringLiteral("<NO>");
+const QString kMissing = configKeys::missingValue;
 
 std::optional<QByteArray> fileBytes(const QString& path)
 {

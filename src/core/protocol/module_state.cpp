@@ -1,9 +1,11 @@
 #include "protocol/module_state.h"
 
+#include "codec/parameter_tables.h"
+
 #include <tuple>
 
 namespace {
-const int serialRates[] = {1200, 2400, 4800, 9600};
+constexpr auto& serialRates = parameterTables::serialBaudRates;
 }
 
 int ModuleState::serialBaudRate() const

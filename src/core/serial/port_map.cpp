@@ -1,5 +1,6 @@
 #include "serial/port_map.h"
 
+#include "config_files/config_keys.h"
 #include "config_files/profile_store.h"
 
 #include <QCollator>
@@ -11,7 +12,7 @@
 namespace {
 
 const QString portsFileName = QStringLiteral("ports.ini");
-const QString noValue = QStringLiteral("<NO>");
+const QString noValue = configKeys::missingValue;
 
 // USB and ACM adapters first (where a module is usually plugged in), then the
 // rest, each group in natural name order so the mapping is stable.

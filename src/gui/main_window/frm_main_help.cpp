@@ -4,6 +4,7 @@
 #include "main_window/frm_about.h"
 #include "main_window/frm_main.h"
 #include "main_window/maker_page.h"
+#include "protocol/message_texts.h"
 
 #include <QFileInfo>
 #include <QLineEdit>
@@ -11,7 +12,6 @@
 
 namespace {
 
-const QString noticeTitle = QStringLiteral("温馨提醒您");
 const QString instructionsName = QStringLiteral("模块地址及参数设置方法.doc");
 
 // The document is handed to the desktop as a file, never as a command line,
@@ -21,12 +21,12 @@ void openInstructions(FrmMain& window)
     Platform& platform = window.platform();
     const QString path = joinPath(window.Text2->text(), instructionsName);
     if (!QFileInfo(path).isFile()) {
-        platform.messageBox(QStringLiteral("  %1  该文件不存在   ").arg(instructionsName), noticeTitle,
+        platform.messageBox(QStringLiteral("  %1  该文件不存在   ").arg(instructionsName), noticeTitle(),
                             Platform::Icon::Information);
         return;
     }
     if (!platform.openDocument(path))
-        platform.messageBox(QStringLiteral("  没有可以打开该文件的应用程序：\n%1  ").arg(path), noticeTitle,
+        platform.messageBox(QStringLiteral("  没有可以打开该文件的应用程序：\n%1  ").arg(path), noticeTitle(),
                             Platform::Icon::Information);
 }
 
@@ -58,5 +58,5 @@ void FrmMain::openMakerPage()
     const QUrl address(QString::fromUtf8(makerPageAddress));
     if (!platform_.openWebPage(address))
         platform_.messageBox(QStringLiteral("  无法打开浏览器，请手动访问：\n%1  ").arg(address.toString()),
-                             noticeTitle, Platform::Icon::Information);
+                             noticeTitle(), Platform::Icon::Information);
 }

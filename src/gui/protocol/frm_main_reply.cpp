@@ -62,7 +62,7 @@ void FrmMain::showReadReply(const QString& reply)
 void FrmMain::showUnconfiguredReply(const QString& accumulated)
 {
     playsnd(2580, 100);
-    platform_.messageBox(QStringLiteral("  模块参数未配置，以默认值运行 ！  "), QStringLiteral("温馨提醒您"),
+    platform_.messageBox(QStringLiteral("  模块参数未配置，以默认值运行 ！  "), noticeTitle(),
                          Platform::Icon::Information);
     Label25[0]->setText(QStringLiteral("定帧"));
     Label25[7]->setText(QStringLiteral("32字节"));

@@ -13,3 +13,9 @@ inline QString promptTitle()
 {
     return QStringLiteral("提示");
 }
+
+// The title of the notices about the port and the help document.
+inline QString noticeTitle()
+{
+    return QStringLiteral("温馨提醒您");
+}

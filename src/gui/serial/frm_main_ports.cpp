@@ -1,5 +1,6 @@
 // Port detection, choice, opening and closing, and the two window layouts.
 #include "main_window/frm_main.h"
+#include "protocol/message_texts.h"
 
 #include <QAction>
 #include <QLabel>
@@ -12,7 +13,6 @@ namespace {
 
 const QString closedText = QStringLiteral("　  串口已经关闭 ！ 　如需下载请再次打开串口 　　");
 const QString openedText = QStringLiteral("　 串口已经打开  ！ 　");
-const QString notice = QStringLiteral("温馨提醒您");
 
 } // namespace
 
@@ -80,7 +80,7 @@ void FrmMain::mnuConnect_Click()
     if (MSComm1.portOpen()) {
         MSComm1.setPortOpen(false);
         showPortClosed();
-        platform_.messageBox(QStringLiteral("   温馨提醒您 串口 已经关闭 ！  "), notice, Platform::Icon::Information);
+        platform_.messageBox(QStringLiteral("   温馨提醒您 串口 已经关闭 ！  "), noticeTitle(), Platform::Icon::Information);
     } else {
         const CommFailure failure = MSComm1.setPortOpen(true);
         if (failure.failed()) {
@@ -90,7 +90,7 @@ void FrmMain::mnuConnect_Click()
             showOpenLayout();
             Command7->setText(QStringLiteral("关闭串口"));
             Label33->setText(openedText);
-            platform_.messageBox(QStringLiteral("   温馨提醒您 串口 已经打开 ！   "), notice, Platform::Icon::Information);
+            platform_.messageBox(QStringLiteral("   温馨提醒您 串口 已经打开 ！   "), noticeTitle(), Platform::Icon::Information);
         }
     }
     showPortStatus();

@@ -1,12 +1,14 @@
 #include "module_sim/sim_command_line.h"
 
+#include "codec/parameter_tables.h"
+
 #include <cmath>
 #include <functional>
 
 namespace {
 
-const double frequenciesKHz[] = {202.9, 170.0, 140.2, 113.2, 88.5, 65.8};
-const int frameLengths[] = {32, 64, 96, 128, 160, 192, 224, 256, 512, 1024};
+constexpr auto& frequenciesKHz = parameterTables::carrierFrequenciesKHz;
+constexpr auto& frameLengths = parameterTables::frameLengths;
 
 int frequencyCode(const QString& text)
 {

@@ -2,9 +2,10 @@
 
 #include "platform/platform.h"
 
-// The desktop for measurements: nothing blocks, nothing sounds, nothing is
-// kept but the message boxes' count and last text (a box where none belongs
-// spoils a run).
+// A desktop where nothing blocks and nothing sounds, for programs that drive
+// the window without an operator (measurements, screenshots, probes). Only
+// the message boxes' count and last text are kept: a box where none belongs
+// spoils a run.
 class SilentPlatform : public Platform {
 public:
     explicit SilentPlatform(QString programFolder) : folder_(std::move(programFolder)) {}
