@@ -21,20 +21,24 @@ class QTimer;
 class ClickableLabel;
 class FrmAbout;
 
-// The main window of the carrier module configuration tool.
+// The main window of the carrier module configuration tool: a thin face
+// over the core.
 //
-// Everything happens here, on the user-interface thread: the controls and
-// the state record `state` belong to the window, and the work is done by
-// event handlers named after their control and event (lick_Click,
-// MSComm1_OnComm, Timer4_Timer, ...). The handlers live beside the subsystem
-// they belong to:
+// The module protocol lives in the core's ModuleSession (requests, reply
+// reception, the reply time-out, the write window and the baud search with
+// their clocks); the window drives it from its event handlers, named after
+// their control and event (lick_Click, Command4_Click, Timer2_Timer, ...),
+// and shows what the session signals (MSComm1_OnComm and the show*
+// procedures) as texts, boxes and beeps. The hidden storage controls follow
+// the session's state, so they read as they always did. The handlers live
+// beside the subsystem they belong to:
 //   main_window/   controls, start-up and exit, editor lock, help and About
 //   codec/         Add0 with its refusal box, frame output, list encoders
-//   protocol/      read and write requests, reply reception, clocks, search
+//   protocol/      read and write requests, what the replies show, clocks, search
 //   serial/        port detection, choice, open and close, line settings
 //   config_files/  sys.ini, saving, opening and importing module files
-// Pure conversions (hex text, code tables, INI text, settings strings) are
-// free functions elsewhere in those folders. Every dialog, tone and
+// Pure rules (hex text, code tables, INI text, settings strings, reply
+// reception, the search) are in the core library. Every dialog, tone and
 // document opening goes through `platform`, so the tests can answer them.
 class FrmMain : public QMainWindow {
     Q_OBJECT
