@@ -11,6 +11,7 @@
 #include <QEventLoop>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 #include <cstdio>
 #include <functional>
@@ -39,7 +40,7 @@ ModuleState moduleAt(int baudRate)
 QStringList shownValues(FrmMain& w)
 {
     QStringList values;
-    for (QLabel* label : w.Label25)
+    for (QLabel* label : w.findChildren<QLabel*>(QRegularExpression(QStringLiteral("^Label25"))))
         values << label->text();
     return values;
 }
@@ -151,7 +152,7 @@ public:
     std::optional<RunTimes> run()
     {
         FrmMain& w = window_.window();
-        for (QLabel* label : w.Label25)
+        for (QLabel* label : w.findChildren<QLabel*>(QRegularExpression(QStringLiteral("^Label25"))))
             label->clear();
         runEventsFor(30); // the emptied labels painted, the line quiet
         module_.forgetReply();
@@ -161,7 +162,7 @@ public:
         timeline_->arm(&loop);
         QTimer::singleShot(runTimeoutMs, &loop, &QEventLoop::quit);
         const qint64 clickNs = benchNowNs();
-        w.lick->click();
+        w.findChild<QPushButton*>(QStringLiteral("lick"))->click();
         loop.exec();
         // The module's thread notes its send just after writing the last byte; on
         // a busy machine the window can show the values before it gets there.
@@ -199,7 +200,7 @@ private:
     bool warmUp()
     {
         FrmMain& w = window_.window();
-        w.lick->click();
+        w.findChild<QPushButton*>(QStringLiteral("lick"))->click();
         runEventsFor(int(lineTimeMs(requestBytes + replyBytes, baudRate_)) + 300);
         const QStringList values = shownValues(w);
         if (values[5] != QLatin1String("33") || values[6] != QLatin1String("5") || values.contains(QString())) {

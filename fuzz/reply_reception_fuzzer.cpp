@@ -88,8 +88,8 @@ public:
     {
         FUZZ_CHECK(fixture_.start(), QStringLiteral("start-up"));
         fixture_.openPort();
-        FUZZ_CHECK(w().MSComm1.portOpen(), QStringLiteral("port"));
-        w().DA_Address->setText(QStringLiteral("1"));
+        FUZZ_CHECK(w().serialPort().portOpen(), QStringLiteral("port"));
+        ui(w()).DA_Address->setText(QStringLiteral("1"));
     }
 
     void run(InputReader& input)
@@ -111,7 +111,7 @@ private:
         outstanding_ = outstanding;
         switch (outstanding) {
         case Outstanding::Nothing:
-            w().state.readPending = w().state.writePending = false;
+            w().formState().readPending = w().formState().writePending = false;
             break;
         case Outstanding::Read:
             w().lick_Click();
@@ -119,12 +119,12 @@ private:
         case Outstanding::Write:
         case Outstanding::EchoedWrite:
             w().Command1_Click();
-            FUZZ_CHECK(w().state.writePending, QStringLiteral("write request refused"));
+            FUZZ_CHECK(w().formState().writePending, QStringLiteral("write request refused"));
             break;
         }
-        readPending_ = w().state.readPending;
-        writePending_ = w().state.writePending;
-        request_ = w().Text3->text();
+        readPending_ = w().formState().readPending;
+        writePending_ = w().formState().writePending;
+        request_ = ui(w()).Text3->text();
         fixture_.platform.clear();
     }
 
@@ -137,8 +137,8 @@ private:
             deliver(echo.left(at));
         deliver(echo.mid(at));
         FUZZ_CHECK(confirmations() == 1, request_);
-        FUZZ_CHECK(w().Label20->text() == QStringLiteral("校验和 ：") + request_.mid(62, 2), w().Label20->text());
-        FUZZ_CHECK(w().state.rxHex.isEmpty() && w().state.lastReply.isEmpty(), w().state.rxHex);
+        FUZZ_CHECK(ui(w()).Label20->text() == QStringLiteral("校验和 ：") + request_.mid(62, 2), ui(w()).Label20->text());
+        FUZZ_CHECK(w().formState().rxHex.isEmpty() && w().formState().lastReply.isEmpty(), w().formState().rxHex);
     }
 
     qsizetype confirmations() const
@@ -151,27 +151,27 @@ private:
 
     void deliver(const QByteArray& bytes)
     {
-        w().MSComm1.deliverAsReceived(bytes);
+        w().serialPort().deliverAsReceived(bytes);
         check(bytes);
     }
 
     void check(const QByteArray& bytes)
     {
-        const MainFormState& s = w().state;
+        const MainFormState& s = w().formState();
         const QString what = QString::fromLatin1(bytes.toHex()) + QStringLiteral(" rx ") + s.rxHex;
         FUZZ_CHECK(isUpperHex(s.rxHex) && s.rxHex.size() % 2 == 0 && s.rxHex.size() <= receivedTextLimit, what);
         FUZZ_CHECK(isUpperHex(s.lastReply) && s.lastReply.size() <= receivedTextLimit, what);
-        const QString response = w().txtResponse->text();
+        const QString response = ui(w()).txtResponse->text();
         FUZZ_CHECK(isUpperHex(response) && response.size() <= echoDigits, what);
-        const QString text9 = w().Text9->text();
+        const QString text9 = ui(w()).Text9->text();
         FUZZ_CHECK(isUpperHex(text9) && text9.size() <= replyDigits + receivedTextLimit, what);
         FUZZ_CHECK(s.readPending == readPending_ && s.writePending == writePending_, what);
-        FUZZ_CHECK(w().Text3->text() == request_, what);
-        FUZZ_CHECK(!w().Timer4->isActive() && !w().Timer2->isActive() && !w().Timer3->isActive(), what);
-        FUZZ_CHECK(w().Combo1->currentText() == baudRateField(w().MSComm1.settings()), what);
+        FUZZ_CHECK(ui(w()).Text3->text() == request_, what);
+        FUZZ_CHECK(!ui(w()).Timer4->isActive() && !ui(w()).Timer2->isActive() && !ui(w()).Timer3->isActive(), what);
+        FUZZ_CHECK(ui(w()).Combo1->currentText() == baudRateField(w().serialPort().settings()), what);
         for (int label = 0; label < 8; ++label)
-            FUZZ_CHECK(isShowable(label, w().Label25[label]->text()),
-                       what + QStringLiteral(" Label25(%1) ").arg(label) + w().Label25[label]->text());
+            FUZZ_CHECK(isShowable(label, ui(w()).Label25[label]->text()),
+                       what + QStringLiteral(" Label25(%1) ").arg(label) + ui(w()).Label25[label]->text());
         if (outstanding_ == Outstanding::Read)
             checkReadOutcome(what);
     }
@@ -179,7 +179,7 @@ private:
     QStringList labels()
     {
         QStringList texts;
-        for (QLabel* value : w().Label25)
+        for (QLabel* value : ui(w()).Label25)
             texts << value->text();
         return texts;
     }
@@ -188,13 +188,13 @@ private:
     // module or a failed read, which starts the text over.
     void checkReadOutcome(const QString& what)
     {
-        const QString reply = w().state.lastReply;
+        const QString reply = w().formState().lastReply;
         if (reply.startsWith(QStringLiteral("E1E2E3E4"))) {
             FUZZ_CHECK(labels() == decodedFields(reply), what);
-        } else if (isUnconfiguredReply(w().Text9->text())) {
-            FUZZ_CHECK(w().Label25[0]->text() == QStringLiteral("定帧"), what);
+        } else if (isUnconfiguredReply(ui(w()).Text9->text())) {
+            FUZZ_CHECK(ui(w()).Label25[0]->text() == QStringLiteral("定帧"), what);
         } else {
-            FUZZ_CHECK(labels() == QStringList(8, QString()) && w().state.rxHex.isEmpty(), what);
+            FUZZ_CHECK(labels() == QStringList(8, QString()) && w().formState().rxHex.isEmpty(), what);
         }
     }
 
@@ -202,7 +202,7 @@ private:
     // nothing left on the line.
     void finish()
     {
-        for (QTimer* timer : {w().Timer2, w().Timer3, w().Timer4})
+        for (QTimer* timer : {ui(w()).Timer2, ui(w()).Timer3, ui(w()).Timer4})
             timer->stop();
         fixture_.line(1).read(0, 0);
         fixture_.platform.clear();

@@ -47,7 +47,7 @@ void ConfigFilesTest::folderChooserCancelledChangesNothing()
     FrmMain& w = fixture.window();
     const QByteArray settings = readBytes(fixture.filePath("sys.ini"));
     const QByteArray module = readBytes(fixture.filePath("Configuration.ini"));
-    w.DA_Address->setText(QStringLiteral("1234"));
+    ui(w).DA_Address->setText(QStringLiteral("1234"));
 
     fixture.platform.nextFolder.clear();
     w.Command9_Click();
@@ -55,8 +55,8 @@ void ConfigFilesTest::folderChooserCancelledChangesNothing()
     QCOMPARE(fixture.platform.folderChooserTitles, QStringList{folderTitle});
     QCOMPARE(readBytes(fixture.filePath("sys.ini")), settings);
     QCOMPARE(readBytes(fixture.filePath("Configuration.ini")), module);
-    QCOMPARE(w.Text2->text(), fixture.programFolder());
-    QCOMPARE(w.state.configFolder, fixture.programFolder());
+    QCOMPARE(ui(w).Text2->text(), fixture.programFolder());
+    QCOMPARE(w.formState().configFolder, fixture.programFolder());
     QVERIFY(fixture.platform.boxes.isEmpty());
 }
 
@@ -76,9 +76,9 @@ void ConfigFilesTest::folderChoiceSavesTheEditorKeepingOtherEntries()
     fixture.platform.nextFolder = sets;
     w.Command9_Click();
 
-    QCOMPARE(w.Text2->text(), sets);
-    QCOMPARE(w.state.configFolder, sets);
-    QCOMPARE(w.state.configFileName, QStringLiteral("Configuration.ini"));
+    QCOMPARE(ui(w).Text2->text(), sets);
+    QCOMPARE(w.formState().configFolder, sets);
+    QCOMPARE(w.formState().configFileName, QStringLiteral("Configuration.ini"));
     QCOMPARE(readBytes(fixture.filePath("sys.ini")), settingsBytes(sets, "Configuration.ini"));
     // Our keys take the editor's values in their places; the rest stays.
     QCOMPARE(readBytes(sets + "/Configuration.ini"),
@@ -94,7 +94,7 @@ void ConfigFilesTest::savingTwiceChangesNothingAndKeepsAnEmptyAddress()
     QVERIFY(fixture.start());
     FrmMain& w = fixture.window();
     const QString path = fixture.filePath("Configuration.ini");
-    w.DA_Address->clear();
+    ui(w).DA_Address->clear();
 
     w.Command8_Click();
     const QByteArray saved = readBytes(path);
@@ -105,9 +105,9 @@ void ConfigFilesTest::savingTwiceChangesNothingAndKeepsAnEmptyAddress()
     QCOMPARE(readBytes(path), saved);
     QCOMPARE(QFileInfo(path).lastModified(), written);
 
-    w.DA_Address->setText(QStringLiteral("5"));
+    ui(w).DA_Address->setText(QStringLiteral("5"));
     w.Command3_Click();
-    QCOMPARE(w.DA_Address->text(), QString());
+    QCOMPARE(ui(w).DA_Address->text(), QString());
 }
 
 void ConfigFilesTest::saveThenImportRestores_data()
@@ -250,14 +250,14 @@ void ConfigFilesTest::optionsStayOneGroupAfterBothWereCleared()
     FrmMain& w = fixture.window();
     QVERIFY(writeBytes(fixture.filePath("Configuration.ini"), moduleFile("0", "0", "1", "1", "1", "1")));
     w.Command3_Click();
-    QVERIFY(!w.Option1->isChecked() && !w.Option2->isChecked());
+    QVERIFY(!ui(w).Option1->isChecked() && !ui(w).Option2->isChecked());
 
-    w.Option1->click();
-    QVERIFY(w.Option1->isChecked() && !w.Option2->isChecked());
-    w.Option2->click();
-    QVERIFY(!w.Option1->isChecked() && w.Option2->isChecked());
-    w.Option2->click();  // clicking the selected one keeps it selected
-    QVERIFY(w.Option2->isChecked());
+    ui(w).Option1->click();
+    QVERIFY(ui(w).Option1->isChecked() && !ui(w).Option2->isChecked());
+    ui(w).Option2->click();
+    QVERIFY(!ui(w).Option1->isChecked() && ui(w).Option2->isChecked());
+    ui(w).Option2->click();  // clicking the selected one keeps it selected
+    QVERIFY(ui(w).Option2->isChecked());
 }
 
 void ConfigFilesTest::openSettingsCancelledChangesNothing()
@@ -277,8 +277,8 @@ void ConfigFilesTest::openSettingsCancelledChangesNothing()
     QCOMPARE(chooser.filterDescription, QStringLiteral("*.ini"));
     QCOMPARE(chooser.filterPattern, QStringLiteral("*.ini;"));
     QCOMPARE(readBytes(fixture.filePath("sys.ini")), settings);
-    QCOMPARE(w.Text2->text(), fixture.programFolder());
-    QVERIFY(w.state.openedFolder.isEmpty() && w.state.openedFileName.isEmpty() && w.state.openedSplitPos.isEmpty());
+    QCOMPARE(ui(w).Text2->text(), fixture.programFolder());
+    QVERIFY(w.formState().openedFolder.isEmpty() && w.formState().openedFileName.isEmpty() && w.formState().openedSplitPos.isEmpty());
 }
 
 void ConfigFilesTest::openSettingsNamesTheChosenFileForSaveAndImport()
@@ -296,12 +296,12 @@ void ConfigFilesTest::openSettingsNamesTheChosenFileForSaveAndImport()
     w.Command6_Click();
 
     QCOMPARE(readBytes(fixture.filePath("sys.ini")), settingsBytes(folder, QStringLiteral("模块一.ini")));
-    QCOMPARE(w.Text2->text(), folder);
-    QCOMPARE(w.state.openedSplitPos, QString::number(folder.size()));
-    QCOMPARE(w.state.openedFolder, folder);
-    QCOMPARE(w.state.openedFileName, QStringLiteral("模块一.ini"));
-    QCOMPARE(w.state.configFolder, fixture.programFolder());
-    QCOMPARE(w.state.configFileName, QStringLiteral("Configuration.ini"));
+    QCOMPARE(ui(w).Text2->text(), folder);
+    QCOMPARE(w.formState().openedSplitPos, QString::number(folder.size()));
+    QCOMPARE(w.formState().openedFolder, folder);
+    QCOMPARE(w.formState().openedFileName, QStringLiteral("模块一.ini"));
+    QCOMPARE(w.formState().configFolder, fixture.programFolder());
+    QCOMPARE(w.formState().configFileName, QStringLiteral("Configuration.ini"));
     QCOMPARE(editorOf(w), shown);
     QVERIFY(!QFile::exists(chosen));
 
@@ -372,7 +372,7 @@ void ConfigFilesTest::replyImport()
     FrmMain& w = fixture.window();
     setEditor(w, before);
     for (int i = 0; i < 8; ++i)
-        w.Label25[i]->setText(captions[i]);
+        ui(w).Label25[i]->setText(captions[i]);
     w.session().read();
 
     w.Command2_Click();

@@ -104,7 +104,7 @@ void ForeignFilesTest::moduleFilesOfOtherEditors()
     // the value, in the file's own encoding.
     w.Command8_Click();
     QCOMPARE(readBytes(path), original);
-    w.DA_Address->setText(QStringLiteral("77"));
+    ui(w).DA_Address->setText(QStringLiteral("77"));
     w.Command8_Click();
     QByteArray edited = original;
     const QString editedLine = addressLine.left(addressLine.size() - expected.address.size()) + "77";
@@ -150,7 +150,7 @@ void ForeignFilesTest::settingsFilesOfOtherEditors()
     QVERIFY(writeBytes(fixture.filePath(document), testData(document)));
 
     w.Command3_Click();
-    QCOMPARE(w.DA_Address->text(), address);
+    QCOMPARE(ui(w).DA_Address->text(), address);
 
     // "打开设置" starts where the file says and writes in its encoding and layout.
     QVERIFY(QDir().mkdir(fixture.filePath("sub")));
@@ -164,9 +164,9 @@ void ForeignFilesTest::settingsFilesOfOtherEditors()
     fixture.platform.nextFolder = fixture.filePath("sub2");
     w.Command9_Click();
     QCOMPARE(readBytes(fixture.filePath("sys.ini")), settingsWith(folder + "/sub2", "Configuration.ini"));
-    w.DA_Address->clear();
+    ui(w).DA_Address->clear();
     w.Command3_Click();
-    QCOMPARE(w.DA_Address->text(), address);
+    QCOMPARE(ui(w).DA_Address->text(), address);
 }
 
 // Windows reads a value enclosed in quotation marks without them, and
@@ -190,15 +190,15 @@ void ForeignFilesTest::quotedValuesOfWindowsEditors()
 
     QVERIFY(fixture.start());
     FrmMain& w = fixture.window();
-    QCOMPARE(w.Text2->text(), folder);
+    QCOMPARE(ui(w).Text2->text(), folder);
     fixture.openPort();
-    QVERIFY(w.MSComm1.portOpen());
+    QVERIFY(w.serialPort().portOpen());
     fixture.platform.boxes.clear();
 
     setEditor(w, before);
     w.Command3_Click();
-    QCOMPARE(w.Text4->text(), folder);
-    QCOMPARE(w.Text5->text(), document);
+    QCOMPARE(ui(w).Text4->text(), folder);
+    QCOMPARE(ui(w).Text5->text(), document);
     const Editor expected{true, false, "16个字节", before.combo7, "600Bps", "9600Bps", "65.8kHz", "12"};
     QCOMPARE(editorOf(w), expected);
     QCOMPARE(listCodes(w), (QStringList{"10", "06", "04", "06"}));

@@ -64,17 +64,17 @@ void ModuleImportTest::replyImportThenWriteSendsTheModulesCodes()
     QVERIFY(fixture.start());
     FrmMain& w = fixture.window();
     fixture.openPort();
-    QVERIFY(w.MSComm1.portOpen());
+    QVERIFY(w.serialPort().portOpen());
     setEditor(w, before);
 
     w.lick_Click();
-    QVERIFY(fixture.waitFor([&w] { return !w.Label25[4]->text().isEmpty(); }));
+    QVERIFY(fixture.waitFor([&w] { return !ui(w).Label25[4]->text().isEmpty(); }));
     w.Command2_Click();
     QCOMPARE(editorOf(w), imported);
 
     fixture.platform.clear();
     w.Command1_Click();
-    QCOMPARE(w.Text3->text(), QString::fromLatin1(writeRequestFrame(held).toHex().toUpper()));
+    QCOMPARE(ui(w).Text3->text(), QString::fromLatin1(writeRequestFrame(held).toHex().toUpper()));
     // The module echoes the request: the write is confirmed and nothing changed.
     QVERIFY(fixture.waitFor([&fixture] { return !fixture.platform.boxes.isEmpty(); }));
     QCOMPARE(fixture.platform.lastBoxText(), QStringLiteral("   写器件成功    ！"));

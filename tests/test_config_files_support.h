@@ -72,28 +72,28 @@ inline char* toString(const Editor& e)
 
 inline Editor editorOf(const FrmMain& w)
 {
-    return {w.Option1->isChecked(), w.Option2->isChecked(), w.Combo6->currentText(), w.Combo7->currentText(),
-            w.Combo3->currentText(), w.Combo4->currentText(), w.Combo5->currentText(), w.DA_Address->text()};
+    return {ui(w).Option1->isChecked(), ui(w).Option2->isChecked(), ui(w).Combo6->currentText(), ui(w).Combo7->currentText(),
+            ui(w).Combo3->currentText(), ui(w).Combo4->currentText(), ui(w).Combo5->currentText(), ui(w).DA_Address->text()};
 }
 
 // Puts values into the editor as the operator would: list texts through
 // their change handlers.
 inline void setEditor(FrmMain& w, const Editor& e)
 {
-    setOptionSelected(w.Option1, e.option1);
-    setOptionSelected(w.Option2, e.option2);
-    w.setListText(w.Combo6, e.combo6);
-    w.setListText(w.Combo7, e.combo7);
-    w.setListText(w.Combo3, e.combo3);
-    w.setListText(w.Combo4, e.combo4);
-    w.setListText(w.Combo5, e.combo5);
-    w.DA_Address->setText(e.address);
+    setOptionSelected(ui(w).Option1, e.option1);
+    setOptionSelected(ui(w).Option2, e.option2);
+    w.setListText(ui(w).Combo6, e.combo6);
+    w.setListText(ui(w).Combo7, e.combo7);
+    w.setListText(ui(w).Combo3, e.combo3);
+    w.setListText(ui(w).Combo4, e.combo4);
+    w.setListText(ui(w).Combo5, e.combo5);
+    ui(w).DA_Address->setText(e.address);
 }
 
 // The codes the editor's lists have given, in write-request order.
 inline QStringList listCodes(const FrmMain& w)
 {
-    return {w.state.lengthCode, w.state.lineBaudCode, w.state.portBaudCode, w.state.frequencyCode};
+    return {w.formState().lengthCode, w.formState().lineBaudCode, w.formState().portBaudCode, w.formState().frequencyCode};
 }
 
 } // namespace configtest

@@ -62,7 +62,7 @@ void EditorLockTest::init()
     fixture = std::make_unique<WindowFixture>();
     QVERIFY(fixture->start());
     fixture->openPort();
-    QVERIFY(fixture->window().MSComm1.portOpen());
+    QVERIFY(fixture->window().serialPort().portOpen());
     fixture->platform.clear();
 }
 
@@ -92,19 +92,19 @@ void EditorLockTest::expectEnabled(const QStringList& names, bool enabled) const
 void EditorLockTest::lockAndUnlockSwitchTheSetInOrder()
 {
     FrmMain& w = fixture->window();
-    w.Combo5->setEnabled(true);  // as after an earlier unlock, so every control changes
+    ui(w).Combo5->setEnabled(true);  // as after an earlier unlock, so every control changes
     EnabledOrder order(widgets(lockSetNames));
 
-    w.Command10->click();
-    QCOMPARE(w.Command10->text(), QStringLiteral("解锁"));
-    QCOMPARE(w.Label33->text(), QStringLiteral("已锁定"));
+    ui(w).Command10->click();
+    QCOMPARE(ui(w).Command10->text(), QStringLiteral("解锁"));
+    QCOMPARE(ui(w).Label33->text(), QStringLiteral("已锁定"));
     QCOMPARE(order.names, lockSetNames);
     expectEnabled(lockSetNames, false);
 
     order.names.clear();
-    w.Command10->click();
-    QCOMPARE(w.Command10->text(), QStringLiteral("锁定"));
-    QCOMPARE(w.Label33->text(), QStringLiteral("已解锁"));
+    ui(w).Command10->click();
+    QCOMPARE(ui(w).Command10->text(), QStringLiteral("锁定"));
+    QCOMPARE(ui(w).Label33->text(), QStringLiteral("已解锁"));
     QCOMPARE(order.names, lockSetNames);
     expectEnabled(lockSetNames, true);
     QVERIFY(fixture->platform.boxes.isEmpty());
@@ -114,9 +114,9 @@ void EditorLockTest::readingAndWritingStayPossibleWhileLocked()
 {
     FrmMain& w = fixture->window();
     EnabledOrder order(widgets(untouchedNames));
-    w.Command10->click();
+    ui(w).Command10->click();
     expectEnabled(untouchedNames, true);
-    w.Command10->click();
+    ui(w).Command10->click();
     expectEnabled(untouchedNames, true);
     QVERIFY(order.names.isEmpty());
 }
@@ -124,55 +124,55 @@ void EditorLockTest::readingAndWritingStayPossibleWhileLocked()
 void EditorLockTest::firstUnlockEnablesTheFrequencyList()
 {
     FrmMain& w = fixture->window();
-    QVERIFY(!w.Combo5->isEnabled());  // as the window was built
-    w.Command10->click();
-    QVERIFY(!w.Combo5->isEnabled());
-    w.Command10->click();
-    QVERIFY(w.Combo5->isEnabled());
+    QVERIFY(!ui(w).Combo5->isEnabled());  // as the window was built
+    ui(w).Command10->click();
+    QVERIFY(!ui(w).Combo5->isEnabled());
+    ui(w).Command10->click();
+    QVERIFY(ui(w).Combo5->isEnabled());
 
     // Closing and opening the port leave it alone; only the next lock disables it.
-    w.Command7->click();
-    QVERIFY(w.Combo5->isEnabled());
-    w.Command7->click();
-    QVERIFY(w.Combo5->isEnabled());
-    w.Command10->click();
-    QVERIFY(!w.Combo5->isEnabled());
+    ui(w).Command7->click();
+    QVERIFY(ui(w).Combo5->isEnabled());
+    ui(w).Command7->click();
+    QVERIFY(ui(w).Combo5->isEnabled());
+    ui(w).Command10->click();
+    QVERIFY(!ui(w).Combo5->isEnabled());
 }
 
 void EditorLockTest::lockSurvivesClosingAndOpeningThePort()
 {
     FrmMain& w = fixture->window();
-    w.Command10->click();  // lock
-    w.Command10->click();  // unlock: the whole set is enabled now
-    w.Command10->click();  // lock again
+    ui(w).Command10->click();  // lock
+    ui(w).Command10->click();  // unlock: the whole set is enabled now
+    ui(w).Command10->click();  // lock again
 
-    w.Command7->click();  // close
-    QVERIFY(!w.MSComm1.portOpen());
-    QCOMPARE(w.Command10->text(), QStringLiteral("解锁"));
-    QVERIFY(!w.Command10->isEnabled());
+    ui(w).Command7->click();  // close
+    QVERIFY(!w.serialPort().portOpen());
+    QCOMPARE(ui(w).Command10->text(), QStringLiteral("解锁"));
+    QVERIFY(!ui(w).Command10->isEnabled());
     expectEnabled(fileButtonNames, false);
     expectEnabled(editorNames, false);
 
-    w.Command7->click();  // open
-    QVERIFY(w.MSComm1.portOpen());
-    QCOMPARE(w.Command10->text(), QStringLiteral("解锁"));
-    QVERIFY(w.Command10->isEnabled());
+    ui(w).Command7->click();  // open
+    QVERIFY(w.serialPort().portOpen());
+    QCOMPARE(ui(w).Command10->text(), QStringLiteral("解锁"));
+    QVERIFY(ui(w).Command10->isEnabled());
     expectEnabled(fileButtonNames, true);
     expectEnabled(editorNames, false);
 
-    w.Command10->click();  // one click unlocks
-    QCOMPARE(w.Command10->text(), QStringLiteral("锁定"));
-    QCOMPARE(w.Label33->text(), QStringLiteral("已解锁"));
+    ui(w).Command10->click();  // one click unlocks
+    QCOMPARE(ui(w).Command10->text(), QStringLiteral("锁定"));
+    QCOMPARE(ui(w).Label33->text(), QStringLiteral("已解锁"));
     expectEnabled(lockSetNames, true);
 }
 
 void EditorLockTest::anyOtherCaptionCountsAsLocked()
 {
     FrmMain& w = fixture->window();
-    w.Command10->setText(QStringLiteral("锁定 "));
-    w.Command10->click();
-    QCOMPARE(w.Command10->text(), QStringLiteral("锁定"));
-    QCOMPARE(w.Label33->text(), QStringLiteral("已解锁"));
+    ui(w).Command10->setText(QStringLiteral("锁定 "));
+    ui(w).Command10->click();
+    QCOMPARE(ui(w).Command10->text(), QStringLiteral("锁定"));
+    QCOMPARE(ui(w).Label33->text(), QStringLiteral("已解锁"));
     expectEnabled(lockSetNames, true);
 }
 

@@ -54,7 +54,7 @@ const QString echoLinePrefix = QStringLiteral("完整数据包：");
 QStringList shownValues(const FrmMain& w)
 {
     QStringList values;
-    for (const QLabel* value : w.Label25)
+    for (const QLabel* value : ui(w).Label25)
         values << value->text();
     return values;
 }
@@ -218,7 +218,7 @@ public:
         ++events_;
         // Only a confirmed write empties lastReply; the echo stays in Label11.
         const bool emptied = w.session().reception().lastReply().isEmpty();
-        const QString received = emptied ? w.Label11->text().mid(echoLinePrefix.size()) : w.session().reception().lastReply();
+        const QString received = emptied ? ui(w).Label11->text().mid(echoLinePrefix.size()) : w.session().reception().lastReply();
         if (!received.startsWith(rx_))
             note(QStringLiteral("received text %1 does not continue %2").arg(received, rx_));
         const QString taken = received.mid(rx_.size());
@@ -227,13 +227,13 @@ public:
         if (text9_.size() <= 68)
             text9_ += received;
 
-        same(QStringLiteral("Text9"), w.Text9->text(), text9_);
-        same(QStringLiteral("txtResponse"), w.txtResponse->text(), received.left(64));
-        same(QStringLiteral("Combo1"), w.Combo1->currentText(), QStringLiteral("9600"));
+        same(QStringLiteral("Text9"), ui(w).Text9->text(), text9_);
+        same(QStringLiteral("txtResponse"), ui(w).txtResponse->text(), received.left(64));
+        same(QStringLiteral("Combo1"), ui(w).Combo1->currentText(), QStringLiteral("9600"));
         same(QStringLiteral("panel 3"), w.panelText(3), lineSettings);
-        same(QStringLiteral("Label16"), w.Label16->text(), QStringLiteral("0"));
+        same(QStringLiteral("Label16"), ui(w).Label16->text(), QStringLiteral("0"));
         same(QStringLiteral("clocks running"),
-             QList<bool>{w.Timer2->isActive(), w.Timer3->isActive(), w.Timer4->isActive()},
+             QList<bool>{ui(w).Timer2->isActive(), ui(w).Timer3->isActive(), ui(w).Timer4->isActive()},
              QList<bool>{false, false, false});
         if (write_)
             checkWriteEvent(w, received);
@@ -257,17 +257,17 @@ private:
         if (received.startsWith(header)) {
             tones_ << QStringLiteral("2000 Hz 240 ms");
             same(QStringLiteral("values"), shownValues(w), decodedValues(received));
-            same(QStringLiteral("Label33"), w.Label33->text(), readShownText);
+            same(QStringLiteral("Label33"), ui(w).Label33->text(), readShownText);
             rx_ = received;
         } else if (looksUnconfigured(text9_)) {
             tones_ << QStringLiteral("2580 Hz 300 ms");
             boxes_ << boxRecord(unconfiguredBox, notice);
             same(QStringLiteral("values"), shownValues(w), defaultValues(text9_));
-            same(QStringLiteral("Label33"), w.Label33->text(), bytesArrivedText);
+            same(QStringLiteral("Label33"), ui(w).Label33->text(), bytesArrivedText);
             rx_ = received;
         } else {
             same(QStringLiteral("values"), shownValues(w), QStringList(8, QString()));
-            same(QStringLiteral("Label33"), w.Label33->text(), readFailedText);
+            same(QStringLiteral("Label33"), ui(w).Label33->text(), readFailedText);
             rx_.clear();
         }
         same(QStringLiteral("rxHex"), w.session().reception().received(), rx_);
@@ -279,17 +279,17 @@ private:
             tones_ << QStringLiteral("2580 Hz 150 ms");
             boxes_ << boxRecord(writtenBox, prompt);
             same(QStringLiteral("panel 6"), w.panelText(6), QStringLiteral("  写器件成功 "));
-            same(QStringLiteral("Label33"), w.Label33->text(), writeShownText);
-            same(QStringLiteral("Label17"), w.Label17->text(),
+            same(QStringLiteral("Label33"), ui(w).Label33->text(), writeShownText);
+            same(QStringLiteral("Label17"), ui(w).Label17->text(),
                  QStringLiteral("传输类型：") + decodeField(received, 9, 2));
-            same(QStringLiteral("Label18"), w.Label18->text(),
+            same(QStringLiteral("Label18"), ui(w).Label18->text(),
                  QStringLiteral("模块地址：") + decodeField(received, 19, 4));
-            same(QStringLiteral("Label20"), w.Label20->text(), QStringLiteral("校验和 ：") + received.mid(62, 2));
+            same(QStringLiteral("Label20"), ui(w).Label20->text(), QStringLiteral("校验和 ：") + received.mid(62, 2));
             same(QStringLiteral("lastReply"), w.session().reception().lastReply(), QString());
             rx_.clear();
         } else {
             same(QStringLiteral("panel 6"), w.panelText(6), successPanel);
-            same(QStringLiteral("Label33"), w.Label33->text(), bytesArrivedText);
+            same(QStringLiteral("Label33"), ui(w).Label33->text(), bytesArrivedText);
             rx_ = received;
         }
         same(QStringLiteral("rxHex"), w.session().reception().received(), rx_);
@@ -362,11 +362,11 @@ public:
         QVERIFY(fixture_.start());
         fixture_.openPort();
         FrmMain& w = window();
-        QVERIFY(w.MSComm1.portOpen());
-        QObject::connect(&w.MSComm1, &CommControl::onComm,
+        QVERIFY(w.serialPort().portOpen());
+        QObject::connect(&w.serialPort(), &CommControl::onComm,
                          [this] { reception_.afterEvent(window(), fixture_.platform); });
-        w.setListText(w.Combo1, QStringLiteral("9600"));
-        QCOMPARE(w.MSComm1.settings(), lineSettings);
+        w.setListText(ui(w).Combo1, QStringLiteral("9600"));
+        QCOMPARE(w.serialPort().settings(), lineSettings);
         fixture_.platform.clear();
     }
 
@@ -437,13 +437,13 @@ private:
     QString sendRead()
     {
         FrmMain& w = window();
-        w.lick->click();
+        ui(w).lick->click();
         const int sequence = ++reads_ % 10;
         const QString frame = bytesToHex(readRequestFrame(sequence));
-        const bool sent = w.Label12->text() == QString::number(sequence)
-            && w.Label11->text() == QStringLiteral("发送完整数据包：") + addspace(frame) && w.session().reception().readPending()
-            && !w.session().reception().writePending() && w.session().reception().received().isEmpty() && w.Text9->text().isEmpty()
-            && w.Timer4->isActive() && w.Timer4->interval() == 4000 && !w.Timer3->isActive();
+        const bool sent = ui(w).Label12->text() == QString::number(sequence)
+            && ui(w).Label11->text() == QStringLiteral("发送完整数据包：") + addspace(frame) && w.session().reception().readPending()
+            && !w.session().reception().writePending() && w.session().reception().received().isEmpty() && ui(w).Text9->text().isEmpty()
+            && ui(w).Timer4->isActive() && ui(w).Timer4->interval() == 4000 && !ui(w).Timer3->isActive();
         require(sent, QStringLiteral("read request state"));
         return {};
     }
@@ -452,21 +452,21 @@ private:
     {
         FrmMain& w = window();
         const bool byteLength = random_.bounded(2) == 0;
-        (byteLength ? w.Option1 : w.Option2)->setChecked(true);
-        for (QComboBox* list : {w.Combo6, w.Combo7, w.Combo3, w.Combo5})
+        (byteLength ? ui(w).Option1 : ui(w).Option2)->setChecked(true);
+        for (QComboBox* list : {ui(w).Combo6, ui(w).Combo7, ui(w).Combo3, ui(w).Combo5})
             w.setListText(list, list->itemText(random_.bounded(list->count())));
-        w.setListText(w.Combo4, QStringLiteral("9600Bps")); // the module stays where the port is
+        w.setListText(ui(w).Combo4, QStringLiteral("9600Bps")); // the module stays where the port is
         address_ = 1 + random_.bounded(65535);
-        w.DA_Address->setText(QString::number(address_));
-        confirmedAddressLine_ = w.Label18->text();
-        w.Command1->click();
+        ui(w).DA_Address->setText(QString::number(address_));
+        confirmedAddressLine_ = ui(w).Label18->text();
+        ui(w).Command1->click();
 
-        const QString request = w.Text3->text();
+        const QString request = ui(w).Text3->text();
         const QByteArray bytes = QByteArray::fromHex(request.toLatin1());
         const bool sent = request.size() == 64 && bytes.size() == 32 && quint8(bytes[4]) == (byteLength ? 1 : 2)
             && quint8(bytes[7]) == 4 && (quint8(bytes[9]) << 8 | quint8(bytes[10])) == address_
-            && !w.session().reception().readPending() && w.session().reception().writePending() && w.Timer4->isActive() && w.Timer3->isActive()
-            && w.Timer3->interval() == 10000 && fixture_.platform.boxes.isEmpty();
+            && !w.session().reception().readPending() && w.session().reception().writePending() && ui(w).Timer4->isActive() && ui(w).Timer3->isActive()
+            && ui(w).Timer3->interval() == 10000 && fixture_.platform.boxes.isEmpty();
         require(sent, QStringLiteral("write request state: ") + request);
         return request;
     }
@@ -479,7 +479,7 @@ private:
         require(complete && reception_.consumed() == reply,
                 QStringLiteral("took %1, sent %2").arg(reception_.consumed(), reply));
         require(reception_.problems.isEmpty(), QStringLiteral("after a receive event"));
-        require(w.MSComm1.inBufferCount() == 0, QStringLiteral("bytes left waiting"));
+        require(w.serialPort().inBufferCount() == 0, QStringLiteral("bytes left waiting"));
         if (e.write)
             checkWriteOutcome(reply, request);
         else
@@ -510,13 +510,13 @@ private:
         } else if (from >= 0) {
             outcome_ = from == 0 ? QStringLiteral("read: values shown")
                                  : QStringLiteral("read: values shown from a later receive event");
-            require(values == decodedValues(reply.mid(from)) && w.Label33->text() == readShownText, outcome_);
+            require(values == decodedValues(reply.mid(from)) && ui(w).Label33->text() == readShownText, outcome_);
             // Untouched, the values are the module's own.
             if (from == 0 && e.faults.corruptByte == 0)
                 require(values == decodedValues(bytesToHex(readReplyFrame(before))), outcome_);
         } else {
             outcome_ = QStringLiteral("read: failed");
-            require(values == QStringList(8, QString()) && w.Label33->text() == readFailedText
+            require(values == QStringList(8, QString()) && ui(w).Label33->text() == readFailedText
                         && fixture_.platform.boxes.isEmpty(),
                     outcome_);
         }
@@ -528,13 +528,13 @@ private:
         if (reply.left(64) == request) {
             outcome_ = QStringLiteral("write: confirmed");
             require(boxRecords(fixture_.platform) == QStringList{boxRecord(writtenBox, prompt)}
-                         && w.Label18->text() == QStringLiteral("模块地址：%1").arg(address_)
+                         && ui(w).Label18->text() == QStringLiteral("模块地址：%1").arg(address_)
                          && w.panelText(6) == QStringLiteral("  写器件成功 "), outcome_);
         } else {
             // The confirmation lines still show the last confirmed write.
             outcome_ = QStringLiteral("write: echo not confirmed");
-            require(fixture_.platform.boxes.isEmpty() && w.Label33->text() == bytesArrivedText
-                         && w.Label18->text() == confirmedAddressLine_, outcome_);
+            require(fixture_.platform.boxes.isEmpty() && ui(w).Label33->text() == bytesArrivedText
+                         && ui(w).Label18->text() == confirmedAddressLine_, outcome_);
         }
     }
 
@@ -547,8 +547,8 @@ private:
             [&] { return moduleLog_.join('\n').contains(QRegularExpression(QStringLiteral("dropped|no reply"))); },
             3000);
         require(decided, QStringLiteral("the module never heard the request"));
-        const bool waiting = reception_.events() == 0 && w.Timer4->isActive() && w.Timer4->interval() == 4000
-            && w.Timer3->isActive() == write;
+        const bool waiting = reception_.events() == 0 && ui(w).Timer4->isActive() && ui(w).Timer4->interval() == 4000
+            && ui(w).Timer3->isActive() == write;
         require(waiting, QStringLiteral("waiting for the reply"));
         w.Timer4_Timer();
         const QString box = write ? writeTimeOutBox : readTimeOutBox;
@@ -556,7 +556,7 @@ private:
                                     : QStringLiteral(" 读取信息失败　 请检查模块及线路再　读取.");
         const bool reported = boxRecords(fixture_.platform) == QStringList{boxRecord(box, prompt)}
             && fixture_.platform.boxes[0].icon == Platform::Icon::Information && w.panelText(6) == panel
-            && !w.Timer4->isActive() && w.session().reception().writePending() == write && w.session().reception().readPending() == !write;
+            && !ui(w).Timer4->isActive() && w.session().reception().writePending() == write && w.session().reception().readPending() == !write;
         require(reported, outcome_);
     }
 
@@ -565,7 +565,7 @@ private:
     void awaitHangUp(const QString& reply)
     {
         FrmMain& w = window();
-        const bool lost = fixture_.waitFor([&] { return !w.MSComm1.portOpen() && !module_->isLineOpen(); }, 5000);
+        const bool lost = fixture_.waitFor([&] { return !w.serialPort().portOpen() && !module_->isLineOpen(); }, 5000);
         require(lost, QStringLiteral("the line never dropped"));
         if (reply.isEmpty())
             outcome_ = QStringLiteral("hang-up, no reply");
@@ -585,10 +585,10 @@ private:
         require(last.text.startsWith(lostBoxStart) && last.title == Platform::applicationTitle()
                     && last.icon == Platform::Icon::None,
                 QStringLiteral("lost port box"));
-        const bool closedLayout = w.Command7->text() == QStringLiteral("打开串口") && !w.lick->isEnabled()
-            && !w.Command1->isEnabled() && !w.Command4->isEnabled() && !w.Command8->isEnabled()
-            && w.Label33->text() == closedText && w.panelText(1) == QStringLiteral("尚未打开串口")
-            && !w.Timer2->isActive() && !w.Timer3->isActive() && !w.Timer4->isActive();
+        const bool closedLayout = ui(w).Command7->text() == QStringLiteral("打开串口") && !ui(w).lick->isEnabled()
+            && !ui(w).Command1->isEnabled() && !ui(w).Command4->isEnabled() && !ui(w).Command8->isEnabled()
+            && ui(w).Label33->text() == closedText && w.panelText(1) == QStringLiteral("尚未打开串口")
+            && !ui(w).Timer2->isActive() && !ui(w).Timer3->isActive() && !ui(w).Timer4->isActive();
         require(closedLayout, QStringLiteral("closed layout"));
     }
 
@@ -598,11 +598,11 @@ private:
         FrmMain& w = window();
         require(attachModule(module_->state()), QStringLiteral("no new line"));
         fixture_.platform.clear();
-        w.Command7->click();
-        const bool open = w.MSComm1.portOpen() && w.MSComm1.settings() == lineSettings
+        ui(w).Command7->click();
+        const bool open = w.serialPort().portOpen() && w.serialPort().settings() == lineSettings
             && boxRecords(fixture_.platform) == QStringList{boxRecord(openedBox, notice)}
-            && w.Command7->text() == QStringLiteral("关闭串口") && w.lick->isEnabled() && w.Command1->isEnabled()
-            && w.Label33->text() == openedText && w.panelText(1) == QStringLiteral("正在通信中....");
+            && ui(w).Command7->text() == QStringLiteral("关闭串口") && ui(w).lick->isEnabled() && ui(w).Command1->isEnabled()
+            && ui(w).Label33->text() == openedText && w.panelText(1) == QStringLiteral("正在通信中....");
         require(open, QStringLiteral("reopening"));
         fixture_.platform.clear();
     }

@@ -47,7 +47,7 @@ void FrameOutputTest::initTestCase()
 void FrameOutputTest::init()
 {
     fixture_->openPort();
-    QVERIFY(fixture_->window().MSComm1.portOpen());
+    QVERIFY(fixture_->window().serialPort().portOpen());
     fixture_->line(1).read(50); // nothing left over from the previous case
 }
 
@@ -109,8 +109,8 @@ void FrameOutputTest::closedPortWritesNothing()
     QFETCH(QString, hex);
 
     FrmMain& window = fixture_->window();
-    window.Command7->click();
-    QVERIFY(!window.MSComm1.portOpen());
+    ui(window).Command7->click();
+    QVERIFY(!window.serialPort().portOpen());
     fixture_->platform.clear();
 
     window.session().setSendRepeat(2);

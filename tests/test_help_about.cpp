@@ -84,7 +84,7 @@ void HelpAboutTest::cleanup()
 
 FrmAbout* HelpAboutTest::showAbout()
 {
-    fixture->window().mnuHelpSel[1]->trigger();
+    ui(fixture->window()).mnuHelpSel[1]->trigger();
     return fixture->window().aboutWindow();
 }
 
@@ -108,9 +108,9 @@ void HelpAboutTest::documentFromTheConfigurationFolder()
     QVERIFY(writeFile(folder + "/" + documentName));
 
     FrmMain& w = fixture->window();
-    w.Text2->setText(trailingSeparator ? folder + "/" : folder);
+    ui(w).Text2->setText(trailingSeparator ? folder + "/" : folder);
     WorkingFolder other(elsewhere.path());
-    w.mnuHelpSel[0]->trigger();
+    ui(w).mnuHelpSel[0]->trigger();
 
     QCOMPARE(fixture->platform.openedDocuments, QStringList{folder + "/" + documentName});
     QVERIFY(fixture->platform.boxes.isEmpty());
@@ -135,9 +135,9 @@ void HelpAboutTest::missingDocument()
     if (folderOfThatName)
         QVERIFY(QDir(configFolder.path()).mkdir(documentName));
 
-    fixture->window().Text2->setText(configFolder.path());
+    ui(fixture->window()).Text2->setText(configFolder.path());
     WorkingFolder other(fixture->programFolder());
-    fixture->window().mnuHelpSel[0]->trigger();
+    ui(fixture->window()).mnuHelpSel[0]->trigger();
 
     QVERIFY(fixture->platform.openedDocuments.isEmpty());
     QCOMPARE(fixture->platform.boxes.size(), 1);
@@ -151,7 +151,7 @@ void HelpAboutTest::documentWithoutApplication()
     const QString path = fixture->programFolder() + "/" + documentName;
     QVERIFY(writeFile(path));
     fixture->platform.openersSucceed = false;
-    fixture->window().mnuHelpSel[0]->trigger();
+    ui(fixture->window()).mnuHelpSel[0]->trigger();
 
     QCOMPARE(fixture->platform.openedDocuments, QStringList{path});
     QCOMPARE(fixture->platform.boxes.size(), 1);
@@ -250,7 +250,7 @@ void HelpAboutTest::fourPageClicks()
     QVERIFY(address.isValid());
     QVERIFY(address.scheme() == QLatin1String("http") || address.scheme() == QLatin1String("https"));
 
-    QTest::mouseClick(fixture->window().Picture1, Qt::LeftButton);
+    QTest::mouseClick(ui(fixture->window()).Picture1, Qt::LeftButton);
     FrmAbout* about = showAbout();
     for (const char* name : {"Label1", "Label2", "Picture1"}) {
         auto* label = about->findChild<ClickableLabel*>(QLatin1String(name));
@@ -265,7 +265,7 @@ void HelpAboutTest::fourPageClicks()
 void HelpAboutTest::pageWithoutBrowser()
 {
     fixture->platform.openersSucceed = false;
-    QTest::mouseClick(fixture->window().Picture1, Qt::LeftButton);
+    QTest::mouseClick(ui(fixture->window()).Picture1, Qt::LeftButton);
     QCOMPARE(fixture->platform.openedPages.size(), 1);
     QCOMPARE(fixture->platform.boxes.size(), 1);
     QVERIFY(fixture->platform.boxes[0].text.contains(QString::fromUtf8(makerPageAddress)));

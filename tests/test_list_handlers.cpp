@@ -13,18 +13,28 @@
 
 namespace {
 
-// Left in a code field before a handler runs, to see whether it was kept.
-const QString untouched = QStringLiteral("7E");
+// Expected where a handler keeps the code it found.
+const QString untouched = QStringLiteral("kept");
 
-QString& codeFieldOf(FrmMain& window, const QString& list)
+QString codeOf(const FrmMain& window, const QString& list)
 {
     if (list == "Combo3")
-        return window.state.lineBaudCode;
+        return window.formState().lineBaudCode;
     if (list == "Combo4")
-        return window.state.portBaudCode;
+        return window.formState().portBaudCode;
     if (list == "Combo5")
-        return window.state.frequencyCode;
-    return window.state.lengthCode; // Combo6 and Combo7 share it
+        return window.formState().frequencyCode;
+    return window.formState().lengthCode; // Combo6 and Combo7 share it
+}
+
+// Gives the list's code field a value of its own through the handler, so
+// that a code kept afterwards shows.
+void presetCode(FrmMain& window, const QString& list)
+{
+    static const QHash<QString, QString> presets{{"Combo3", "500Bps"},       {"Combo4", "2400Bps"},
+                                                 {"Combo5", "140.2KHz"},     {"Combo6", QStringLiteral("5个字节")},
+                                                 {"Combo7", QStringLiteral("96个字节")}};
+    window.setListText(window.findChild<QComboBox*>(list), presets.value(list));
 }
 
 bool listRefusesLargeNumbers(const QString& list)
@@ -90,7 +100,7 @@ void ListHandlersTest::startUpRaisesNoHandler()
 {
     WindowFixture fixture;
     const auto codesStillEmpty = [&fixture] {
-        const MainFormState& state = fixture.window().state;
+        const MainFormState& state = fixture.window().formState();
         QVERIFY(state.lineBaudCode.isEmpty());
         QVERIFY(state.portBaudCode.isEmpty());
         QVERIFY(state.frequencyCode.isEmpty());
@@ -157,11 +167,12 @@ void ListHandlersTest::listTextsSetCodes()
     QFETCH(QString, text);
     QFETCH(QString, code);
 
-    codeFieldOf(window(), list) = untouched;
+    presetCode(window(), list);
+    const QString before = codeOf(window(), list);
     window().setListText(this->list(list), text);
 
     QCOMPARE(this->list(list)->currentText(), text);
-    QCOMPARE(codeFieldOf(window(), list), code);
+    QCOMPARE(codeOf(window(), list), code == untouched ? before : code);
     const bool refused = code.isEmpty();
     QCOMPARE(fixture_->platform.boxes.size(), refused ? 1 : 0);
     if (refused)
@@ -177,9 +188,9 @@ void ListHandlersTest::settingTheSameTextRunsTheHandlerAgain()
     QCOMPARE(fixture_->platform.boxes.size(), 2);
 
     window().setListText(list("Combo6"), QStringLiteral("12个字节"));
-    window().state.lengthCode.clear();
+    window().setListText(list("Combo7"), QStringLiteral("32个字节")); // the shared code is now 01
     window().setListText(list("Combo6"), QStringLiteral("12个字节"));
-    QCOMPARE(window().state.lengthCode, "0C");
+    QCOMPARE(window().formState().lengthCode, "0C");
 }
 
 void ListHandlersTest::typingRaisesTheHandler_data()
@@ -212,7 +223,7 @@ void ListHandlersTest::typingRaisesTheHandler()
 
     QComboBox* combo = this->list(list);
     window().setListText(combo, startText);
-    codeFieldOf(window(), list) = untouched;
+    const QString before = codeOf(window(), list);
     fixture_->platform.clear();
 
     combo->lineEdit()->home(false);
@@ -220,7 +231,7 @@ void ListHandlersTest::typingRaisesTheHandler()
     QTest::keyClicks(combo->lineEdit(), typed);
 
     QCOMPARE(combo->currentText(), text);
-    QCOMPARE(codeFieldOf(window(), list), code);
+    QCOMPARE(codeOf(window(), list), code == untouched ? before : code);
     // Each key press is one change: "200Bps" and "2500Bps" pass, "25600Bps" is refused.
     QCOMPARE(fixture_->platform.boxes.size(), code.isEmpty() ? 1 : 0);
 }
@@ -255,9 +266,10 @@ void ListHandlersTest::decodedTextsEncodeBack()
     QFETCH(QString, code);
 
     QVERIFY(!decoded.isEmpty());
-    codeFieldOf(window(), list) = untouched;
+    presetCode(window(), list);
+    const QString before = codeOf(window(), list);
     window().setListText(this->list(list), decoded);
-    QCOMPARE(codeFieldOf(window(), list), code);
+    QCOMPARE(codeOf(window(), list), code == untouched ? before : code);
     QVERIFY(fixture_->platform.boxes.isEmpty());
 }
 
@@ -286,10 +298,10 @@ void ListHandlersTest::randomTextsEndNormally()
     for (int i = 0; i < 3000; ++i) {
         const QString text = randomListText(random);
         for (const QString name : {"Combo3", "Combo4", "Combo5", "Combo6", "Combo7"}) {
-            QString& field = codeFieldOf(window(), name);
-            field = untouched;
+            const QString before = codeOf(window(), name);
             fixture_->platform.clear();
             window().setListText(list(name), text);
+            const QString field = codeOf(window(), name);
 
             const QByteArray where = (name + ": " + text).toUtf8();
             const bool boxShown = !fixture_->platform.boxes.isEmpty();
@@ -300,7 +312,7 @@ void ListHandlersTest::randomTextsEndNormally()
                 QVERIFY2(!boxShown, where);
                 const bool tableCode = twoHexDigits.match(field).hasMatch()
                     && field.toInt(nullptr, 16) >= 1 && field.toInt(nullptr, 16) <= tableSizes[name];
-                QVERIFY2(field == untouched || tableCode, where);
+                QVERIFY2(field == before || tableCode, where);
             }
         }
     }

@@ -176,49 +176,49 @@ void MainWindowTest::listsAndMenus()
     QCOMPARE(w.windowTitle(), QStringLiteral("载波模块参数配置 （VORLIX V1.0）") + QString(30, QLatin1Char(' ')));
     QVERIFY(w.windowTitle().endsWith(QString(30, QLatin1Char(' ')) ) && !w.windowTitle().endsWith(QString(31, QLatin1Char(' '))));
 
-    QCOMPARE(w.Combo6->count(), 32);
+    QCOMPARE(ui(w).Combo6->count(), 32);
     for (int n = 1; n <= 32; ++n)
-        QCOMPARE(w.Combo6->itemText(n - 1), QStringLiteral("%1个字节").arg(n));
-    QCOMPARE(w.Combo7->count(), 9);
-    QCOMPARE(w.Combo7->itemText(8), QStringLiteral("512个字节"));
-    QCOMPARE(w.Combo1->count(), 4);
-    QCOMPARE(w.Combo5->itemText(4), QStringLiteral("88.5kHz"));
-    QCOMPARE(w.Combo3->itemText(0), QStringLiteral("100Bps"));
-    QCOMPARE(w.Combo4->itemText(3), QStringLiteral("9600Bps"));
-    QVERIFY(w.Option2->isChecked() && !w.Option1->isChecked());
-    QVERIFY(!w.Text2->isEnabled());
+        QCOMPARE(ui(w).Combo6->itemText(n - 1), QStringLiteral("%1个字节").arg(n));
+    QCOMPARE(ui(w).Combo7->count(), 9);
+    QCOMPARE(ui(w).Combo7->itemText(8), QStringLiteral("512个字节"));
+    QCOMPARE(ui(w).Combo1->count(), 4);
+    QCOMPARE(ui(w).Combo5->itemText(4), QStringLiteral("88.5kHz"));
+    QCOMPARE(ui(w).Combo3->itemText(0), QStringLiteral("100Bps"));
+    QCOMPARE(ui(w).Combo4->itemText(3), QStringLiteral("9600Bps"));
+    QVERIFY(ui(w).Option2->isChecked() && !ui(w).Option1->isChecked());
+    QVERIFY(!ui(w).Text2->isEnabled());
 
     // Filling the lists at start-up converts nothing.
-    QVERIFY(w.state.lineBaudCode.isEmpty() && w.state.lengthCode.isEmpty());
+    QVERIFY(w.formState().lineBaudCode.isEmpty() && w.formState().lengthCode.isEmpty());
 
-    QCOMPARE(w.state.fillerHex, QString(40, QLatin1Char('F')));
-    QCOMPARE(w.state.settingsFileName, QStringLiteral("sys.ini"));
-    for (QTimer* clock : {w.Timer2, w.Timer3, w.Timer4})
+    QCOMPARE(w.formState().fillerHex, QString(40, QLatin1Char('F')));
+    QCOMPARE(w.formState().settingsFileName, QStringLiteral("sys.ini"));
+    for (QTimer* clock : {ui(w).Timer2, ui(w).Timer3, ui(w).Timer4})
         QVERIFY(!clock->isActive());
-    QCOMPARE(w.Timer2->interval(), 2000);
-    QCOMPARE(w.Timer4->interval(), 4000);
-    QCOMPARE(w.Timer3->interval(), 10000);
-    QCOMPARE(w.Label12->text(), QStringLiteral("Label12"));
-    QCOMPARE(w.Label16->text(), QStringLiteral("0"));
+    QCOMPARE(ui(w).Timer2->interval(), 2000);
+    QCOMPARE(ui(w).Timer4->interval(), 4000);
+    QCOMPARE(ui(w).Timer3->interval(), 10000);
+    QCOMPARE(ui(w).Label12->text(), QStringLiteral("Label12"));
+    QCOMPARE(ui(w).Label16->text(), QStringLiteral("0"));
 
     const QStringList speeds = {"11&0", "&300", "&600", "&1,200", "&2,400", "&9,600", "14,400",
                                 "19,200", "28,800", "3&8,400", "56,000", "128,000", "256,000"};
     for (int i = 0; i < 13; ++i) {
-        QCOMPARE(w.mnuSpeedSel[i]->text(), speeds[i]);
-        QCOMPARE(w.mnuSpeedSel[i]->isChecked(), i == 3);
+        QCOMPARE(ui(w).mnuSpeedSel[i]->text(), speeds[i]);
+        QCOMPARE(ui(w).mnuSpeedSel[i]->isChecked(), i == 3);
     }
     for (int i = 4; i <= 8; ++i)
-        QCOMPARE(w.mnuDataBSel[i]->isChecked(), i == 8);
-    QCOMPARE(w.mnuParitySel[2]->text(), QStringLiteral("&None"));
-    QVERIFY(w.mnuParitySel[2]->isChecked());
-    QCOMPARE(w.mnuStopSel[1]->text(), QStringLiteral("1.&5"));
-    QVERIFY(w.mnuStopSel[0]->isChecked());
-    QCOMPARE(w.mnuCom[1]->text(), QStringLiteral("Com &1"));
-    QVERIFY(w.mnuCom[1]->isChecked());
-    QCOMPARE(w.mnuHelpSel[0]->text(), QStringLiteral("&测试说明"));
-    QCOMPARE(w.mnuHelpSel[1]->text(), QStringLiteral("&关于我们"));
-    QCOMPARE(w.mnuSettings->title(), QStringLiteral("&串口设置"));
-    QCOMPARE(w.mnuHelp->title(), QStringLiteral("&帮助"));
+        QCOMPARE(ui(w).mnuDataBSel[i]->isChecked(), i == 8);
+    QCOMPARE(ui(w).mnuParitySel[2]->text(), QStringLiteral("&None"));
+    QVERIFY(ui(w).mnuParitySel[2]->isChecked());
+    QCOMPARE(ui(w).mnuStopSel[1]->text(), QStringLiteral("1.&5"));
+    QVERIFY(ui(w).mnuStopSel[0]->isChecked());
+    QCOMPARE(ui(w).mnuCom[1]->text(), QStringLiteral("Com &1"));
+    QVERIFY(ui(w).mnuCom[1]->isChecked());
+    QCOMPARE(ui(w).mnuHelpSel[0]->text(), QStringLiteral("&测试说明"));
+    QCOMPARE(ui(w).mnuHelpSel[1]->text(), QStringLiteral("&关于我们"));
+    QCOMPARE(ui(w).mnuSettings->title(), QStringLiteral("&串口设置"));
+    QCOMPARE(ui(w).mnuHelp->title(), QStringLiteral("&帮助"));
 }
 
 void MainWindowTest::statusBarAfterStartUp()
@@ -231,7 +231,7 @@ void MainWindowTest::statusBarAfterStartUp()
     QCOMPARE(w.panelText(3), QStringLiteral("1200,n,8,1"));
     QCOMPARE(w.panelText(4), QStringLiteral("HEX"));
     QCOMPARE(w.panelText(6), QString());
-    QCOMPARE(w.mnuConnect->text(), QStringLiteral("&打开串口"));
+    QCOMPARE(ui(w).mnuConnect->text(), QStringLiteral("&打开串口"));
     const int widths[6] = {1550, 1000, 1200, 800, 1000, 3960};
     for (int i = 0; i < 6; ++i) {
         auto* panel = fixture.find<QLabel>(QStringLiteral("StatusBar1.Panel%1").arg(i + 1));
@@ -245,24 +245,24 @@ void MainWindowTest::readableByScreenReaders()
     FrmMain& w = shared_->window();
     auto interfaceOf = [](QObject* object) { return QAccessible::queryAccessibleInterface(object); };
 
-    QAccessibleInterface* button = interfaceOf(w.Command7);
+    QAccessibleInterface* button = interfaceOf(ui(w).Command7);
     QVERIFY(button);
     QCOMPARE(button->role(), QAccessible::Button);
     QCOMPARE(button->text(QAccessible::Name), QStringLiteral("打开串口"));
     QVERIFY(!button->state().disabled);
-    QVERIFY(interfaceOf(w.lick)->state().disabled);
+    QVERIFY(interfaceOf(ui(w).lick)->state().disabled);
 
-    QAccessibleInterface* option = interfaceOf(w.Option2);
+    QAccessibleInterface* option = interfaceOf(ui(w).Option2);
     QCOMPARE(option->text(QAccessible::Name), QStringLiteral("定帧长度"));
     QVERIFY(option->state().checked);
-    QVERIFY(!interfaceOf(w.Option1)->state().checked);
+    QVERIFY(!interfaceOf(ui(w).Option1)->state().checked);
 
-    QAccessibleInterface* warning = interfaceOf(w.Label23);
+    QAccessibleInterface* warning = interfaceOf(ui(w).Label23);
     QCOMPARE(warning->role(), QAccessible::StaticText);
     QCOMPARE(warning->text(QAccessible::Name), QStringLiteral("通信失败，请先打开串口"));
     QCOMPARE(interfaceOf(shared_->find<QLabel>("StatusBar1.Panel1"))->text(QAccessible::Name),
              QStringLiteral("尚未打开串口"));
-    QCOMPARE(interfaceOf(w.Picture1)->text(QAccessible::Name), QStringLiteral("Picture1"));
+    QCOMPARE(interfaceOf(ui(w).Picture1)->text(QAccessible::Name), QStringLiteral("Picture1"));
 }
 
 void MainWindowTest::fontsResolveToSimplifiedChinese()
@@ -271,15 +271,15 @@ void MainWindowTest::fontsResolveToSimplifiedChinese()
     QVERIFY(w.font().families().startsWith(QStringLiteral("宋体")));
     QVERIFY(w.font().families().contains(QStringLiteral("SimSun")));
     // Without 宋体 on this machine the first installed SC family is used.
-    const QString resolved = QFontInfo(w.Label23->font()).family();
+    const QString resolved = QFontInfo(ui(w).Label23->font()).family();
     QVERIFY2(resolved.contains(QLatin1String("SC")) || resolved.contains(QStringLiteral("宋体"))
                  || resolved.contains(QLatin1String("SimSun")),
              qPrintable(resolved));
-    QCOMPARE(w.Label23->font().pointSizeF(), 14.25);
-    QVERIFY(w.Label23->font().bold());
-    QCOMPARE(w.Label33->font().pointSizeF(), 10.5);
-    QCOMPARE(w.Frame1->font().pointSizeF(), 12.0);
-    QCOMPARE(w.Label7->font().pointSizeF(), 10.5);
+    QCOMPARE(ui(w).Label23->font().pointSizeF(), 14.25);
+    QVERIFY(ui(w).Label23->font().bold());
+    QCOMPARE(ui(w).Label33->font().pointSizeF(), 10.5);
+    QCOMPARE(ui(w).Frame1->font().pointSizeF(), 12.0);
+    QCOMPARE(ui(w).Label7->font().pointSizeF(), 10.5);
 }
 
 void MainWindowTest::firstStartWritesBothFiles()
@@ -287,7 +287,7 @@ void MainWindowTest::firstStartWritesBothFiles()
     WindowFixture fixture;
     QVERIFY(fixture.start());
     const QString folder = fixture.programFolder();
-    QCOMPARE(fixture.window().Text2->text(), folder);
+    QCOMPARE(ui(fixture.window()).Text2->text(), folder);
 
     const QByteArray expectedSettings = gbk(QStringLiteral("[载波模块配置文件保存路径]\r\nPath=%1\r\nDocument=Configuration.ini\r\n").arg(folder));
     QCOMPARE(readBytes(fixture.filePath("sys.ini")), expectedSettings);
@@ -309,7 +309,7 @@ void MainWindowTest::laterStartOnlyReads()
     QVERIFY(fixture.start());
     QCOMPARE(readBytes(fixture.filePath("sys.ini")), settings);
     QCOMPARE(readBytes(fixture.filePath("Configuration.ini")), module);
-    QCOMPARE(fixture.window().Text2->text(), fixture.programFolder());
+    QCOMPARE(ui(fixture.window()).Text2->text(), fixture.programFolder());
 }
 
 void MainWindowTest::noPortEndsBeforeAnyWindow()
@@ -330,14 +330,14 @@ void MainWindowTest::onlyCom3Present()
     WindowFixture fixture({3});
     QVERIFY(fixture.start());
     FrmMain& w = fixture.window();
-    QVERIFY(!w.mnuCom[1]->isEnabled());
-    QVERIFY(!w.mnuCom[2]->isEnabled());
-    QVERIFY(w.mnuCom[3]->isEnabled());
-    QVERIFY(!w.mnuCom[4]->isEnabled());
-    QVERIFY(w.mnuCom[1]->isChecked());
-    QCOMPARE(w.mnuCom[3]->toolTip(), fixture.filePath("com3"));
-    QCOMPARE(w.mnuCom[1]->toolTip(), QStringLiteral("No device is assigned to COM1"));
-    QCOMPARE(w.MSComm1.commPort(), 1);
+    QVERIFY(!ui(w).mnuCom[1]->isEnabled());
+    QVERIFY(!ui(w).mnuCom[2]->isEnabled());
+    QVERIFY(ui(w).mnuCom[3]->isEnabled());
+    QVERIFY(!ui(w).mnuCom[4]->isEnabled());
+    QVERIFY(ui(w).mnuCom[1]->isChecked());
+    QCOMPARE(ui(w).mnuCom[3]->toolTip(), fixture.filePath("com3"));
+    QCOMPARE(ui(w).mnuCom[1]->toolTip(), QStringLiteral("No device is assigned to COM1"));
+    QCOMPARE(w.serialPort().commPort(), 1);
     QCOMPARE(w.panelText(1), QStringLiteral("尚未打开串口"));
     QCOMPARE(w.panelText(2), QStringLiteral(" COM 1"));
     QCOMPARE(w.panelText(3), QStringLiteral("1200,n,8,1"));
@@ -351,17 +351,17 @@ void MainWindowTest::exitClosesPortFirst()
     QVERIFY(fixture.start());
     FrmMain& w = fixture.window();
     fixture.openPort();
-    QVERIFY(w.MSComm1.portOpen());
+    QVERIFY(w.serialPort().portOpen());
     fixture.platform.clear();
 
-    w.Command5->click();
-    QVERIFY(!w.MSComm1.portOpen());
+    ui(w).Command5->click();
+    QVERIFY(!w.serialPort().portOpen());
     QVERIFY(fixture.platform.exits.isEmpty());
     QVERIFY(fixture.platform.boxes.isEmpty());
     QCOMPARE(w.panelText(1), QStringLiteral("正在通信中...."));
-    QCOMPARE(w.Command7->text(), QStringLiteral("关闭串口"));
+    QCOMPARE(ui(w).Command7->text(), QStringLiteral("关闭串口"));
 
-    w.Command5->click();
+    ui(w).Command5->click();
     QCOMPARE(fixture.platform.exits, QList<int>{0});
 }
 
@@ -370,9 +370,9 @@ void MainWindowTest::closingTheWindowReleasesThePort()
     WindowFixture fixture;
     QVERIFY(fixture.start());
     fixture.openPort();
-    QVERIFY(fixture.window().MSComm1.portOpen());
+    QVERIFY(fixture.window().serialPort().portOpen());
     fixture.window().close();
-    QVERIFY(!fixture.window().MSComm1.portOpen());
+    QVERIFY(!fixture.window().serialPort().portOpen());
 
     // Released: another program can open the device now.
     QSerialPort other;
@@ -415,14 +415,14 @@ void MainWindowTest::badFilesAndPortsAreHarmless()
     }
     QVERIFY(fixture.start());
     FrmMain& w = fixture.window();
-    QVERIFY(w.mnuCom[1]->isEnabled());
-    QVERIFY(!w.mnuCom[2]->isEnabled());
+    QVERIFY(ui(w).mnuCom[1]->isEnabled());
+    QVERIFY(!ui(w).mnuCom[2]->isEnabled());
     if (shownFolder == QLatin1String("@FOLDER@"))
-        QCOMPARE(w.Text2->text(), fixture.programFolder());
+        QCOMPARE(ui(w).Text2->text(), fixture.programFolder());
     else if (!shownFolder.isNull())
-        QCOMPARE(w.Text2->text(), shownFolder);
+        QCOMPARE(ui(w).Text2->text(), shownFolder);
     else
-        QVERIFY(w.Text2->text().startsWith(QLatin1String("ab")));
+        QVERIFY(ui(w).Text2->text().startsWith(QLatin1String("ab")));
 }
 
 QTEST_MAIN(MainWindowTest)

@@ -45,8 +45,8 @@ void NewModuleFileTest::folderChoice()
     const QByteArray editorFile =
         moduleFile(QStringLiteral("8个字节"), QStringLiteral("0"), QStringLiteral("500Bps"),
                    QStringLiteral("4800Bps"), QStringLiteral("140.2KHz"), QStringLiteral("300"));
-    QCOMPARE(w.state.configFolder, chosen);
-    QCOMPARE(w.Text2->text(), chosen);
+    QCOMPARE(w.formState().configFolder, chosen);
+    QCOMPARE(ui(w).Text2->text(), chosen);
     if (settingsWritable) {
         QCOMPARE(readBytes(chosen + "/Configuration.ini"), editorFile);
         return;

@@ -47,52 +47,52 @@ void ProtocolEndToEndTest::searchReadWriteRead()
     QVERIFY(fixture.start());
     fixture.openPort();
     FrmMain& w = fixture.window();
-    QVERIFY(w.MSComm1.portOpen());
+    QVERIFY(w.serialPort().portOpen());
     fixture.platform.clear();
 
     // The search: one tick at a time, each given time for a reply.
-    w.Command4->click();
+    ui(w).Command4->click();
     int ticks = 0;
-    while (w.Command4->text() != QStringLiteral("自动搜索") && ticks < 10) {
+    while (ui(w).Command4->text() != QStringLiteral("自动搜索") && ticks < 10) {
         w.Timer2_Timer();
         ++ticks;
-        fixture.waitFor([&] { return w.Command4->text() == QStringLiteral("自动搜索"); }, 600);
+        fixture.waitFor([&] { return ui(w).Command4->text() == QStringLiteral("自动搜索"); }, 600);
     }
     QCOMPARE(ticks, 3);
-    QCOMPARE(w.Label16->text(), QStringLiteral("0"));
-    QVERIFY(!w.Timer2->isActive() && !w.Timer4->isActive());
-    QCOMPARE(w.MSComm1.settings(), QStringLiteral("4800,n,8,1"));
-    QCOMPARE(w.Combo1->currentText(), QStringLiteral("4800"));
+    QCOMPARE(ui(w).Label16->text(), QStringLiteral("0"));
+    QVERIFY(!ui(w).Timer2->isActive() && !ui(w).Timer4->isActive());
+    QCOMPARE(w.serialPort().settings(), QStringLiteral("4800,n,8,1"));
+    QCOMPARE(ui(w).Combo1->currentText(), QStringLiteral("4800"));
     QVERIFY(fixture.platform.boxes.isEmpty());
 
     // A read.
-    fixture.waitFor([&] { return w.MSComm1.inBufferCount() == 0; }, 300);
-    for (QLabel* value : w.Label25)
+    fixture.waitFor([&] { return w.serialPort().inBufferCount() == 0; }, 300);
+    for (QLabel* value : ui(w).Label25)
         value->clear();
     fixture.platform.clear();
-    w.lick->click();
+    ui(w).lick->click();
     QVERIFY2(fixture.waitFor([&] { return w.session().reception().received().size() == 68; }), qPrintable(moduleLog.join('\n')));
     QCOMPARE(shownValues(w), (QStringList{"定帧", "96个字节", "200Bps", "4800Bps", "202.9KHz", "300", "7", "33"}));
-    QCOMPARE(w.Label33->text(), QStringLiteral("读取模块信息成功　以上是模块的返回值　　"));
+    QCOMPARE(ui(w).Label33->text(), QStringLiteral("读取模块信息成功　以上是模块的返回值　　"));
     QVERIFY(!fixture.platform.tones.isEmpty());
 
     // A write of new values from the editor.
-    w.Option1->setChecked(true);
-    w.setListText(w.Combo6, QStringLiteral("16个字节"));
-    w.setListText(w.Combo3, QStringLiteral("500Bps"));
-    w.setListText(w.Combo4, QStringLiteral("4800Bps"));
-    w.setListText(w.Combo5, QStringLiteral("88.5kHz"));
-    w.DA_Address->setText(QStringLiteral("1234"));
-    w.Command1->click();
+    ui(w).Option1->setChecked(true);
+    w.setListText(ui(w).Combo6, QStringLiteral("16个字节"));
+    w.setListText(ui(w).Combo3, QStringLiteral("500Bps"));
+    w.setListText(ui(w).Combo4, QStringLiteral("4800Bps"));
+    w.setListText(ui(w).Combo5, QStringLiteral("88.5kHz"));
+    ui(w).DA_Address->setText(QStringLiteral("1234"));
+    ui(w).Command1->click();
     QVERIFY2(fixture.waitFor([&] { return !fixture.platform.boxes.isEmpty(); }), qPrintable(moduleLog.join('\n')));
     QCOMPARE(fixture.platform.lastBoxText(), QStringLiteral("   写器件成功    ！"));
-    QCOMPARE(w.Label18->text(), QStringLiteral("模块地址：1234"));
+    QCOMPARE(ui(w).Label18->text(), QStringLiteral("模块地址：1234"));
     QCOMPARE(w.panelText(6), QStringLiteral("  写器件成功 "));
-    QVERIFY(!w.Timer4->isActive());
+    QVERIFY(!ui(w).Timer4->isActive());
     QVERIFY(fixture.waitFor([&] { return module.state().address == 1234; }));
 
     // A second read shows them.
-    w.lick->click();
+    ui(w).lick->click();
     QVERIFY(fixture.waitFor([&] { return w.session().reception().received().size() == 68; }));
     QCOMPARE(shownValues(w), (QStringList{"定长", "16个字节", "500Bps", "4800Bps", "88.5KHz", "1234", "7", "33"}));
     QCOMPARE(fixture.platform.boxes.size(), 1);

@@ -28,7 +28,7 @@ inline QByteArray unconfiguredReply(char hardware = 0x12, char software = 0x0A)
 inline QStringList valueLabels(FrmMain& w)
 {
     QStringList texts;
-    for (QLabel* value : w.Label25)
+    for (QLabel* value : ui(w).Label25)
         texts << value->text();
     return texts;
 }
@@ -37,8 +37,8 @@ inline QStringList valueLabels(FrmMain& w)
 // frequency, address, hardware number, software version.
 inline QStringList shownValues(FrmMain& w)
 {
-    return {w.Label25[0]->text(), w.Label25[7]->text(), w.Label25[1]->text(), w.Label25[2]->text(),
-            w.Label25[3]->text(), w.Label25[4]->text(), w.Label25[5]->text(), w.Label25[6]->text()};
+    return {ui(w).Label25[0]->text(), ui(w).Label25[7]->text(), ui(w).Label25[1]->text(), ui(w).Label25[2]->text(),
+            ui(w).Label25[3]->text(), ui(w).Label25[4]->text(), ui(w).Label25[5]->text(), ui(w).Label25[6]->text()};
 }
 
 // The window up with its port open and the notices of the opening forgotten.
@@ -51,7 +51,7 @@ struct OpenWindow {
         if (fixture.start()) {
             fixture.openPort();
             // Connected after the window's own handler, so it counts finished ones.
-            QObject::connect(&w().MSComm1, &CommControl::onComm, [this] { ++events; });
+            QObject::connect(&w().serialPort(), &CommControl::onComm, [this] { ++events; });
         }
         fixture.platform.clear();
     }
@@ -63,7 +63,7 @@ struct OpenWindow {
     {
         const int before = events;
         line().write(bytes);
-        return fixture.waitFor([&] { return events > before && w().MSComm1.inBufferCount() == 0; });
+        return fixture.waitFor([&] { return events > before && w().serialPort().inBufferCount() == 0; });
     }
 
     // What the window has put on the line, waiting up to timeoutMs for count bytes.

@@ -35,7 +35,7 @@ void ProtocolReceptionTest::replyInOneEvent()
     w.lick_Click();
     open.sent(7);
     w.Command4_Click(); // a search running
-    QCOMPARE(w.Label16->text(), QStringLiteral("1"));
+    QCOMPARE(ui(w).Label16->text(), QStringLiteral("1"));
 
     QVERIFY(open.receive(readReply()));
     QCOMPARE(open.events, 1);
@@ -45,16 +45,16 @@ void ProtocolReceptionTest::replyInOneEvent()
     QCOMPARE(open.fixture.platform.tones[0].durationMs, 240);
     QCOMPARE(w.panelText(6), QStringLiteral("恭喜..通信成功　串口波特率：1200,n,8,1"));
     QCOMPARE(w.panelText(3), QStringLiteral("1200,n,8,1"));
-    QCOMPARE(w.Label33->text(), QStringLiteral("读取模块信息成功　以上是模块的返回值　　"));
+    QCOMPARE(ui(w).Label33->text(), QStringLiteral("读取模块信息成功　以上是模块的返回值　　"));
     QCOMPARE(w.session().reception().received(), QString::fromLatin1(readReply().toHex().toUpper()));
     QCOMPARE(w.session().reception().lastReply(), w.session().reception().received());
-    QCOMPARE(w.txtResponse->text(), w.session().reception().received().left(64));
-    QCOMPARE(w.Text9->text(), w.session().reception().received());
+    QCOMPARE(ui(w).txtResponse->text(), w.session().reception().received().left(64));
+    QCOMPARE(ui(w).Text9->text(), w.session().reception().received());
     QVERIFY(open.fixture.platform.boxes.isEmpty());
     // The search and the time-out are over.
-    QCOMPARE(w.Command4->text(), QStringLiteral("自动搜索"));
-    QCOMPARE(w.Label16->text(), QStringLiteral("0"));
-    QVERIFY(!w.Timer2->isActive() && !w.Timer4->isActive());
+    QCOMPARE(ui(w).Command4->text(), QStringLiteral("自动搜索"));
+    QCOMPARE(ui(w).Label16->text(), QStringLiteral("0"));
+    QVERIFY(!ui(w).Timer2->isActive() && !ui(w).Timer4->isActive());
 }
 
 void ProtocolReceptionTest::replyInTwoEvents()
@@ -67,8 +67,8 @@ void ProtocolReceptionTest::replyInTwoEvents()
     QVERIFY(open.receive(reply.left(17)));
     QCOMPARE(w.session().reception().received().size(), 34);
     QCOMPARE(shownValues(w).mid(0, 6), replyValues.mid(0, 6));
-    QCOMPARE(w.Label25[5]->text(), QStringLiteral("0"));
-    QCOMPARE(w.Label25[6]->text(), QStringLiteral("0"));
+    QCOMPARE(ui(w).Label25[5]->text(), QStringLiteral("0"));
+    QCOMPARE(ui(w).Label25[6]->text(), QStringLiteral("0"));
     QCOMPARE(open.fixture.platform.tones.size(), 1);
 
     QVERIFY(open.receive(reply.mid(17)));
@@ -82,19 +82,19 @@ void ProtocolReceptionTest::shortFirstPieceFails()
     OpenWindow open;
     FrmMain& w = open.w();
     for (int i = 0; i < 8; ++i)
-        w.Label25[i]->setText(QStringLiteral("old"));
+        ui(w).Label25[i]->setText(QStringLiteral("old"));
     w.lick_Click();
     const QByteArray reply = readReply();
 
     QVERIFY(open.receive(reply.left(3)));
-    QCOMPARE(w.Label33->text(), readFailed);
+    QCOMPARE(ui(w).Label33->text(), readFailed);
     QCOMPARE(valueLabels(w), QStringList(8, QString()));
     QVERIFY(w.session().reception().received().isEmpty());
     QCOMPARE(w.session().reception().lastReply(), QStringLiteral("E1E2E3"));
     QCOMPARE(w.panelText(6), QStringLiteral("恭喜..通信成功　串口波特率：1200,n,8,1"));
 
     QVERIFY(open.receive(reply.mid(3)));
-    QCOMPARE(w.Label33->text(), readFailed);
+    QCOMPARE(ui(w).Label33->text(), readFailed);
     QVERIFY(w.session().reception().received().isEmpty());
     QVERIFY(open.fixture.platform.tones.isEmpty());
     QVERIFY(open.fixture.platform.boxes.isEmpty());
@@ -106,7 +106,7 @@ void ProtocolReceptionTest::unconfiguredReply()
     FrmMain& w = open.w();
     w.lick_Click();
     QString labelsDuringBox;
-    open.fixture.platform.onMessageBox = [&](const RecordingPlatform::Box&) { labelsDuringBox = w.Label25[0]->text(); };
+    open.fixture.platform.onMessageBox = [&](const RecordingPlatform::Box&) { labelsDuringBox = ui(w).Label25[0]->text(); };
 
     QVERIFY(open.receive(::unconfiguredReply(0x12, 0x0A)));
     QCOMPARE(open.fixture.platform.boxes.size(), 1);
@@ -128,12 +128,12 @@ void ProtocolReceptionTest::unconfiguredReplyInThreePieces()
     const QByteArray reply = ::unconfiguredReply(0x07, 0x21);
 
     QVERIFY(open.receive(reply.left(10)));
-    QCOMPARE(w.Label33->text(), readFailed);
+    QCOMPARE(ui(w).Label33->text(), readFailed);
     QVERIFY(open.receive(reply.mid(10, 10)));
-    QCOMPARE(w.Label33->text(), readFailed);
+    QCOMPARE(ui(w).Label33->text(), readFailed);
     QVERIFY(open.fixture.platform.boxes.isEmpty());
     QVERIFY(open.receive(reply.mid(20)));
-    QCOMPARE(w.Text9->text().size(), 68);
+    QCOMPARE(ui(w).Text9->text().size(), 68);
     QCOMPARE(open.fixture.platform.boxes.size(), 1);
     QCOMPARE(shownValues(w), (QStringList{"定帧", "32字节", "300BPS", "1200BPS", "", "", "7", "33"}));
 }
@@ -142,7 +142,7 @@ void ProtocolReceptionTest::writeEchoConfirms()
 {
     OpenWindow open;
     FrmMain& w = open.w();
-    w.DA_Address->setText(QStringLiteral("258"));
+    ui(w).DA_Address->setText(QStringLiteral("258"));
     w.Command1_Click();
     const QByteArray request = open.sent(32);
     QCOMPARE(request.size(), 32);
@@ -158,18 +158,18 @@ void ProtocolReceptionTest::writeEchoConfirms()
     QCOMPARE(open.fixture.platform.tones.size(), 1);
     QCOMPARE(open.fixture.platform.tones[0].frequencyHz, 2580);
     QCOMPARE(open.fixture.platform.tones[0].durationMs, 150);
-    QCOMPARE(w.Label33->text(), QStringLiteral("　写器件成功　以上是模块的返回值　　"));
+    QCOMPARE(ui(w).Label33->text(), QStringLiteral("　写器件成功　以上是模块的返回值　　"));
 
     const QString hex = QString::fromLatin1(request.toHex().toUpper());
-    QCOMPARE(w.Label17->text(), QStringLiteral("传输类型：定帧"));
-    QCOMPARE(w.Label11->text(), QStringLiteral("完整数据包：") + hex);
-    QCOMPARE(w.Label30->text(), QStringLiteral("类型长度：32个字节"));
-    QCOMPARE(w.Label31->text(), QStringLiteral("线上波特率：300Bps"));
-    QCOMPARE(w.Label32->text(), QStringLiteral("串口波特率：1200Bps"));
-    QCOMPARE(w.Label18->text(), QStringLiteral("模块地址：258"));
-    QCOMPARE(w.Label20->text(), QStringLiteral("校验和 ：") + hex.right(2));
+    QCOMPARE(ui(w).Label17->text(), QStringLiteral("传输类型：定帧"));
+    QCOMPARE(ui(w).Label11->text(), QStringLiteral("完整数据包：") + hex);
+    QCOMPARE(ui(w).Label30->text(), QStringLiteral("类型长度：32个字节"));
+    QCOMPARE(ui(w).Label31->text(), QStringLiteral("线上波特率：300Bps"));
+    QCOMPARE(ui(w).Label32->text(), QStringLiteral("串口波特率：1200Bps"));
+    QCOMPARE(ui(w).Label18->text(), QStringLiteral("模块地址：258"));
+    QCOMPARE(ui(w).Label20->text(), QStringLiteral("校验和 ：") + hex.right(2));
     QVERIFY(w.session().reception().received().isEmpty() && w.session().reception().lastReply().isEmpty());
-    QVERIFY(!w.Timer4->isActive() && !w.Timer3->isActive());
+    QVERIFY(!ui(w).Timer4->isActive() && !ui(w).Timer3->isActive());
     QVERIFY(!w.session().reception().readPending() && w.session().reception().writePending());
 }
 
@@ -184,12 +184,12 @@ void ProtocolReceptionTest::writeEchoDifferingInOneDigit()
     QVERIFY(open.receive(echo));
     QVERIFY(open.fixture.platform.boxes.isEmpty());
     QVERIFY(open.fixture.platform.tones.isEmpty());
-    QCOMPARE(w.Label33->text(), received);
+    QCOMPARE(ui(w).Label33->text(), received);
     QCOMPARE(w.panelText(6), QStringLiteral("恭喜..通信成功　串口波特率：1200,n,8,1"));
-    for (QLabel* line : {w.Label17, w.Label18, w.Label20, w.Label30, w.Label31, w.Label32})
+    for (QLabel* line : {ui(w).Label17, ui(w).Label18, ui(w).Label20, ui(w).Label30, ui(w).Label31, ui(w).Label32})
         QCOMPARE(line->text(), QString());
     QCOMPARE(w.session().reception().received().size(), 64);
-    QVERIFY(!w.Timer4->isActive());
+    QVERIFY(!ui(w).Timer4->isActive());
 }
 
 void ProtocolReceptionTest::receivedRateSetsCombo1()
@@ -197,19 +197,19 @@ void ProtocolReceptionTest::receivedRateSetsCombo1()
     OpenWindow open;
     FrmMain& w = open.w();
     w.mnuSpeedSel_Click(1);
-    QCOMPARE(w.MSComm1.settings(), QStringLiteral("300,n,8,1"));
-    QCOMPARE(w.Combo1->currentText(), QStringLiteral("1200"));
+    QCOMPARE(w.serialPort().settings(), QStringLiteral("300,n,8,1"));
+    QCOMPARE(ui(w).Combo1->currentText(), QStringLiteral("1200"));
 
     QVERIFY(open.receive(QByteArray(1, char(0x55))));
-    QCOMPARE(w.Combo1->currentText(), QStringLiteral("300"));
-    QCOMPARE(w.MSComm1.settings(), QStringLiteral("300,n,8,1"));
+    QCOMPARE(ui(w).Combo1->currentText(), QStringLiteral("300"));
+    QCOMPARE(w.serialPort().settings(), QStringLiteral("300,n,8,1"));
     QCOMPARE(w.panelText(6), QStringLiteral("恭喜..通信成功　串口波特率：300,n,8,1"));
     QCOMPARE(w.panelText(3), QStringLiteral("300,n,8,1"));
 
     // Parity from the menu gives way to the refresh the received byte raises.
     w.mnuParitySel_Click(0);
     QVERIFY(open.receive(QByteArray(1, char(0x55))));
-    QCOMPARE(w.MSComm1.settings(), QStringLiteral("300,n,8,1"));
+    QCOMPARE(w.serialPort().settings(), QStringLiteral("300,n,8,1"));
 }
 
 void ProtocolReceptionTest::otherEventOnlyDisarmsWriteWindow()
@@ -218,14 +218,14 @@ void ProtocolReceptionTest::otherEventOnlyDisarmsWriteWindow()
     FrmMain& w = open.w();
     w.Command1_Click();
     open.sent(32);
-    QCOMPARE(w.MSComm1.commEvent(), 0);  // nothing has arrived yet
-    w.Label33->setText(QStringLiteral("monitor"));
+    QCOMPARE(w.serialPort().commEvent(), 0);  // nothing has arrived yet
+    ui(w).Label33->setText(QStringLiteral("monitor"));
 
     w.session().handlePortEvent();
-    QVERIFY(!w.Timer3->isActive());
-    QVERIFY(w.Timer4->isActive());
-    QCOMPARE(w.Command4->text(), QStringLiteral("自动搜索"));
-    QCOMPARE(w.Label33->text(), QStringLiteral("monitor"));
+    QVERIFY(!ui(w).Timer3->isActive());
+    QVERIFY(ui(w).Timer4->isActive());
+    QCOMPARE(ui(w).Command4->text(), QStringLiteral("自动搜索"));
+    QCOMPARE(ui(w).Label33->text(), QStringLiteral("monitor"));
     QVERIFY(w.session().reception().writePending());
     QCOMPARE(w.panelText(6), QString());
 }
@@ -239,8 +239,8 @@ void ProtocolReceptionTest::bytesWithNoRequest()
     QVERIFY(open.receive(QByteArray::fromHex("05E1")));
     QCOMPARE(w.session().reception().received(), QStringLiteral("05E1"));
     QCOMPARE(w.session().reception().lastReply(), QStringLiteral("05E1"));
-    QCOMPARE(w.Text9->text(), QStringLiteral("05E1"));
-    QCOMPARE(w.Label33->text(), received);
+    QCOMPARE(ui(w).Text9->text(), QStringLiteral("05E1"));
+    QCOMPARE(ui(w).Label33->text(), received);
     QVERIFY(open.receive(readReply()));
     QCOMPARE(valueLabels(w), QStringList(8, QString()));
     QVERIFY(open.fixture.platform.tones.isEmpty());

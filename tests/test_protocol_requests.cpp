@@ -29,15 +29,15 @@ void ProtocolRequestsTest::firstReadRequest()
 {
     OpenWindow open;
     FrmMain& w = open.w();
-    w.lick->click();
+    ui(w).lick->click();
     QCOMPARE(open.sent(8, 300), QByteArray::fromHex("919293940101" "4C"));
-    QCOMPARE(w.Label11->text(), QStringLiteral("发送完整数据包：91 92 93 94 01 01 4C "));
-    QCOMPARE(w.Label12->text(), QStringLiteral("1"));
+    QCOMPARE(ui(w).Label11->text(), QStringLiteral("发送完整数据包：91 92 93 94 01 01 4C "));
+    QCOMPARE(ui(w).Label12->text(), QStringLiteral("1"));
     QVERIFY(w.session().reception().readPending() && !w.session().reception().writePending());
     QCOMPARE(w.session().sendRepeat(), 1);
-    QVERIFY(w.Timer4->isActive());
-    QCOMPARE(w.Timer4->interval(), 4000);
-    QVERIFY(!w.Timer3->isActive());
+    QVERIFY(ui(w).Timer4->isActive());
+    QCOMPARE(ui(w).Timer4->interval(), 4000);
+    QVERIFY(!ui(w).Timer3->isActive());
 }
 
 void ProtocolRequestsTest::sequenceNumberRolls()
@@ -58,14 +58,14 @@ void ProtocolRequestsTest::readRequestDuringSearch()
     OpenWindow open;
     FrmMain& w = open.w();
     w.Command4_Click(); // a search running
-    w.Timer4->start();
+    ui(w).Timer4->start();
     w.lick_Click();
-    QVERIFY(!w.Timer4->isActive());
+    QVERIFY(!ui(w).Timer4->isActive());
     QCOMPARE(open.sent(7).size(), 7);
 
     w.Command4_Click(); // stopped
     w.lick_Click();
-    QVERIFY(w.Timer4->isActive());
+    QVERIFY(ui(w).Timer4->isActive());
 }
 
 void ProtocolRequestsTest::readRequestWipesConfirmationLinesOnly()
@@ -76,46 +76,46 @@ void ProtocolRequestsTest::readRequestWipesConfirmationLinesOnly()
     w.Command1_Click();
     open.sent(32);
     QVERIFY(open.receive(QByteArray(1, char(0xEF))));
-    for (QLineEdit* hidden : {w.Text9, w.txtResponse, w.Text3})
+    for (QLineEdit* hidden : {ui(w).Text9, ui(w).txtResponse, ui(w).Text3})
         QVERIFY(!hidden->text().isEmpty());
     QVERIFY(!w.session().reception().received().isEmpty() && !w.session().reception().lastReply().isEmpty());
-    for (QLabel* line : {w.Label17, w.Label18, w.Label20, w.Label30, w.Label31, w.Label32})
+    for (QLabel* line : {ui(w).Label17, ui(w).Label18, ui(w).Label20, ui(w).Label30, ui(w).Label31, ui(w).Label32})
         line->setText(QStringLiteral("old"));
     for (int i = 0; i < 8; ++i)
-        w.Label25[i]->setText(QStringLiteral("value %1").arg(i));
-    w.Timer3->start();
+        ui(w).Label25[i]->setText(QStringLiteral("value %1").arg(i));
+    ui(w).Timer3->start();
     w.mnuParitySel_Click(0);
-    w.Label33->setText(QStringLiteral("monitor"));
+    ui(w).Label33->setText(QStringLiteral("monitor"));
 
     w.lick_Click();
-    for (QLabel* line : {w.Label17, w.Label18, w.Label20, w.Label30, w.Label31, w.Label32})
+    for (QLabel* line : {ui(w).Label17, ui(w).Label18, ui(w).Label20, ui(w).Label30, ui(w).Label31, ui(w).Label32})
         QCOMPARE(line->text(), QString());
     for (int i = 0; i < 8; ++i)
-        QCOMPARE(w.Label25[i]->text(), QStringLiteral("value %1").arg(i));
-    for (QLineEdit* hidden : {w.Text9, w.txtResponse, w.Text3})
+        QCOMPARE(ui(w).Label25[i]->text(), QStringLiteral("value %1").arg(i));
+    for (QLineEdit* hidden : {ui(w).Text9, ui(w).txtResponse, ui(w).Text3})
         QCOMPARE(hidden->text(), QString());
     QVERIFY(w.session().reception().received().isEmpty() && w.session().reception().lastReply().isEmpty());
-    QVERIFY(!w.Timer3->isActive());
-    QCOMPARE(w.MSComm1.settings(), QStringLiteral("1200,n,8,1"));
+    QVERIFY(!ui(w).Timer3->isActive());
+    QCOMPARE(w.serialPort().settings(), QStringLiteral("1200,n,8,1"));
     QCOMPARE(w.panelText(3), QStringLiteral("1200,n,8,1"));
-    QCOMPARE(w.Label33->text(), QString());
+    QCOMPARE(ui(w).Label33->text(), QString());
 }
 
 void ProtocolRequestsTest::writeRequestExampleFrame()
 {
     OpenWindow open;
     FrmMain& w = open.w();
-    w.Command1->click();
+    ui(w).Command1->click();
     const QByteArray expected = QByteArray::fromHex("E1E2E3E40201030104" "0001") + QByteArray(20, char(0xFF))
         + char(0x82);
     QCOMPARE(open.sent(33, 300), expected);
-    QCOMPARE(w.Text3->text(), QString::fromLatin1(expected.toHex().toUpper()));
+    QCOMPARE(ui(w).Text3->text(), QString::fromLatin1(expected.toHex().toUpper()));
     QVERIFY(!w.session().reception().readPending() && w.session().reception().writePending());
-    QVERIFY(w.Timer4->isActive());
-    QVERIFY(w.Timer3->isActive());
-    QCOMPARE(w.Timer3->interval(), 10000);
-    QVERIFY(w.Label20->isVisibleTo(w.Frame4));
-    QCOMPARE(w.state.addressText, QStringLiteral("0001"));
+    QVERIFY(ui(w).Timer4->isActive());
+    QVERIFY(ui(w).Timer3->isActive());
+    QCOMPARE(ui(w).Timer3->interval(), 10000);
+    QVERIFY(ui(w).Label20->isVisibleTo(ui(w).Frame4));
+    QCOMPARE(w.formState().addressText, QStringLiteral("0001"));
     QVERIFY(open.fixture.platform.boxes.isEmpty());
 }
 
@@ -140,7 +140,7 @@ void ProtocolRequestsTest::writeAddresses()
     QFETCH(QByteArray, addressBytes);
     OpenWindow open;
     FrmMain& w = open.w();
-    w.DA_Address->setText(text);
+    ui(w).DA_Address->setText(text);
     w.Command1_Click();
 
     const QByteArray frame = open.sent(32);
@@ -173,9 +173,9 @@ void ProtocolRequestsTest::refusedAddresses()
     FrmMain& w = open.w();
     w.lick_Click();
     open.sent(7);
-    w.Timer4->stop();
+    ui(w).Timer4->stop();
 
-    w.DA_Address->setText(text);
+    ui(w).DA_Address->setText(text);
     w.Command1_Click();
     QCOMPARE(open.fixture.platform.boxes.size(), 1);
     QCOMPARE(open.fixture.platform.boxes[0].text, box);
@@ -183,7 +183,7 @@ void ProtocolRequestsTest::refusedAddresses()
     QCOMPARE(open.fixture.platform.boxes[0].icon, Platform::Icon::Information);
     QVERIFY(open.line().read(200).isEmpty());
     // No clock armed, so no failure box can follow; the read stays outstanding.
-    QVERIFY(!w.Timer4->isActive() && !w.Timer3->isActive());
+    QVERIFY(!ui(w).Timer4->isActive() && !ui(w).Timer3->isActive());
     QVERIFY(w.session().reception().readPending() && !w.session().reception().writePending());
 }
 
@@ -194,7 +194,7 @@ void ProtocolRequestsTest::writeWithPortClosed()
     FrmMain& w = fixture.window();
     w.Command1_Click();
     QCOMPARE(fixture.platform.lastBoxText(), QStringLiteral("  请先打开 串口 进行通信  ！"));
-    QVERIFY(!w.Timer4->isActive());
+    QVERIFY(!ui(w).Timer4->isActive());
     QVERIFY(!w.session().reception().writePending());
 }
 
@@ -206,20 +206,20 @@ void ProtocolRequestsTest::requestsRunAtComboRate()
     FrmMain& w = open.w();
     w.mnuSpeedSel_Click(5);
     w.mnuParitySel_Click(3);
-    QCOMPARE(w.MSComm1.settings(), QStringLiteral("9600,O,8,1"));
+    QCOMPARE(w.serialPort().settings(), QStringLiteral("9600,O,8,1"));
     QCOMPARE(open.line().baudRate(), 9600);
 
     w.Command1_Click();
-    QCOMPARE(w.MSComm1.settings(), QStringLiteral("1200,n,8,1"));
+    QCOMPARE(w.serialPort().settings(), QStringLiteral("1200,n,8,1"));
     QCOMPARE(w.panelText(3), QStringLiteral("1200,n,8,1"));
     QCOMPARE(open.line().baudRate(), 1200);
     QCOMPARE(open.sent(32).size(), 32);
 
     w.mnuSpeedSel_Click(1);
-    w.setListText(w.Combo1, QStringLiteral("4800"));
+    w.setListText(ui(w).Combo1, QStringLiteral("4800"));
     w.mnuParitySel_Click(0);
     w.lick_Click();
-    QCOMPARE(w.MSComm1.settings(), QStringLiteral("4800,n,8,1"));
+    QCOMPARE(w.serialPort().settings(), QStringLiteral("4800,n,8,1"));
     QCOMPARE(open.line().baudRate(), 4800);
 }
 
@@ -227,13 +227,13 @@ void ProtocolRequestsTest::writeWithoutOptionKeepsLastType()
 {
     OpenWindow open;
     FrmMain& w = open.w();
-    w.Option1->setChecked(true);
-    w.setListText(w.Combo6, QStringLiteral("16个字节"));
+    ui(w).Option1->setChecked(true);
+    w.setListText(ui(w).Combo6, QStringLiteral("16个字节"));
     w.Command1_Click();
     QCOMPARE(open.sent(32).mid(4, 2), QByteArray::fromHex("0110"));
 
-    w.Option1->setAutoExclusive(false);
-    w.Option1->setChecked(false);
+    ui(w).Option1->setAutoExclusive(false);
+    ui(w).Option1->setChecked(false);
     w.Command1_Click();
     QCOMPARE(open.sent(32).mid(4, 2), QByteArray::fromHex("0110"));
 }

@@ -15,9 +15,9 @@ const QString idle = QStringLiteral("自动搜索");
 bool bytesWaiting(FrmMain& w, const QByteArray& bytes, PseudoTerminal& line)
 {
     line.write(bytes);
-    for (int i = 0; i < 500 && w.MSComm1.inBufferCount() == 0; ++i)
+    for (int i = 0; i < 500 && w.serialPort().inBufferCount() == 0; ++i)
         QThread::msleep(2);
-    return w.MSComm1.inBufferCount() > 0;
+    return w.serialPort().inBufferCount() > 0;
 }
 
 } // namespace
@@ -43,7 +43,7 @@ void ProtocolSearchTest::readTimeOut()
     OpenWindow open;
     FrmMain& w = open.w();
     w.lick_Click();
-    QVERIFY(w.Timer4->isActive() && w.Timer4->isSingleShot());
+    QVERIFY(ui(w).Timer4->isActive() && ui(w).Timer4->isSingleShot());
     QString panelDuringBox;
     open.fixture.platform.onMessageBox = [&](const RecordingPlatform::Box&) { panelDuringBox = w.panelText(6); };
 
@@ -55,7 +55,7 @@ void ProtocolSearchTest::readTimeOut()
     QCOMPARE(open.fixture.platform.boxes[0].icon, Platform::Icon::Information);
     QCOMPARE(panelDuringBox, QString());
     QCOMPARE(w.panelText(6), QStringLiteral(" 读取信息失败　 请检查模块及线路再　读取."));
-    QVERIFY(!w.Timer4->isActive());
+    QVERIFY(!ui(w).Timer4->isActive());
     QVERIFY(w.session().reception().readPending() && !w.session().reception().writePending());
 }
 
@@ -64,25 +64,25 @@ void ProtocolSearchTest::writeTimeOut()
     OpenWindow open;
     FrmMain& w = open.w();
     w.Command1_Click();
-    QVERIFY(w.Timer4->isActive());
+    QVERIFY(ui(w).Timer4->isActive());
     w.Timer4_Timer();
     QCOMPARE(open.fixture.platform.boxes.size(), 1);
     QCOMPARE(open.fixture.platform.boxes[0].text,
              QStringLiteral(" 写器件失败  ！\r\n\r\n 请检查 模块的正确连接 以及　电路线路 "));
     QCOMPARE(open.fixture.platform.boxes[0].title, QStringLiteral("提示"));
     QCOMPARE(w.panelText(6), QStringLiteral(" 写器件失败　 请检查模块及线路再写."));
-    QVERIFY(!w.Timer4->isActive());
-    QVERIFY(w.Timer3->isActive());
+    QVERIFY(!ui(w).Timer4->isActive());
+    QVERIFY(ui(w).Timer3->isActive());
 }
 
 void ProtocolSearchTest::timeOutWithNothingOutstanding()
 {
     OpenWindow open;
     FrmMain& w = open.w();
-    w.Timer4->start();
+    ui(w).Timer4->start();
     w.Timer4_Timer();
     QVERIFY(open.fixture.platform.boxes.isEmpty());
-    QVERIFY(!w.Timer4->isActive());
+    QVERIFY(!ui(w).Timer4->isActive());
 }
 
 // Arming the armed reply time-out starts its 4 s afresh: a second click gives
@@ -94,10 +94,10 @@ void ProtocolSearchTest::secondRequestRestartsTheTimeOut()
     w.lick_Click();
     QTest::qWait(600);
     w.Command1_Click();
-    QVERIFY(w.Timer4->isActive());
+    QVERIFY(ui(w).Timer4->isActive());
     // A coarse clock may move its tick by up to 5 % (200 ms) either way; left
     // running, it would have at most 4200 - 600 ms to go.
-    QVERIFY2(w.Timer4->remainingTime() > 3700, qPrintable(QString::number(w.Timer4->remainingTime())));
+    QVERIFY2(ui(w).Timer4->remainingTime() > 3700, qPrintable(QString::number(ui(w).Timer4->remainingTime())));
 }
 
 void ProtocolSearchTest::noBoxWhenBytesAreWaiting()
@@ -109,7 +109,7 @@ void ProtocolSearchTest::noBoxWhenBytesAreWaiting()
     QVERIFY(bytesWaiting(w, QByteArray(1, char(0xE1)), open.line()));
     w.Timer4_Timer();
     QVERIFY(open.fixture.platform.boxes.isEmpty());
-    QVERIFY(!w.Timer4->isActive());
+    QVERIFY(!ui(w).Timer4->isActive());
     QCOMPARE(w.panelText(6), QString());
 }
 
@@ -117,11 +117,11 @@ void ProtocolSearchTest::searchWithNoModule()
 {
     OpenWindow open;
     FrmMain& w = open.w();
-    w.Command4->click();
-    QCOMPARE(w.Command4->text(), searching);
-    QVERIFY(w.Timer2->isActive());
-    QCOMPARE(w.Timer2->interval(), 2000);
-    QCOMPARE(w.Label16->text(), QStringLiteral("1"));
+    ui(w).Command4->click();
+    QCOMPARE(ui(w).Command4->text(), searching);
+    QVERIFY(ui(w).Timer2->isActive());
+    QCOMPARE(ui(w).Timer2->interval(), 2000);
+    QCOMPARE(ui(w).Label16->text(), QStringLiteral("1"));
     QVERIFY(open.line().read(100).isEmpty());
 
     const QList<int> rates = {1200, 2400, 4800, 9600, 0, 1200, 2400, 4800, 9600};
@@ -131,20 +131,20 @@ void ProtocolSearchTest::searchWithNoModule()
         const QByteArray request = open.line().read(rates[tick] ? 1000 : 100);
         if (rates[tick] == 0) {
             QVERIFY2(request.isEmpty(), "the tick ending a pass sends nothing");
-            QCOMPARE(w.Label29->text(), QStringLiteral("1"));
-            QCOMPARE(w.Label27->text(), QStringLiteral("0"));
+            QCOMPARE(ui(w).Label29->text(), QStringLiteral("1"));
+            QCOMPARE(ui(w).Label27->text(), QStringLiteral("0"));
             continue;
         }
         const QString settings = QStringLiteral("%1,n,8,1").arg(rates[tick]);
         QCOMPARE(request.size(), 7);
         QCOMPARE(request.left(4), QByteArray::fromHex("91929394"));
         QCOMPARE(open.line().baudRate(), rates[tick]);
-        QCOMPARE(w.MSComm1.settings(), settings);
-        QCOMPARE(w.Combo1->currentText(), QString::number(rates[tick]));
+        QCOMPARE(w.serialPort().settings(), settings);
+        QCOMPARE(ui(w).Combo1->currentText(), QString::number(rates[tick]));
         QCOMPARE(w.panelText(6), panelPrefixes[tick % 5] + settings);
-        QCOMPARE(w.Label33->text(), QString());
-        QVERIFY(!w.Timer4->isActive());
-        QVERIFY(w.Timer2->isActive());
+        QCOMPARE(ui(w).Label33->text(), QString());
+        QVERIFY(!ui(w).Timer4->isActive());
+        QVERIFY(ui(w).Timer2->isActive());
     }
     QVERIFY(open.fixture.platform.boxes.isEmpty());
 
@@ -156,11 +156,11 @@ void ProtocolSearchTest::searchWithNoModule()
     QCOMPARE(open.fixture.platform.boxes[0].title, QStringLiteral("提示"));
     QCOMPARE(open.fixture.platform.boxes[0].icon, Platform::Icon::Information);
     QCOMPARE(w.panelText(6), QStringLiteral("通信失败 请检查模块及线路 再自动搜索."));
-    QVERIFY(!w.Timer2->isActive());
-    QCOMPARE(w.Command4->text(), searching);
-    QCOMPARE(w.Label16->text(), QStringLiteral("1"));
-    QCOMPARE(w.Label29->text(), QStringLiteral("0"));
-    QCOMPARE(w.Label27->text(), QStringLiteral("0"));
+    QVERIFY(!ui(w).Timer2->isActive());
+    QCOMPARE(ui(w).Command4->text(), searching);
+    QCOMPARE(ui(w).Label16->text(), QStringLiteral("1"));
+    QCOMPARE(ui(w).Label29->text(), QStringLiteral("0"));
+    QCOMPARE(ui(w).Label27->text(), QStringLiteral("0"));
 }
 
 // After the give-up: a read request arms no time-out; one click returns to
@@ -169,50 +169,50 @@ void ProtocolSearchTest::haltedState()
 {
     OpenWindow open;
     FrmMain& w = open.w();
-    w.Command4->click();
+    ui(w).Command4->click();
     for (int tick = 0; tick < 10; ++tick)
         w.Timer2_Timer();
-    QVERIFY(!w.Timer2->isActive());
+    QVERIFY(!ui(w).Timer2->isActive());
     open.fixture.platform.clear();
 
-    w.lick->click();
-    QVERIFY(!w.Timer4->isActive());
+    ui(w).lick->click();
+    QVERIFY(!ui(w).Timer4->isActive());
 
-    w.Command4->click();
-    QCOMPARE(w.Command4->text(), idle);
-    QCOMPARE(w.Label16->text(), QStringLiteral("0"));
-    QVERIFY(!w.Timer2->isActive());
-    w.lick->click();
-    QVERIFY(w.Timer4->isActive());
+    ui(w).Command4->click();
+    QCOMPARE(ui(w).Command4->text(), idle);
+    QCOMPARE(ui(w).Label16->text(), QStringLiteral("0"));
+    QVERIFY(!ui(w).Timer2->isActive());
+    ui(w).lick->click();
+    QVERIFY(ui(w).Timer4->isActive());
     w.Timer4_Timer();
     QCOMPARE(open.fixture.platform.boxes.size(), 1);
 
-    w.Command4->click();
-    QCOMPARE(w.Command4->text(), searching);
-    QVERIFY(w.Timer2->isActive());
-    QCOMPARE(w.Label29->text(), QStringLiteral("0"));
+    ui(w).Command4->click();
+    QCOMPARE(ui(w).Command4->text(), searching);
+    QVERIFY(ui(w).Timer2->isActive());
+    QCOMPARE(ui(w).Label29->text(), QStringLiteral("0"));
 }
 
 void ProtocolSearchTest::searchTickWithBytesWaitingHalts()
 {
     OpenWindow open;
     FrmMain& w = open.w();
-    w.Command4->click();
+    ui(w).Command4->click();
     w.Timer2_Timer();
     QCOMPARE(open.sent(7).size(), 7);
     QVERIFY(bytesWaiting(w, QByteArray::fromHex("E1E2"), open.line()));
 
     w.Timer2_Timer();
-    QVERIFY(!w.Timer2->isActive());
-    QCOMPARE(w.Command4->text(), searching);
-    QCOMPARE(w.Label16->text(), QStringLiteral("1"));
-    QCOMPARE(w.Label27->text(), QStringLiteral("2"));
+    QVERIFY(!ui(w).Timer2->isActive());
+    QCOMPARE(ui(w).Command4->text(), searching);
+    QCOMPARE(ui(w).Label16->text(), QStringLiteral("1"));
+    QCOMPARE(ui(w).Label27->text(), QStringLiteral("2"));
     QVERIFY(open.line().read(100).isEmpty());
-    QCOMPARE(w.MSComm1.settings(), QStringLiteral("1200,n,8,1"));
+    QCOMPARE(w.serialPort().settings(), QStringLiteral("1200,n,8,1"));
 
     // The waiting bytes' event then ends the search.
-    QVERIFY(open.fixture.waitFor([&] { return w.Command4->text() == idle; }));
-    QCOMPARE(w.Label16->text(), QStringLiteral("0"));
+    QVERIFY(open.fixture.waitFor([&] { return ui(w).Command4->text() == idle; }));
+    QCOMPARE(ui(w).Label16->text(), QStringLiteral("0"));
 }
 
 void ProtocolSearchTest::searchClickCancelsTimeOut()
@@ -220,21 +220,21 @@ void ProtocolSearchTest::searchClickCancelsTimeOut()
     OpenWindow open;
     FrmMain& w = open.w();
     w.Command1_Click();
-    QVERIFY(w.Timer4->isActive());
-    w.Command4->click();
-    QVERIFY(!w.Timer4->isActive());
-    QVERIFY(w.Timer2->isActive());
+    QVERIFY(ui(w).Timer4->isActive());
+    ui(w).Command4->click();
+    QVERIFY(!ui(w).Timer4->isActive());
+    QVERIFY(ui(w).Timer2->isActive());
 
     w.Command1_Click();
-    QVERIFY(w.Timer4->isActive());
-    w.Command4->click();
-    QCOMPARE(w.Command4->text(), idle);
-    QVERIFY(!w.Timer4->isActive());
+    QVERIFY(ui(w).Timer4->isActive());
+    ui(w).Command4->click();
+    QCOMPARE(ui(w).Command4->text(), idle);
+    QVERIFY(!ui(w).Timer4->isActive());
 
     w.lick_Click();
-    QVERIFY(w.Timer4->isActive());
-    w.Command4->click();
-    QVERIFY(!w.Timer4->isActive());
+    QVERIFY(ui(w).Timer4->isActive());
+    ui(w).Command4->click();
+    QVERIFY(!ui(w).Timer4->isActive());
     QVERIFY(open.fixture.platform.boxes.isEmpty());
 }
 
@@ -244,16 +244,16 @@ void ProtocolSearchTest::writeWindowEmptiesReceivedText()
     FrmMain& w = open.w();
     w.Command1_Click();
     open.sent(32);
-    QVERIFY(w.Timer3->isActive());
-    QCOMPARE(w.Timer3->interval(), 10000);
-    QVERIFY(!w.Timer3->isSingleShot());
+    QVERIFY(ui(w).Timer3->isActive());
+    QCOMPARE(ui(w).Timer3->interval(), 10000);
+    QVERIFY(!ui(w).Timer3->isSingleShot());
 
     w.Timer3_Timer();
-    QVERIFY(w.Timer3->isActive());
+    QVERIFY(ui(w).Timer3->isActive());
 
     // Any event of the port disarms it; a tick then empties what came.
     QVERIFY(open.receive(QByteArray::fromHex("E1E2")));
-    QVERIFY(!w.Timer3->isActive());
+    QVERIFY(!ui(w).Timer3->isActive());
     QCOMPARE(w.session().reception().received(), QStringLiteral("E1E2"));
     w.Timer3_Timer();
     QVERIFY(w.session().reception().received().isEmpty());
@@ -265,9 +265,9 @@ void ProtocolSearchTest::searchOnClosedPortGoesOn()
 {
     OpenWindow open;
     FrmMain& w = open.w();
-    w.Command4->click();
-    w.Command5->click();
-    QVERIFY(!w.MSComm1.portOpen());
+    ui(w).Command4->click();
+    ui(w).Command5->click();
+    QVERIFY(!w.serialPort().portOpen());
     for (int tick = 0; tick < 10; ++tick)
         w.Timer2_Timer();
     QCOMPARE(open.fixture.platform.boxes.size(), 1);

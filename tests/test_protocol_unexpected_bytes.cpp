@@ -27,8 +27,8 @@ QByteArray randomBytes(int count)
 // What the window keeps of received bytes stays within two replies' worth.
 bool bounded(FrmMain& w)
 {
-    return w.session().reception().received().size() <= 136 && w.session().reception().lastReply().size() <= 136 && w.txtResponse->text().size() <= 64
-        && w.Text9->text().size() <= 68 + 136;
+    return w.session().reception().received().size() <= 136 && w.session().reception().lastReply().size() <= 136 && ui(w).txtResponse->text().size() <= 64
+        && ui(w).Text9->text().size() <= 68 + 136;
 }
 
 // Streams random bytes at about 20 kB/s for the given time, then checks that
@@ -50,16 +50,16 @@ void streamRandomBytes(OpenWindow& open, int durationMs)
     }
     QVERIFY(bounded(w));
     QVERIFY2(worstTickMs < 1000, qPrintable(QString::number(worstTickMs)));
-    QVERIFY(open.fixture.waitFor([&] { return w.MSComm1.inBufferCount() == 0; }, 5000));
+    QVERIFY(open.fixture.waitFor([&] { return w.serialPort().inBufferCount() == 0; }, 5000));
     QVERIFY(bounded(w));
     QVERIFY(open.events > 0);
 
     // Still working: a read request goes out and its reply is shown.
     open.line().read(100, 100);
-    w.lick->click();
+    ui(w).lick->click();
     QCOMPARE(open.sent(7).left(4), QByteArray::fromHex("91929394"));
     QVERIFY(open.receive(readReply()));
-    QCOMPARE(w.Label25[4]->text(), QStringLiteral("1"));
+    QCOMPARE(ui(w).Label25[4]->text(), QStringLiteral("1"));
 }
 
 } // namespace
@@ -89,11 +89,11 @@ void ProtocolUnexpectedBytesTest::replyPacedByTheLine()
         open.line().write(QByteArray(1, byte));
         open.fixture.pump(2);
     }
-    QVERIFY(open.fixture.waitFor([&] { return w.MSComm1.inBufferCount() == 0 && open.events > 0; }));
+    QVERIFY(open.fixture.waitFor([&] { return w.serialPort().inBufferCount() == 0 && open.events > 0; }));
     open.fixture.pump(100);
     QCOMPARE(shownValues(w), (QStringList{"定帧", "32个字节", "300Bps", "1200Bps", "113.2KHz", "1", "18", "10"}));
     QCOMPARE(w.session().reception().received().size(), 68);
-    QCOMPARE(w.Label33->text(), QStringLiteral("读取模块信息成功　以上是模块的返回值　　"));
+    QCOMPARE(ui(w).Label33->text(), QStringLiteral("读取模块信息成功　以上是模块的返回值　　"));
 }
 
 // Bytes arriving while the handler waits in its box are not handled inside
@@ -115,7 +115,7 @@ void ProtocolUnexpectedBytesTest::bytesDuringTheBoxGetTheirOwnEvent()
     QCOMPARE(w.session().reception().echo(), QString::fromLatin1(request.toHex().toUpper()));
     QVERIFY(open.fixture.waitFor([&] { return open.events == 2; }));
     QCOMPARE(w.session().reception().received(), QStringLiteral("0102"));
-    QCOMPARE(w.MSComm1.inBufferCount(), 0);
+    QCOMPARE(w.serialPort().inBufferCount(), 0);
     QCOMPARE(open.fixture.platform.boxes.size(), 1);
 }
 
@@ -125,10 +125,10 @@ void ProtocolUnexpectedBytesTest::garbageInsteadOfAReply()
     FrmMain& w = open.w();
     w.lick_Click();
     QVERIFY(open.receive(QByteArray::fromHex("00FFE1E2E3E4") + randomBytes(200)));
-    QCOMPARE(w.Label33->text(), QStringLiteral("　读取模块信息不成功　请改变串口波特率再重试　　"));
+    QCOMPARE(ui(w).Label33->text(), QStringLiteral("　读取模块信息不成功　请改变串口波特率再重试　　"));
     QVERIFY(w.session().reception().received().isEmpty());
     QCOMPARE(w.session().reception().lastReply().size(), 136);
-    QVERIFY(w.Text9->text().size() > 68);
+    QVERIFY(ui(w).Text9->text().size() > 68);
     QVERIFY(open.fixture.platform.boxes.isEmpty());
     QVERIFY(bounded(w));
 }
@@ -141,8 +141,8 @@ void ProtocolUnexpectedBytesTest::replyLongerThan34Bytes()
     const QByteArray reply = readReply() + QByteArray::fromHex("AABBCCDDEEFF");
     QVERIFY(open.receive(reply));
     QCOMPARE(w.session().reception().received(), QString::fromLatin1(reply.toHex().toUpper()));
-    QCOMPARE(w.Label25[4]->text(), QStringLiteral("1"));
-    QCOMPARE(w.Label25[6]->text(), QStringLiteral("10"));
+    QCOMPARE(ui(w).Label25[4]->text(), QStringLiteral("1"));
+    QCOMPARE(ui(w).Label25[6]->text(), QStringLiteral("10"));
     QCOMPARE(open.fixture.platform.tones.size(), 1);
 
     // Even one that looks unconfigured: with more than 34 bytes it is not.
@@ -174,7 +174,7 @@ void ProtocolUnexpectedBytesTest::moreBytesAfterAShownReply()
         QVERIFY(open.receive(randomBytes(60)));
     QVERIFY(bounded(w));
     QCOMPARE(w.session().reception().received().left(68), QString::fromLatin1(readReply().toHex().toUpper()));
-    QCOMPARE(w.Label25[5]->text(), QStringLiteral("18"));
+    QCOMPARE(ui(w).Label25[5]->text(), QStringLiteral("18"));
     QCOMPARE(open.fixture.platform.tones.size(), 6);
 }
 

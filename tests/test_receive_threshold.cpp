@@ -82,13 +82,13 @@ void ReceiveThresholdTest::requestsExpectTheirAnswersLength()
     fixture.openPort();
     FrmMain& w = fixture.window();
 
-    w.lick->click();
-    QCOMPARE(w.MSComm1.receiveThreshold(), 34);
+    ui(w).lick->click();
+    QCOMPARE(w.serialPort().receiveThreshold(), 34);
     QCOMPARE(fixture.line(1).readExactly(7, 1000).size(), 7);
 
-    w.DA_Address->setText(QStringLiteral("1"));
-    w.Command1->click();
-    QCOMPARE(w.MSComm1.receiveThreshold(), 32);
+    ui(w).DA_Address->setText(QStringLiteral("1"));
+    ui(w).Command1->click();
+    QCOMPARE(w.serialPort().receiveThreshold(), 32);
     QCOMPARE(fixture.line(1).readExactly(32, 1000).size(), 32);
 }
 

@@ -24,12 +24,12 @@ const QString appTitle = Platform::applicationTitle();
 
 QList<QWidget*> layoutButtons(FrmMain& w)
 {
-    return {w.lick, w.Command1, w.Command2, w.Command3, w.Command4, w.Command6, w.Command8, w.Command9, w.Command10};
+    return {ui(w).lick, ui(w).Command1, ui(w).Command2, ui(w).Command3, ui(w).Command4, ui(w).Command6, ui(w).Command8, ui(w).Command9, ui(w).Command10};
 }
 
 QList<QWidget*> editorControls(FrmMain& w)
 {
-    return {w.Option1, w.Option2, w.Combo3, w.Combo4, w.Combo5, w.Combo6, w.Combo7, w.DA_Address};
+    return {ui(w).Option1, ui(w).Option2, ui(w).Combo3, ui(w).Combo4, ui(w).Combo5, ui(w).Combo6, ui(w).Combo7, ui(w).DA_Address};
 }
 
 QList<bool> enabledStates(const QList<QWidget*>& widgets)
@@ -42,29 +42,29 @@ QList<bool> enabledStates(const QList<QWidget*>& widgets)
 
 void verifyOpenLayout(FrmMain& w)
 {
-    QCOMPARE(w.Command7->text(), QStringLiteral("关闭串口"));
+    QCOMPARE(ui(w).Command7->text(), QStringLiteral("关闭串口"));
     for (QWidget* button : layoutButtons(w))
         QVERIFY2(button->isEnabled(), qPrintable(button->objectName()));
-    QVERIFY(w.Label23->isHidden());
-    for (QLabel* line : {w.Label11, w.Label17, w.Label18, w.Label30, w.Label31, w.Label32})
+    QVERIFY(ui(w).Label23->isHidden());
+    for (QLabel* line : {ui(w).Label11, ui(w).Label17, ui(w).Label18, ui(w).Label30, ui(w).Label31, ui(w).Label32})
         QVERIFY2(!line->isHidden(), qPrintable(line->objectName()));
-    QVERIFY(w.Label20->isHidden());  // shown only by a write
-    QCOMPARE(w.Label33->text(), openedText);
-    QCOMPARE(w.mnuConnect->text(), QStringLiteral("关闭&串口"));
+    QVERIFY(ui(w).Label20->isHidden());  // shown only by a write
+    QCOMPARE(ui(w).Label33->text(), openedText);
+    QCOMPARE(ui(w).mnuConnect->text(), QStringLiteral("关闭&串口"));
     QCOMPARE(w.panelText(1), QStringLiteral("正在通信中...."));
     QCOMPARE(w.panelText(4), QStringLiteral("HEX"));
 }
 
 void verifyClosedLayout(FrmMain& w)
 {
-    QCOMPARE(w.Command7->text(), QStringLiteral("打开串口"));
+    QCOMPARE(ui(w).Command7->text(), QStringLiteral("打开串口"));
     for (QWidget* button : layoutButtons(w))
         QVERIFY2(!button->isEnabled(), qPrintable(button->objectName()));
-    QVERIFY(!w.Label23->isHidden());
-    for (QLabel* line : {w.Label11, w.Label17, w.Label18, w.Label30, w.Label31, w.Label32, w.Label20})
+    QVERIFY(!ui(w).Label23->isHidden());
+    for (QLabel* line : {ui(w).Label11, ui(w).Label17, ui(w).Label18, ui(w).Label30, ui(w).Label31, ui(w).Label32, ui(w).Label20})
         QVERIFY2(line->isHidden(), qPrintable(line->objectName()));
-    QCOMPARE(w.Label33->text(), closedText);
-    QCOMPARE(w.mnuConnect->text(), QStringLiteral("&打开串口"));
+    QCOMPARE(ui(w).Label33->text(), closedText);
+    QCOMPARE(ui(w).mnuConnect->text(), QStringLiteral("&打开串口"));
     QCOMPARE(w.panelText(1), QStringLiteral("尚未打开串口"));
     QCOMPARE(w.panelText(4), QStringLiteral("HEX"));
 }
@@ -110,43 +110,43 @@ void SerialLinkTest::openAndCloseSwitchLayouts()
     WindowFixture fixture;
     QVERIFY(fixture.start());
     FrmMain& w = fixture.window();
-    w.Command10->setEnabled(true);
-    w.Combo5->setEnabled(true);
-    w.Option1->setEnabled(false);
+    ui(w).Command10->setEnabled(true);
+    ui(w).Combo5->setEnabled(true);
+    ui(w).Option1->setEnabled(false);
     const QList<bool> editor = enabledStates(editorControls(w));
-    w.Label17->setText(QStringLiteral("x"));
+    ui(w).Label17->setText(QStringLiteral("x"));
 
-    w.Command7->click();
-    QVERIFY(w.MSComm1.portOpen());
+    ui(w).Command7->click();
+    QVERIFY(w.serialPort().portOpen());
     verifyOpenLayout(w);
     QCOMPARE(fixture.platform.boxes.size(), 1);
     QCOMPARE(fixture.platform.boxes[0].text, QStringLiteral("   温馨提醒您 串口 已经打开 ！   "));
     QCOMPARE(fixture.platform.boxes[0].title, QStringLiteral("温馨提醒您"));
     QCOMPARE(fixture.platform.boxes[0].icon, Platform::Icon::Information);
     QCOMPARE(enabledStates(editorControls(w)), editor);
-    QCOMPARE(w.Label17->text(), QStringLiteral("x"));
+    QCOMPARE(ui(w).Label17->text(), QStringLiteral("x"));
 
     // The status bar is refreshed only after the box is closed.
     QString panelWhileBoxUp;
     fixture.platform.onMessageBox = [&](const RecordingPlatform::Box&) { panelWhileBoxUp = w.panelText(1); };
-    w.Timer2->start();
-    w.Timer3->start();
-    w.Timer4->start();
-    w.Command7->click();
-    QVERIFY(!w.MSComm1.portOpen());
+    ui(w).Timer2->start();
+    ui(w).Timer3->start();
+    ui(w).Timer4->start();
+    ui(w).Command7->click();
+    QVERIFY(!w.serialPort().portOpen());
     verifyClosedLayout(w);
     QCOMPARE(panelWhileBoxUp, QStringLiteral("正在通信中...."));
     QCOMPARE(fixture.platform.boxes.last().text, QStringLiteral("   温馨提醒您 串口 已经关闭 ！  "));
     QCOMPARE(fixture.platform.boxes.last().icon, Platform::Icon::Information);
     QCOMPARE(enabledStates(editorControls(w)), editor);
-    QCOMPARE(w.Label17->text(), QString());
-    for (QTimer* clock : {w.Timer2, w.Timer3, w.Timer4})
+    QCOMPARE(ui(w).Label17->text(), QString());
+    for (QTimer* clock : {ui(w).Timer2, ui(w).Timer3, ui(w).Timer4})
         QVERIFY(!clock->isActive());
 
     // The menu command does the same.
-    w.mnuConnect->trigger();
+    ui(w).mnuConnect->trigger();
     verifyOpenLayout(w);
-    w.mnuConnect->trigger();
+    ui(w).mnuConnect->trigger();
     verifyClosedLayout(w);
 }
 
@@ -156,32 +156,32 @@ void SerialLinkTest::onlyCom3Present()
     QVERIFY(fixture.start());
     FrmMain& w = fixture.window();
 
-    w.Command7->click();
-    QVERIFY(!w.MSComm1.portOpen());
+    ui(w).Command7->click();
+    QVERIFY(!w.serialPort().portOpen());
     QCOMPARE(fixture.platform.boxes.size(), 1);
     QVERIFY(fixture.platform.boxes[0].text.startsWith(QStringLiteral("串口1  找不到 .\r\n")));
     QVERIFY(fixture.platform.boxes[0].text.size() > QStringLiteral("串口1  找不到 .\r\n").size());
     QCOMPARE(fixture.platform.boxes[0].title, appTitle);
     QCOMPARE(fixture.platform.boxes[0].icon, Platform::Icon::None);
-    QCOMPARE(w.Command7->text(), QStringLiteral("打开串口"));
-    QVERIFY(!w.lick->isEnabled());
+    QCOMPARE(ui(w).Command7->text(), QStringLiteral("打开串口"));
+    QVERIFY(!ui(w).lick->isEnabled());
 
     const QString settings = w.panelText(3);
-    const QString monitor = w.Label33->text();
+    const QString monitor = ui(w).Label33->text();
     fixture.platform.clear();
-    w.mnuCom[3]->trigger();
-    QCOMPARE(w.MSComm1.commPort(), 3);
-    QVERIFY(!w.MSComm1.portOpen());
+    ui(w).mnuCom[3]->trigger();
+    QCOMPARE(w.serialPort().commPort(), 3);
+    QVERIFY(!w.serialPort().portOpen());
     for (int n = 1; n <= 4; ++n)
-        QCOMPARE(w.mnuCom[n]->isChecked(), n == 3);
+        QCOMPARE(ui(w).mnuCom[n]->isChecked(), n == 3);
     QCOMPARE(w.panelText(2), QStringLiteral(" COM 3"));
     QCOMPARE(w.panelText(1), QStringLiteral("尚未打开串口"));
     QCOMPARE(w.panelText(3), settings);
-    QCOMPARE(w.Label33->text(), monitor);
+    QCOMPARE(ui(w).Label33->text(), monitor);
     QVERIFY(fixture.platform.boxes.isEmpty());
 
-    w.Command7->click();
-    QVERIFY(w.MSComm1.portOpen());
+    ui(w).Command7->click();
+    QVERIFY(w.serialPort().portOpen());
     verifyOpenLayout(w);
 }
 
@@ -195,17 +195,17 @@ void SerialLinkTest::choosingThePortWhileOpen()
 
     // The same port again: closed and reopened, still usable.
     w.mnuCom_Click(1);
-    QVERIFY(w.MSComm1.portOpen());
+    QVERIFY(w.serialPort().portOpen());
     QVERIFY(fixture.platform.boxes.isEmpty());
-    w.MSComm1.output("\x01\x02");
+    w.serialPort().output("\x01\x02");
     QCOMPARE(fixture.line(1).readExactly(2, 1000), QByteArray("\x01\x02"));
 
-    w.mnuCom[2]->trigger();
-    QVERIFY(w.MSComm1.portOpen());
-    QCOMPARE(w.MSComm1.commPort(), 2);
-    QVERIFY(w.mnuCom[2]->isChecked() && !w.mnuCom[1]->isChecked());
+    ui(w).mnuCom[2]->trigger();
+    QVERIFY(w.serialPort().portOpen());
+    QCOMPARE(w.serialPort().commPort(), 2);
+    QVERIFY(ui(w).mnuCom[2]->isChecked() && !ui(w).mnuCom[1]->isChecked());
     QCOMPARE(w.panelText(2), QStringLiteral(" COM 2"));
-    w.MSComm1.output("\x03");
+    w.serialPort().output("\x03");
     QCOMPARE(fixture.line(2).readExactly(1, 1000), QByteArray("\x03"));
 }
 
@@ -218,23 +218,23 @@ void SerialLinkTest::failingChoiceWhileOpenKeepsOpenLayout()
     fixture.line(2).hangUp();
     fixture.platform.clear();
 
-    w.mnuCom[2]->trigger();
-    QVERIFY(!w.MSComm1.portOpen());
-    QCOMPARE(w.MSComm1.commPort(), 1);
-    QVERIFY(w.mnuCom[1]->isChecked() && !w.mnuCom[2]->isChecked());
+    ui(w).mnuCom[2]->trigger();
+    QVERIFY(!w.serialPort().portOpen());
+    QCOMPARE(w.serialPort().commPort(), 1);
+    QVERIFY(ui(w).mnuCom[1]->isChecked() && !ui(w).mnuCom[2]->isChecked());
     QCOMPARE(fixture.platform.boxes.size(), 1);
     QVERIFY(fixture.platform.boxes[0].text.startsWith(QStringLiteral("Com2 is not available.\r\n")));
     QCOMPARE(fixture.platform.boxes[0].title, appTitle);
     QCOMPARE(fixture.platform.boxes[0].icon, Platform::Icon::None);
-    QCOMPARE(w.Command7->text(), QStringLiteral("关闭串口"));
-    QVERIFY(w.lick->isEnabled());
+    QCOMPARE(ui(w).Command7->text(), QStringLiteral("关闭串口"));
+    QVERIFY(ui(w).lick->isEnabled());
     QCOMPARE(w.panelText(1), QStringLiteral("尚未打开串口"));
     QCOMPARE(w.panelText(2), QStringLiteral(" COM 1"));
 
     // The next click of the port button opens the old port.
-    w.Command7->click();
-    QVERIFY(w.MSComm1.portOpen());
-    QCOMPARE(w.MSComm1.commPort(), 1);
+    ui(w).Command7->click();
+    QVERIFY(w.serialPort().portOpen());
+    QCOMPARE(w.serialPort().commPort(), 1);
     verifyOpenLayout(w);
 }
 
@@ -248,19 +248,19 @@ void SerialLinkTest::portButtonDiscardsWaitingBytes()
     w.Command1_Click();
     fixture.line(1).read(300);
     QVERIFY(fixture.line(1).write(QByteArray(32, char(0xEE))));
-    QVERIFY(fixture.waitFor([&] { return w.txtResponse->text().size() == 64; }));
+    QVERIFY(fixture.waitFor([&] { return ui(w).txtResponse->text().size() == 64; }));
     QVERIFY(fixture.line(1).write("\xAA\xBB\xCC"));
-    QVERIFY(fixture.waitFor([&] { return w.MSComm1.inBufferCount() == 3; }));
+    QVERIFY(fixture.waitFor([&] { return w.serialPort().inBufferCount() == 3; }));
 
     QVERIFY(!w.session().reception().lastReply().isEmpty());
-    w.Command7->click();  // closes; the waiting bytes are dropped first
-    QVERIFY(w.txtResponse->text().isEmpty());
+    ui(w).Command7->click();  // closes; the waiting bytes are dropped first
+    QVERIFY(ui(w).txtResponse->text().isEmpty());
     QVERIFY(w.session().reception().lastReply().isEmpty());
-    w.Command7->click();  // opens again
-    QVERIFY(w.MSComm1.portOpen());
+    ui(w).Command7->click();  // opens again
+    QVERIFY(w.serialPort().portOpen());
     fixture.pump(100);
-    QCOMPARE(w.MSComm1.inBufferCount(), 0);
-    QVERIFY(w.MSComm1.input().isEmpty());
+    QCOMPARE(w.serialPort().inBufferCount(), 0);
+    QVERIFY(w.serialPort().input().isEmpty());
 }
 
 void SerialLinkTest::menuSettings_data()
@@ -290,12 +290,12 @@ void SerialLinkTest::menuSettings()
     WindowFixture fixture;
     QVERIFY(fixture.start());
     FrmMain& w = fixture.window();
-    QAction* item = menu == "parity" ? w.mnuParitySel[index]
-                  : menu == "data"   ? w.mnuDataBSel[index]
-                  : menu == "stop"   ? w.mnuStopSel[index]
-                                     : w.mnuSpeedSel[index];
+    QAction* item = menu == "parity" ? ui(w).mnuParitySel[index]
+                  : menu == "data"   ? ui(w).mnuDataBSel[index]
+                  : menu == "stop"   ? ui(w).mnuStopSel[index]
+                                     : ui(w).mnuSpeedSel[index];
     item->trigger();
-    QCOMPARE(w.MSComm1.settings(), settings);
+    QCOMPARE(w.serialPort().settings(), settings);
     QCOMPARE(w.panelText(3), settings);
     QCOMPARE(item->isChecked(), !refused);
     QCOMPARE(fixture.platform.boxes.size(), refused ? 1 : 0);
@@ -304,7 +304,7 @@ void SerialLinkTest::menuSettings()
         QCOMPARE(fixture.platform.boxes[0].icon, Platform::Icon::None);
         QVERIFY(fixture.platform.boxes[0].text.contains(menu == "stop" ? "1.5" : "4 data bits"));
         // The mark stays on the item in force.
-        QVERIFY(menu == "stop" ? w.mnuStopSel[0]->isChecked() : w.mnuDataBSel[8]->isChecked());
+        QVERIFY(menu == "stop" ? ui(w).mnuStopSel[0]->isChecked() : ui(w).mnuDataBSel[8]->isChecked());
     }
 }
 
@@ -313,23 +313,23 @@ void SerialLinkTest::combo1OverridesMenuChoice()
     WindowFixture fixture;
     QVERIFY(fixture.start());
     FrmMain& w = fixture.window();
-    w.mnuParitySel[0]->trigger();
-    QCOMPARE(w.MSComm1.settings(), QStringLiteral("1200,E,8,1"));
-    w.Label33->setText(QStringLiteral("old"));
+    ui(w).mnuParitySel[0]->trigger();
+    QCOMPARE(w.serialPort().settings(), QStringLiteral("1200,E,8,1"));
+    ui(w).Label33->setText(QStringLiteral("old"));
 
-    w.Combo1->lineEdit()->selectAll();
-    QTest::keyClicks(w.Combo1->lineEdit(), QStringLiteral("4800"));
-    QCOMPARE(w.MSComm1.settings(), QStringLiteral("4800,n,8,1"));
+    ui(w).Combo1->lineEdit()->selectAll();
+    QTest::keyClicks(ui(w).Combo1->lineEdit(), QStringLiteral("4800"));
+    QCOMPARE(w.serialPort().settings(), QStringLiteral("4800,n,8,1"));
     QCOMPARE(w.panelText(3), QStringLiteral("4800,n,8,1"));
-    QVERIFY(w.Label33->text().isEmpty());
-    QVERIFY(w.mnuParitySel[0]->isChecked());
-    QVERIFY(!w.mnuParitySel[2]->isChecked());
+    QVERIFY(ui(w).Label33->text().isEmpty());
+    QVERIFY(ui(w).mnuParitySel[0]->isChecked());
+    QVERIFY(!ui(w).mnuParitySel[2]->isChecked());
 
     // Leaving the list is no choice from it: nothing is refreshed again.
-    w.Label33->setText(QStringLiteral("kept"));
-    emit w.Combo1->lineEdit()->editingFinished();
-    QCOMPARE(w.Label33->text(), QStringLiteral("kept"));
-    QCOMPARE(w.Combo1->currentText(), QStringLiteral("4800"));
+    ui(w).Label33->setText(QStringLiteral("kept"));
+    emit ui(w).Combo1->lineEdit()->editingFinished();
+    QCOMPARE(ui(w).Label33->text(), QStringLiteral("kept"));
+    QCOMPARE(ui(w).Combo1->currentText(), QStringLiteral("4800"));
 }
 
 void SerialLinkTest::menuChoiceKeepsPortState()
@@ -337,12 +337,12 @@ void SerialLinkTest::menuChoiceKeepsPortState()
     WindowFixture fixture;
     QVERIFY(fixture.start());
     FrmMain& w = fixture.window();
-    w.mnuSpeedSel[5]->trigger();
-    QVERIFY(!w.MSComm1.portOpen());
+    ui(w).mnuSpeedSel[5]->trigger();
+    QVERIFY(!w.serialPort().portOpen());
     fixture.openPort();
-    w.mnuParitySel[3]->trigger();
-    QVERIFY(w.MSComm1.portOpen());
-    QCOMPARE(w.MSComm1.settings(), QStringLiteral("9600,O,8,1"));
+    ui(w).mnuParitySel[3]->trigger();
+    QVERIFY(w.serialPort().portOpen());
+    QCOMPARE(w.serialPort().settings(), QStringLiteral("9600,O,8,1"));
     QCOMPARE(fixture.line(1).baudRate(), 9600);
     QCOMPARE(w.panelText(1), QStringLiteral("正在通信中...."));
 }
@@ -373,15 +373,15 @@ void SerialLinkTest::ratesReachTheDevice()
     WindowFixture& fixture = *openLine_;
     FrmMain& w = fixture.window();
 
-    w.mnuSpeedSel[menuIndex]->trigger();
-    QVERIFY(w.MSComm1.portOpen());
+    ui(w).mnuSpeedSel[menuIndex]->trigger();
+    QVERIFY(w.serialPort().portOpen());
     QCOMPARE(fixture.line(1).baudRate(), rate);
-    QCOMPARE(w.MSComm1.settings(), QStringLiteral("%1,n,8,1").arg(rate));
+    QCOMPARE(w.serialPort().settings(), QStringLiteral("%1,n,8,1").arg(rate));
 
     // Combo1 refreshes the line straight away.
-    w.setListText(w.Combo1, QStringLiteral("2400"));
+    w.setListText(ui(w).Combo1, QStringLiteral("2400"));
     QCOMPARE(fixture.line(1).baudRate(), 2400);
-    QCOMPARE(w.MSComm1.settings(), QStringLiteral("2400,n,8,1"));
+    QCOMPARE(w.serialPort().settings(), QStringLiteral("2400,n,8,1"));
 }
 
 void SerialLinkTest::refusedSettingsKeepLastWorking_data()
@@ -403,12 +403,12 @@ void SerialLinkTest::refusedSettingsKeepLastWorking()
     QVERIFY(fixture.start());
     FrmMain& w = fixture.window();
     fixture.openPort();
-    w.setListText(w.Combo1, QStringLiteral("4800"));
+    w.setListText(ui(w).Combo1, QStringLiteral("4800"));
     fixture.platform.clear();
 
-    w.setListText(w.Combo1, typed);
-    QVERIFY(w.MSComm1.portOpen());
-    QCOMPARE(w.MSComm1.settings(), QStringLiteral("4800,n,8,1"));
+    w.setListText(ui(w).Combo1, typed);
+    QVERIFY(w.serialPort().portOpen());
+    QCOMPARE(w.serialPort().settings(), QStringLiteral("4800,n,8,1"));
     QCOMPARE(w.panelText(3), QStringLiteral("4800,n,8,1"));
     QCOMPARE(fixture.line(1).baudRate(), 4800);
     QCOMPARE(fixture.platform.boxes.size(), 1);
@@ -424,9 +424,9 @@ void SerialLinkTest::refusedMenuSettingsKeepOpenPort()
     FrmMain& w = fixture.window();
     fixture.openPort();
     fixture.platform.clear();
-    w.mnuStopSel[1]->trigger();
-    QVERIFY(w.MSComm1.portOpen());
-    QCOMPARE(w.MSComm1.settings(), QStringLiteral("1200,n,8,1"));
+    ui(w).mnuStopSel[1]->trigger();
+    QVERIFY(w.serialPort().portOpen());
+    QCOMPARE(w.serialPort().settings(), QStringLiteral("1200,n,8,1"));
     QCOMPARE(fixture.platform.boxes.size(), 1);
     verifyOpenLayout(w);
 }
@@ -437,14 +437,14 @@ void SerialLinkTest::failedReopeningLeavesPortClosed()
     QVERIFY(fixture.start());
     FrmMain& w = fixture.window();
     fixture.openPort();
-    w.Timer4->start();
+    ui(w).Timer4->start();
     fixture.platform.clear();
 
     fixture.line(1).hangUp();  // gone before the window hears of it
-    w.mnuSpeedSel[5]->trigger();
-    QVERIFY(!w.MSComm1.portOpen());
+    ui(w).mnuSpeedSel[5]->trigger();
+    QVERIFY(!w.serialPort().portOpen());
     verifyClosedLayout(w);
-    QVERIFY(!w.Timer4->isActive());
+    QVERIFY(!ui(w).Timer4->isActive());
     QCOMPARE(fixture.platform.boxes.size(), 1);
     QCOMPARE(fixture.platform.boxes[0].title, appTitle);
     QCOMPARE(fixture.platform.boxes[0].icon, Platform::Icon::None);
@@ -460,11 +460,11 @@ void SerialLinkTest::lostPortClosesAndCanReopen()
     FrmMain& w = fixture.window();
     fixture.openPort();
     fixture.platform.clear();
-    w.Timer4->start();
+    ui(w).Timer4->start();
 
     const double before = processorSeconds();
     fixture.line(1).hangUp();
-    QVERIFY(fixture.waitFor([&] { return !w.MSComm1.portOpen(); }, 3000));
+    QVERIFY(fixture.waitFor([&] { return !w.serialPort().portOpen(); }, 3000));
     fixture.pump(500);
     const double used = processorSeconds() - before;
     QVERIFY2(used < 0.4, qPrintable(QStringLiteral("%1 s of processor time").arg(used)));
@@ -473,14 +473,14 @@ void SerialLinkTest::lostPortClosesAndCanReopen()
     QVERIFY(fixture.platform.boxes[0].text.startsWith(QStringLiteral("串口1  已断开 .\r\n")));
     QCOMPARE(fixture.platform.boxes[0].title, appTitle);
     verifyClosedLayout(w);
-    QVERIFY(!w.Timer4->isActive());
+    QVERIFY(!ui(w).Timer4->isActive());
 
     // Plugged in again: the port opens as before.
     PseudoTerminal& line = fixture.replugLine(1);
-    w.Command7->click();
-    QVERIFY(w.MSComm1.portOpen());
+    ui(w).Command7->click();
+    QVERIFY(w.serialPort().portOpen());
     verifyOpenLayout(w);
-    w.MSComm1.output("\x42");
+    w.serialPort().output("\x42");
     QCOMPARE(line.readExactly(1, 1000), QByteArray("\x42"));
 }
 

@@ -60,10 +60,10 @@ public:
             return false;
         fixture.openPort();
         // After the window's own handler, so each entry is what one event left.
-        QObject::connect(&w().MSComm1, &CommControl::onComm, [this] { shownAfterEvent.append(shownValues()); });
-        w().setListText(w().Combo1, QStringLiteral("9600"));
+        QObject::connect(&w().serialPort(), &CommControl::onComm, [this] { shownAfterEvent.append(shownValues()); });
+        w().setListText(ui(w()).Combo1, QStringLiteral("9600"));
         fixture.platform.clear();
-        return w().MSComm1.portOpen();
+        return w().serialPort().portOpen();
     }
 
     FrmMain& w() { return fixture.window(); }
@@ -75,8 +75,8 @@ public:
     QStringList shownValues()
     {
         FrmMain& win = w();
-        return {win.Label25[0]->text(), win.Label25[7]->text(), win.Label25[1]->text(), win.Label25[2]->text(),
-                win.Label25[3]->text(), win.Label25[4]->text(), win.Label25[5]->text(), win.Label25[6]->text()};
+        return {ui(win).Label25[0]->text(), ui(win).Label25[7]->text(), ui(win).Label25[1]->text(), ui(win).Label25[2]->text(),
+                ui(win).Label25[3]->text(), ui(win).Label25[4]->text(), ui(win).Label25[5]->text(), ui(win).Label25[6]->text()};
     }
 
     // Clicks a button and waits for that many more receive events.
@@ -97,12 +97,12 @@ public:
     void setEditor(const QString& frameLength, const QString& lineRate, const QString& serialRate,
                    const QString& frequency, const QString& address)
     {
-        w().Option2->setChecked(true);
-        w().setListText(w().Combo7, frameLength);
-        w().setListText(w().Combo3, lineRate);
-        w().setListText(w().Combo4, serialRate);
-        w().setListText(w().Combo5, frequency);
-        w().DA_Address->setText(address);
+        ui(w()).Option2->setChecked(true);
+        w().setListText(ui(w()).Combo7, frameLength);
+        w().setListText(ui(w()).Combo3, lineRate);
+        w().setListText(ui(w()).Combo4, serialRate);
+        w().setListText(ui(w()).Combo5, frequency);
+        ui(w()).DA_Address->setText(address);
     }
 
     // Declared first: the window lets go of the line before the module drops it.
@@ -140,12 +140,12 @@ void WindowWithModuleTest::readAtTheModuleRateShowsItsValues()
 {
     Bench bench;
     QVERIFY(bench.start());
-    QVERIFY(bench.clickAndWait(bench.w().lick));
+    QVERIFY(bench.clickAndWait(ui(bench.w()).lick));
     QCOMPARE(bench.events(), 1);
     QCOMPARE(bench.shownValues(), moduleAt9600Values);
-    QCOMPARE(bench.w().Label33->text(), readShownText);
+    QCOMPARE(ui(bench.w()).Label33->text(), readShownText);
     QCOMPARE(bench.w().panelText(6), QStringLiteral("恭喜..通信成功　串口波特率：9600,n,8,1"));
-    QVERIFY(!bench.w().Timer4->isActive());
+    QVERIFY(!ui(bench.w()).Timer4->isActive());
     QCOMPARE(bench.platform().tones.size(), 1);
     QVERIFY(bench.platform().boxes.isEmpty());
 }
@@ -167,20 +167,20 @@ void WindowWithModuleTest::readAtAnotherRateGetsNoReply()
     Bench bench(moduleAt9600(), options);
     QVERIFY(bench.start());
     FrmMain& w = bench.w();
-    w.setListText(w.Combo1, QStringLiteral("4800"));
-    bench.clickAndLetTimePass(w.lick);
+    w.setListText(ui(w).Combo1, QStringLiteral("4800"));
+    bench.clickAndLetTimePass(ui(w).lick);
 
     const QStringList nothingShown(8, QString());
     QCOMPARE(bench.shownValues(), nothingShown);
     if (garbage) {
         QCOMPARE(bench.events(), 1);
-        QCOMPARE(w.Label33->text(), readFailedText);
-        QVERIFY(!w.Timer4->isActive());
+        QCOMPARE(ui(w).Label33->text(), readFailedText);
+        QVERIFY(!ui(w).Timer4->isActive());
         QVERIFY(bench.platform().boxes.isEmpty());
         return;
     }
     QCOMPARE(bench.events(), 0);
-    QVERIFY(w.Timer4->isActive());
+    QVERIFY(ui(w).Timer4->isActive());
     w.Timer4_Timer();
     QCOMPARE(bench.platform().boxes.size(), 1);
     QCOMPARE(bench.platform().boxes[0].text, readTimeOutBox);
@@ -196,13 +196,13 @@ void WindowWithModuleTest::writeChangesTheModuleAndTheNextReadShowsIt()
     QSignalSpy taken(&bench.module, &ModuleSimulator::stateChanged);
     bench.setEditor(QStringLiteral("64个字节"), QStringLiteral("500Bps"), QStringLiteral("4800Bps"),
                     QStringLiteral("140.2KHz"), QStringLiteral("300"));
-    QVERIFY(bench.clickAndWait(w.Command1));
+    QVERIFY(bench.clickAndWait(ui(w).Command1));
     QVERIFY(bench.fixture.waitFor([&] { return taken.size() == 1; }));
 
     QCOMPARE(bench.platform().boxes.size(), 1);
     QCOMPARE(bench.platform().boxes[0].text, writtenBox);
     QCOMPARE(bench.platform().boxes[0].title, promptTitle);
-    QCOMPARE(w.Label18->text(), QStringLiteral("模块地址：300"));
+    QCOMPARE(ui(w).Label18->text(), QStringLiteral("模块地址：300"));
     const ModuleState written = bench.module.state();
     QCOMPARE(written.typeCode, quint8(0x02));
     QCOMPARE(written.lengthCode, quint8(0x02));
@@ -213,10 +213,10 @@ void WindowWithModuleTest::writeChangesTheModuleAndTheNextReadShowsIt()
     QCOMPARE(written.hardwareNumber, moduleAt9600().hardwareNumber);
 
     // The module now listens at 4800 Bps only.
-    bench.clickAndLetTimePass(w.lick);
+    bench.clickAndLetTimePass(ui(w).lick);
     QCOMPARE(bench.events(), 1);
-    w.setListText(w.Combo1, QStringLiteral("4800"));
-    QVERIFY(bench.clickAndWait(w.lick));
+    w.setListText(ui(w).Combo1, QStringLiteral("4800"));
+    QVERIFY(bench.clickAndWait(ui(w).lick));
     QCOMPARE(bench.shownValues(),
              (QStringList{QStringLiteral("定帧"), QStringLiteral("64个字节"), QStringLiteral("500Bps"),
                           QStringLiteral("4800Bps"), QStringLiteral("140.2KHz"), QStringLiteral("300"),
@@ -229,7 +229,7 @@ void WindowWithModuleTest::unconfiguredModuleGivesTheDefaults()
     state.configured = false;
     Bench bench(state);
     QVERIFY(bench.start());
-    QVERIFY(bench.clickAndWait(bench.w().lick));
+    QVERIFY(bench.clickAndWait(ui(bench.w()).lick));
     QCOMPARE(bench.platform().boxes.size(), 1);
     QCOMPARE(bench.platform().boxes[0].text, QStringLiteral("  模块参数未配置，以默认值运行 ！  "));
     QCOMPARE(bench.platform().boxes[0].title, QStringLiteral("温馨提醒您"));
@@ -247,8 +247,8 @@ void WindowWithModuleTest::searchFindsTheModuleRate()
     Bench bench(state);
     QVERIFY(bench.start());
     FrmMain& w = bench.w();
-    w.Command4->click();
-    QCOMPARE(w.Command4->text(), QStringLiteral("关闭搜索"));
+    ui(w).Command4->click();
+    QCOMPARE(ui(w).Command4->text(), QStringLiteral("关闭搜索"));
     for (int step = 1; step <= 2; ++step) {
         w.Timer2_Timer();
         bench.fixture.pump(noReplyWaitMs);
@@ -257,12 +257,12 @@ void WindowWithModuleTest::searchFindsTheModuleRate()
     w.Timer2_Timer();
     QVERIFY(bench.fixture.waitFor([&] { return bench.events() == 1; }));
 
-    QCOMPARE(w.Command4->text(), QStringLiteral("自动搜索"));
-    QVERIFY(!w.Timer2->isActive());
-    QCOMPARE(w.Combo1->currentText(), QStringLiteral("4800"));
-    QCOMPARE(w.MSComm1.settings(), QStringLiteral("4800,n,8,1"));
+    QCOMPARE(ui(w).Command4->text(), QStringLiteral("自动搜索"));
+    QVERIFY(!ui(w).Timer2->isActive());
+    QCOMPARE(ui(w).Combo1->currentText(), QStringLiteral("4800"));
+    QCOMPARE(w.serialPort().settings(), QStringLiteral("4800,n,8,1"));
     QCOMPARE(bench.shownValues()[3], QStringLiteral("4800Bps"));
-    QCOMPARE(w.Label33->text(), readShownText);
+    QCOMPARE(ui(w).Label33->text(), readShownText);
 }
 
 void WindowWithModuleTest::replyInPiecesIsShownAndCompleted_data()
@@ -290,10 +290,10 @@ void WindowWithModuleTest::replyInPiecesIsShownAndCompleted()
     faults.fragmentGapMs = 150; // well above the quiet time that ends a receive event
     Bench bench(moduleAt9600(), quickOptions(faults));
     QVERIFY(bench.start());
-    QVERIFY(bench.clickAndWait(bench.w().lick, int(shown.size()), 5000));
+    QVERIFY(bench.clickAndWait(ui(bench.w()).lick, int(shown.size()), 5000));
     bench.fixture.pump(noReplyWaitMs);
     QCOMPARE(bench.shownAfterEvent, shown);
-    QCOMPARE(bench.w().Label33->text(), monitorText);
+    QCOMPARE(ui(bench.w()).Label33->text(), monitorText);
 }
 
 void WindowWithModuleTest::droppedReplyEndsInTheTimeOut()
@@ -303,19 +303,19 @@ void WindowWithModuleTest::droppedReplyEndsInTheTimeOut()
     Bench bench(moduleAt9600(), quickOptions(faults));
     QVERIFY(bench.start());
     FrmMain& w = bench.w();
-    QVERIFY(bench.clickAndWait(w.lick));
+    QVERIFY(bench.clickAndWait(ui(w).lick));
     QCOMPARE(bench.shownValues(), moduleAt9600Values);
 
-    bench.clickAndLetTimePass(w.lick);
+    bench.clickAndLetTimePass(ui(w).lick);
     QCOMPARE(bench.events(), 1);
-    QVERIFY(w.Timer4->isActive());
-    QCOMPARE(w.Timer4->interval(), 4000);
+    QVERIFY(ui(w).Timer4->isActive());
+    QCOMPARE(ui(w).Timer4->interval(), 4000);
     w.Timer4_Timer();
     QCOMPARE(bench.platform().lastBoxText(), readTimeOutBox);
-    QVERIFY(!w.Timer4->isActive());
+    QVERIFY(!ui(w).Timer4->isActive());
 
-    QVERIFY(bench.clickAndWait(w.lick));
-    QCOMPARE(w.Label33->text(), readShownText);
+    QVERIFY(bench.clickAndWait(ui(w).lick));
+    QCOMPARE(ui(w).Label33->text(), readShownText);
     QCOMPARE(bench.platform().boxes.size(), 1);
 }
 
@@ -344,9 +344,9 @@ void WindowWithModuleTest::corruptedReplyByte()
     faults.corruptByte = byte;
     Bench bench(moduleAt9600(), quickOptions(faults));
     QVERIFY(bench.start());
-    QVERIFY(bench.clickAndWait(bench.w().lick));
+    QVERIFY(bench.clickAndWait(ui(bench.w()).lick));
     QCOMPARE(bench.shownValues(), shown);
-    QCOMPARE(bench.w().Label33->text(), monitorText);
+    QCOMPARE(ui(bench.w()).Label33->text(), monitorText);
 }
 
 void WindowWithModuleTest::echoNotMatchingTheRequestIsNotConfirmed_data()
@@ -373,15 +373,15 @@ void WindowWithModuleTest::echoNotMatchingTheRequestIsNotConfirmed()
     FrmMain& w = bench.w();
     bench.setEditor(QStringLiteral("64个字节"), QStringLiteral("500Bps"), QStringLiteral("9600Bps"),
                     QStringLiteral("140.2KHz"), QStringLiteral("300"));
-    QVERIFY(bench.clickAndWait(w.Command1));
+    QVERIFY(bench.clickAndWait(ui(w).Command1));
     bench.fixture.pump(noReplyWaitMs);
 
     QVERIFY(bench.fixture.waitFor([&] { return bench.module.state().address == 300; }));
     QVERIFY(bench.platform().boxes.isEmpty());
-    QVERIFY(w.txtResponse->text() != w.Text3->text());
-    QCOMPARE(w.Label33->text(), bytesArrivedText);
-    QVERIFY(w.Label18->text().isEmpty());
-    QVERIFY(!w.Timer4->isActive());
+    QVERIFY(ui(w).txtResponse->text() != ui(w).Text3->text());
+    QCOMPARE(ui(w).Label33->text(), bytesArrivedText);
+    QVERIFY(ui(w).Label18->text().isEmpty());
+    QVERIFY(!ui(w).Timer4->isActive());
 }
 
 void WindowWithModuleTest::garbageBeforeTheReplyFailsTheRead()
@@ -391,18 +391,18 @@ void WindowWithModuleTest::garbageBeforeTheReplyFailsTheRead()
     Bench bench(moduleAt9600(), quickOptions(faults));
     QVERIFY(bench.start());
     FrmMain& w = bench.w();
-    for (QLabel* value : w.Label25)
+    for (QLabel* value : ui(w).Label25)
         value->setText(QStringLiteral("old"));
-    QVERIFY(bench.clickAndWait(w.lick));
+    QVERIFY(bench.clickAndWait(ui(w).lick));
     bench.fixture.pump(noReplyWaitMs);
 
     // A reply's length of bytes is handed on at once, the 3 left over once
     // the line is quiet: both fail.
     QCOMPARE(bench.events(), 2);
-    QCOMPARE(w.Label33->text(), readFailedText);
+    QCOMPARE(ui(w).Label33->text(), readFailedText);
     QCOMPARE(bench.shownValues(), QStringList(8, QString()));
     QVERIFY(w.session().reception().received().isEmpty());
-    QVERIFY(w.Text9->text().startsWith(QStringLiteral("0080F8E1E2E3E4")));
+    QVERIFY(ui(w).Text9->text().startsWith(QStringLiteral("0080F8E1E2E3E4")));
     QVERIFY(bench.platform().boxes.isEmpty());
     QVERIFY(bench.platform().tones.isEmpty());
 }
@@ -424,16 +424,16 @@ void WindowWithModuleTest::silentModuleEndsInTheTimeOut()
     FrmMain& w = bench.w();
     bench.setEditor(QStringLiteral("64个字节"), QStringLiteral("500Bps"), QStringLiteral("9600Bps"),
                     QStringLiteral("140.2KHz"), QStringLiteral("300"));
-    bench.clickAndLetTimePass(write ? w.Command1 : w.lick);
+    bench.clickAndLetTimePass(write ? ui(w).Command1 : ui(w).lick);
 
     QCOMPARE(bench.events(), 0);
-    QVERIFY(w.Timer4->isActive());
+    QVERIFY(ui(w).Timer4->isActive());
     w.Timer4_Timer();
     QCOMPARE(bench.platform().boxes.size(), 1);
     QCOMPARE(bench.platform().boxes[0].text, write ? writeTimeOutBox : readTimeOutBox);
     QCOMPARE(w.panelText(6), write ? QStringLiteral(" 写器件失败　 请检查模块及线路再写.")
                                    : QStringLiteral(" 读取信息失败　 请检查模块及线路再　读取."));
-    QVERIFY(!w.Timer4->isActive());
+    QVERIFY(!ui(w).Timer4->isActive());
     QCOMPARE(bench.module.state(), moduleAt9600());
 }
 
@@ -444,21 +444,21 @@ void WindowWithModuleTest::hangUpClosesThePort()
     Bench bench(moduleAt9600(), quickOptions(faults));
     QVERIFY(bench.start());
     FrmMain& w = bench.w();
-    QVERIFY(bench.clickAndWait(w.lick));
+    QVERIFY(bench.clickAndWait(ui(w).lick));
     QCOMPARE(bench.shownValues(), moduleAt9600Values);
     QVERIFY(bench.platform().boxes.isEmpty());
 
-    w.lick->click();
-    QVERIFY(bench.fixture.waitFor([&] { return !w.MSComm1.portOpen(); }));
+    ui(w).lick->click();
+    QVERIFY(bench.fixture.waitFor([&] { return !w.serialPort().portOpen(); }));
     bench.fixture.pump(noReplyWaitMs);
     QVERIFY(!bench.module.isLineOpen());
     QCOMPARE(bench.platform().boxes.size(), 1);
     QVERIFY(bench.platform().boxes[0].text.startsWith(QStringLiteral("串口1  已断开 .\r\n")));
     QCOMPARE(bench.platform().boxes[0].title, Platform::applicationTitle());
-    QCOMPARE(w.Command7->text(), QStringLiteral("打开串口"));
-    QVERIFY(!w.lick->isEnabled());
-    QVERIFY(!w.Command1->isEnabled());
-    QVERIFY(!w.Timer4->isActive());
+    QCOMPARE(ui(w).Command7->text(), QStringLiteral("打开串口"));
+    QVERIFY(!ui(w).lick->isEnabled());
+    QVERIFY(!ui(w).Command1->isEnabled());
+    QVERIFY(!ui(w).Timer4->isActive());
 }
 
 QTEST_MAIN(WindowWithModuleTest)

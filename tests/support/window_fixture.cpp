@@ -61,8 +61,8 @@ bool WindowFixture::start()
 
 void WindowFixture::openPort()
 {
-    if (!window_->MSComm1.portOpen())
-        window_->Command7->click();
+    if (!window_->serialPort().portOpen())
+        ui(*window_).Command7->click();
 }
 
 void WindowFixture::pump(int ms)

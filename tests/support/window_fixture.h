@@ -3,6 +3,7 @@
 #include "main_window/frm_main.h"
 #include "serial/pseudo_terminal.h"
 #include "support/recording_platform.h"
+#include "support/window_controls.h"
 
 #include <QMap>
 #include <QTemporaryDir>

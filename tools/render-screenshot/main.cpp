@@ -61,7 +61,7 @@ int main(int argc, char* argv[])
         window.Command7_Click();
     // The port button keeps the focus, as after the operator's click; a list
     // left by the focus would run its click handler.
-    window.Command7->setFocus();
+    window.findChild<QPushButton*>(QStringLiteral("Command7"))->setFocus();
     window.show();
     QApplication::processEvents();
 

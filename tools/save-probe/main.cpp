@@ -61,13 +61,14 @@ const EditorValues editorSets[2] = {
 
 void setEditor(FrmMain& w, const EditorValues& values)
 {
-    (values.byteLength ? w.Option1 : w.Option2)->setChecked(true);
-    w.setListText(w.Combo6, values.byteLengthText);
-    w.setListText(w.Combo7, values.frameLengthText);
-    w.setListText(w.Combo3, values.lineRate);
-    w.setListText(w.Combo4, values.serialRate);
-    w.setListText(w.Combo5, values.frequency);
-    w.DA_Address->setText(values.address);
+    const auto list = [&w](const char* name) { return w.findChild<QComboBox*>(QLatin1String(name)); };
+    w.findChild<QRadioButton*>(QLatin1String(values.byteLength ? "Option1" : "Option2"))->setChecked(true);
+    w.setListText(list("Combo6"), values.byteLengthText);
+    w.setListText(list("Combo7"), values.frameLengthText);
+    w.setListText(list("Combo3"), values.lineRate);
+    w.setListText(list("Combo4"), values.serialRate);
+    w.setListText(list("Combo5"), values.frequency);
+    w.findChild<QLineEdit*>(QStringLiteral("DA_Address"))->setText(values.address);
 }
 
 // COM1 leads to a line of our own, so that start-up finds a port.

@@ -25,8 +25,11 @@ QList<ProfileEntry> placeholderEntries()
     return entries;
 }
 
-QList<ProfileEntry> editorEntries(const FrmMain& w)
+} // namespace
+
+QList<ProfileEntry> FrmMain::editorEntries() const
 {
+    const FrmMain& w = *this;
     const QString unselected = QStringLiteral("0");
     return {{typeSection, byteLengthKey, w.Option1->isChecked() ? w.Combo6->currentText() : unselected},
             {typeSection, frameLengthKey, w.Option2->isChecked() ? w.Combo7->currentText() : unselected},
@@ -37,40 +40,38 @@ QList<ProfileEntry> editorEntries(const FrmMain& w)
             {moduleSection, addressKey, w.DA_Address->text()}};
 }
 
-QString placeholderFilePath(const FrmMain& w)
+QString FrmMain::placeholderFilePath() const
 {
-    return joinPath(w.state.configFolder, w.state.configFileName);
+    return joinPath(state.configFolder, state.configFileName);
 }
 
 // "保存设置" saves into the file sys.ini names now, whatever the window holds.
-QString saveFilePath(FrmMain& w)
+QString FrmMain::saveFilePath()
 {
-    readSettingsIntoScratch(w);
-    w.state.configFileName = w.Text5->text();
-    return scratchModuleFilePath(w);
+    readSettingsIntoScratch(*this);
+    state.configFileName = Text5->text();
+    return scratchModuleFilePath(*this);
 }
-
-} // namespace
 
 // Each save replaces the file once, so a crash never leaves half a parameter set.
 void FrmMain::writeall()
 {
-    writeProfileEntries(placeholderEntries(), placeholderFilePath(*this));
+    writeProfileEntries(placeholderEntries(), placeholderFilePath());
 }
 
 void FrmMain::Command8_Click()
 {
-    writeProfileEntries(editorEntries(*this), saveFilePath(*this));
+    writeProfileEntries(editorEntries(), saveFilePath());
 }
 
 void writeallThenSave(FrmMain& window)
 {
-    const QString placeholderPath = placeholderFilePath(window);
-    const QString savePath = saveFilePath(window);
+    const QString placeholderPath = window.placeholderFilePath();
+    const QString savePath = window.saveFilePath();
     if (savePath == placeholderPath) {
-        writeProfileEntries(placeholderEntries() + editorEntries(window), savePath);
+        writeProfileEntries(placeholderEntries() + window.editorEntries(), savePath);
         return;
     }
     writeProfileEntries(placeholderEntries(), placeholderPath);
-    writeProfileEntries(editorEntries(window), savePath);
+    writeProfileEntries(window.editorEntries(), savePath);
 }

@@ -13,21 +13,20 @@ namespace {
 const QString lockCaption = QStringLiteral("锁定");
 const QString unlockCaption = QStringLiteral("解锁");
 
-// The controls the lock switches, in the order they are switched.
-QList<QWidget*> lockSet(const FrmMain& window)
-{
-    return {window.Command2, window.Command3, window.Command6, window.Command8, window.Command9,
-            window.Option1,  window.Option2,  window.Combo3,   window.Combo4,   window.Combo5,
-            window.Combo6,   window.Combo7,   window.DA_Address};
-}
-
 } // namespace
+
+// The controls the lock switches, in the order they are switched.
+QList<QWidget*> FrmMain::lockSet() const
+{
+    return {Command2, Command3, Command6, Command8, Command9, Option1, Option2,
+            Combo3,   Combo4,   Combo5,   Combo6,   Combo7,   DA_Address};
+}
 
 void FrmMain::Command10_Click()
 {
     const bool locking = Command10->text() == lockCaption;
     Command10->setText(locking ? unlockCaption : lockCaption);
-    for (QWidget* control : lockSet(*this))
+    for (QWidget* control : lockSet())
         control->setEnabled(!locking);
     Label33->setText(locking ? QStringLiteral("已锁定") : QStringLiteral("已解锁"));
 }

@@ -16,10 +16,9 @@ const QString instructionsName = QStringLiteral("模块地址及参数设置方�
 
 // The document is handed to the desktop as a file, never as a command line,
 // so no character of the folder's name can run anything.
-void openInstructions(FrmMain& window)
+void openInstructions(Platform& platform, const QString& folder)
 {
-    Platform& platform = window.platform();
-    const QString path = joinPath(window.Text2->text(), instructionsName);
+    const QString path = joinPath(folder, instructionsName);
     if (!QFileInfo(path).isFile()) {
         platform.messageBox(QStringLiteral("  %1  该文件不存在   ").arg(instructionsName), noticeTitle(),
                             Platform::Icon::Information);
@@ -35,7 +34,7 @@ void openInstructions(FrmMain& window)
 void FrmMain::mnuHelpSel_Click(int index)
 {
     if (index == 0) {
-        openInstructions(*this);
+        openInstructions(platform_, Text2->text());
     } else if (index == 1) {
         if (!frmabout_) {
             frmabout_ = new FrmAbout(this);
