@@ -655,11 +655,10 @@ void ProfileStoreTest::writeRefusedForLineBreaks()
 
 void ProfileStoreTest::killedWriterLeavesOldOrNewFile()
 {
-    QString tools = qEnvironmentVariable("CARRIER_TOOLS_DIR");
-    if (tools.isEmpty())
-        tools = QCoreApplication::applicationDirPath() + "/../tools";
-    const QString probe = tools + "/profile-writer-probe";
-    QVERIFY2(QFileInfo(probe).isExecutable(), qPrintable(probe));
+    // tests/helpers/profile_writer_probe.cpp, named by CTest.
+    const QString probe = qEnvironmentVariable("CARRIER_PROFILE_WRITER_PROBE");
+    QVERIFY2(QFileInfo(probe).isExecutable(),
+             qPrintable(probe.isEmpty() ? QStringLiteral("CARRIER_PROFILE_WRITER_PROBE names no probe (CTest sets it)") : probe));
 
     constexpr qsizetype kValueLength = 200 * 1024;
     const QByteArray withA = probeProfile('A', kValueLength);

@@ -1,7 +1,7 @@
 // Saving the editor into the module configuration file ("保存设置"), and the
-// placeholders a new file starts with.
-#include "config_files/config_keys.h"
+// placeholders a new file starts with; the entries come from the core.
 #include "config_files/join_path.h"
+#include "config_files/module_file_entries.h"
 #include "config_files/module_save.h"
 #include "config_files/profile_store.h"
 #include "config_files/window_settings.h"
@@ -11,30 +11,12 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
-using namespace configKeys;
-
 namespace {
 
-QList<ProfileEntry> placeholderEntries()
+ModuleFileValues editorValues(const FrmMain& w)
 {
-    QList<ProfileEntry> entries{{moduleSection, QString(), QString()},
-                                {typeSection, byteLengthKey, QStringLiteral("*")},
-                                {typeSection, frameLengthKey, QStringLiteral("*")}};
-    for (const QString& key : {lineBaudKey, portBaudKey, frequencyKey, addressKey})
-        entries.append({moduleSection, key, QStringLiteral("1")});
-    return entries;
-}
-
-QList<ProfileEntry> editorEntries(const FrmMain& w)
-{
-    const QString unselected = QStringLiteral("0");
-    return {{typeSection, byteLengthKey, w.Option1->isChecked() ? w.Combo6->currentText() : unselected},
-            {typeSection, frameLengthKey, w.Option2->isChecked() ? w.Combo7->currentText() : unselected},
-            {moduleSection, QString(), QString()},
-            {moduleSection, lineBaudKey, w.Combo3->currentText()},
-            {moduleSection, portBaudKey, w.Combo4->currentText()},
-            {moduleSection, frequencyKey, w.Combo5->currentText()},
-            {moduleSection, addressKey, w.DA_Address->text()}};
+    return {w.Option1->isChecked(), w.Option2->isChecked(), w.Combo6->currentText(), w.Combo7->currentText(),
+            w.Combo3->currentText(), w.Combo4->currentText(), w.Combo5->currentText(), w.DA_Address->text()};
 }
 
 QString placeholderFilePath(const FrmMain& w)
@@ -60,7 +42,7 @@ void FrmMain::writeall()
 
 void FrmMain::Command8_Click()
 {
-    writeProfileEntries(editorEntries(*this), saveFilePath(*this));
+    writeProfileEntries(editorEntries(editorValues(*this)), saveFilePath(*this));
 }
 
 void writeallThenSave(FrmMain& window)
@@ -68,9 +50,9 @@ void writeallThenSave(FrmMain& window)
     const QString placeholderPath = placeholderFilePath(window);
     const QString savePath = saveFilePath(window);
     if (savePath == placeholderPath) {
-        writeProfileEntries(placeholderEntries() + editorEntries(window), savePath);
+        writeProfileEntries(newModuleFileEntries(editorValues(window)), savePath);
         return;
     }
     writeProfileEntries(placeholderEntries(), placeholderPath);
-    writeProfileEntries(editorEntries(window), savePath);
+    writeProfileEntries(editorEntries(editorValues(window)), savePath);
 }
