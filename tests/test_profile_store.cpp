@@ -1,4 +1,5 @@
 #include "config_files/profile_store.h"
+#include "support/test_seed.h"
 
 #include <QDir>
 #include <QFile>
@@ -545,7 +546,7 @@ void ProfileStoreTest::utf16FileCutMidUnitIsNotWritten()
 
 void ProfileStoreTest::survivesBinaryGarbage()
 {
-    QRandomGenerator random(7);
+    QRandomGenerator random = seededRandom(7);
     QByteArray garbage(64 * 1024, Qt::Uninitialized);
     random.fillRange(reinterpret_cast<quint32*>(garbage.data()), garbage.size() / 4);
     const QByteArray head = "; CR LF lines\r\n" + garbage;
@@ -664,7 +665,7 @@ void ProfileStoreTest::killedWriterLeavesOldOrNewFile()
     const QByteArray withA = probeProfile('A', kValueLength);
     const QByteArray withB = probeProfile('B', kValueLength);
     const QString path = fileWith(withB);
-    QRandomGenerator random(11);
+    QRandomGenerator random = seededRandom(11);
     for (int round = 0; round < 30; ++round) {
         QProcess writer;
         writer.start(probe, {path, QString::number(kValueLength)});

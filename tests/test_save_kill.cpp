@@ -1,6 +1,8 @@
 // Saves killed at random moments: the module configuration files and sys.ini
 // are always one of the versions a save leaves complete, never a mix of two
 // saves, a half-written file or an empty one.
+#include "support/test_seed.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -100,10 +102,8 @@ void SaveKillTest::killedSavesLeaveWholeFiles()
     for (const QSet<QByteArray>& complete : versions)
         QVERIFY(!complete.contains(QByteArray()));
 
-    QRandomGenerator random(QRandomGenerator::global()->generate());
-    const quint32 seed = random.generate();
-    random.seed(seed);
-    qInfo("seed %u", seed);
+    const quint32 seed = testSeed(2024);
+    QRandomGenerator random(seed);
     // Each kill costs a start of the probe and the wait before it, about 0.07 s.
     const int kills = qEnvironmentVariableIsSet("CARRIER_SAVE_KILLS")
         ? qEnvironmentVariableIntValue("CARRIER_SAVE_KILLS")
