@@ -1,6 +1,7 @@
-// The receive handler of the main window fed random bytes in random pieces
+// The reception of the module's bytes fed random bytes in random pieces
 // while a read, a write or nothing is outstanding; after every piece the
-// window's state must be one the reception rules can produce.
+// outcome and the texts must be what the reception rules can produce, and
+// the fields of a shown reply must decode to texts the window can show.
 //
 // Input: a mode byte (low two bits: nothing outstanding, a read, a write, a
 // write whose echo arrives first, split where the next byte says), then
@@ -9,25 +10,23 @@
 #include "fuzz_check.h"
 #include "fuzz_input.h"
 
-#include "codec/code_tables.h"
+#include "codec/hex_text.h"
+#include "protocol/module_frames.h"
 #include "protocol/received_text.h"
-#include "support/window_fixture.h"
+#include "protocol/reply_fields.h"
+#include "protocol/reply_reception.h"
 
-#include <QApplication>
-#include <QComboBox>
 #include <QHash>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
-#include <QTimer>
-
 
 namespace {
 
-constexpr int replyDigits = 68;
-constexpr int echoDigits = 64;
+using Outcome = ReplyReception::Outcome;
+
+constexpr int replyDigits = 2 * readReplySize;
+constexpr int echoDigits = 2 * writeRequestSize;
+const QString replyHeader = QStringLiteral("E1E2E3E4");
 
 enum class Outstanding { Nothing, Read, Write, EchoedWrite };
 
@@ -40,9 +39,9 @@ bool matches(const QString& pattern, const QString& text)
     return it->match(text).hasMatch();
 }
 
-bool isUpperHex(const QString& text)
+bool isHexPairs(const QString& text)
 {
-    return matches(QStringLiteral("[0-9A-F]*"), text);
+    return text.size() % 2 == 0 && matches(QStringLiteral("[0-9A-F]*"), text);
 }
 
 bool isNumberUpTo(const QString& text, int largest)
@@ -50,48 +49,33 @@ bool isNumberUpTo(const QString& text, int largest)
     return matches(QStringLiteral("0|[1-9][0-9]{0,4}"), text) && text.toInt() <= largest;
 }
 
-// What each value label of "当前配置" can show: a decoded field, a default
-// of the unconfigured module, or nothing.
-bool isShowable(int label, const QString& text)
+// What "当前配置" can show for each field of a read reply: a decoded text
+// or nothing (a code with no text).
+bool isShowable(ReplyField field, const QString& text)
 {
     static const QSet<QString> types{QString(), QStringLiteral("定长"), QStringLiteral("定帧")};
     static const QSet<QString> portBauds{QString(), QStringLiteral("1200Bps"), QStringLiteral("2400Bps"),
-                                         QStringLiteral("4800Bps"), QStringLiteral("9600Bps"),
-                                         QStringLiteral("1200BPS")};
+                                         QStringLiteral("4800Bps"), QStringLiteral("9600Bps")};
     static const QSet<QString> frequencies{
         QString(), QStringLiteral("202.9KHz"), QStringLiteral("170KHz"), QStringLiteral("140.2KHz"),
         QStringLiteral("113.2KHz"), QStringLiteral("88.5KHz"), QStringLiteral("65.8KHz")};
-    switch (label) {
-    case 0: return types.contains(text);
-    case 1: return text.isEmpty() || text == QStringLiteral("300BPS") || matches(QStringLiteral("[0-9]{1,2}00Bps"), text);
-    case 2: return portBauds.contains(text);
-    case 3: return frequencies.contains(text);
-    case 4: return text.isEmpty() || isNumberUpTo(text, 65535);
-    case 5:
-    case 6: return text.isEmpty() || isNumberUpTo(text, 255);
-    default:
+    switch (field) {
+    case ReplyField::Type: return types.contains(text);
+    case ReplyField::LineBaud: return text.isEmpty() || matches(QStringLiteral("[0-9]{1,2}00Bps"), text);
+    case ReplyField::SerialBaud: return portBauds.contains(text);
+    case ReplyField::Frequency: return frequencies.contains(text);
+    case ReplyField::Address: return isNumberUpTo(text, 65535);
+    case ReplyField::Hardware:
+    case ReplyField::Software: return isNumberUpTo(text, 255);
+    case ReplyField::Length:
         return text.isEmpty() || text == QStringLiteral("32字节")
             || matches(QStringLiteral("(0|[1-9][0-9]{0,3})个字节"), text);
     }
-}
-
-QStringList decodedFields(const QString& reply)
-{
-    return {decodeField(reply, 9, 2),  decodeField(reply, 13, 2), decodeField(reply, 15, 2),
-            decodeField(reply, 17, 2), decodeField(reply, 19, 4), decodeField(reply, 63, 2),
-            decodeField(reply, 65, 2), decodeField(reply, 11, 2)};
+    return false;
 }
 
 class Reception {
 public:
-    Reception()
-    {
-        FUZZ_CHECK(fixture_.start(), QStringLiteral("start-up"));
-        fixture_.openPort();
-        FUZZ_CHECK(w().serialPort().portOpen(), QStringLiteral("port"));
-        ui(w()).DA_Address->setText(QStringLiteral("1"));
-    }
-
     void run(InputReader& input)
     {
         const uint8_t mode = input.byte();
@@ -100,138 +84,155 @@ public:
             deliverEcho(input.byte());
         while (!input.atEnd())
             deliver(input.bytes(input.byte()));
-        finish();
     }
 
 private:
-    FrmMain& w() { return fixture_.window(); }
-
+    // A fresh reception for every input, as a fresh request would give.
     void start(Outstanding outstanding)
     {
+        reception_ = ReplyReception();
         outstanding_ = outstanding;
+        sinceEmptied_.clear();
         switch (outstanding) {
         case Outstanding::Nothing:
-            w().formState().readPending = w().formState().writePending = false;
             break;
         case Outstanding::Read:
-            w().lick_Click();
+            reception_.startRead();
             break;
         case Outstanding::Write:
         case Outstanding::EchoedWrite:
-            w().Command1_Click();
-            FUZZ_CHECK(w().formState().writePending, QStringLiteral("write request refused"));
+            reception_.prepareWrite();
+            reception_.startWrite(request_);
             break;
         }
-        readPending_ = w().formState().readPending;
-        writePending_ = w().formState().writePending;
-        request_ = ui(w()).Text3->text();
-        fixture_.platform.clear();
+        readPending_ = reception_.readPending();
+        writePending_ = reception_.writePending();
     }
 
-    // The module's echo of the write request, in two pieces.
+    // The module's echo of the write request, in two pieces: confirmed once.
     void deliverEcho(uint8_t split)
     {
         const QByteArray echo = QByteArray::fromHex(request_.toLatin1());
         const int at = split % (echo.size() + 1);
+        int confirmations = 0;
         if (at > 0)
-            deliver(echo.left(at));
-        deliver(echo.mid(at));
-        FUZZ_CHECK(confirmations() == 1, request_);
-        FUZZ_CHECK(ui(w()).Label20->text() == QStringLiteral("校验和 ：") + request_.mid(62, 2), ui(w()).Label20->text());
-        FUZZ_CHECK(w().formState().rxHex.isEmpty() && w().formState().lastReply.isEmpty(), w().formState().rxHex);
+            confirmations += deliver(echo.left(at)) == Outcome::WriteConfirmed;
+        confirmations += deliver(echo.mid(at)) == Outcome::WriteConfirmed;
+        FUZZ_CHECK(confirmations == 1, QStringLiteral("split at %1").arg(at));
+        FUZZ_CHECK(reception_.echo() == request_, reception_.echo());
     }
 
-    qsizetype confirmations() const
+    Outcome deliver(const QByteArray& bytes)
     {
-        qsizetype count = 0;
-        for (const auto& box : fixture_.platform.boxes)
-            count += box.text == QStringLiteral("   写器件成功    ！");
-        return count;
+        const QString accumulatedBefore = reception_.accumulated();
+        sinceEmptied_ = (sinceEmptied_ + bytes).left(receivedTextLimit / 2);
+        const Outcome outcome = reception_.receive(bytes);
+        const QString what = QString::fromLatin1(bytes.toHex()) + QStringLiteral(" received ") + reception_.received();
+        checkTexts(what);
+        checkAccumulation(accumulatedBefore, what);
+        checkOutcome(outcome, what);
+        return outcome;
     }
 
-    void deliver(const QByteArray& bytes)
+    // Hex pairs only, bounded, and never a byte lost or out of order.
+    void checkTexts(const QString& what)
     {
-        w().serialPort().deliverAsReceived(bytes);
-        check(bytes);
+        const ReplyReception& r = reception_;
+        for (const QString* text : {&r.received(), &r.lastReply(), &r.accumulated(), &r.firstDigits(), &r.echo()})
+            FUZZ_CHECK(isHexPairs(*text), what + QStringLiteral(" text ") + *text);
+        FUZZ_CHECK(r.received().size() <= receivedTextLimit, what);
+        FUZZ_CHECK(r.lastReply().size() <= receivedTextLimit, what);
+        FUZZ_CHECK(r.firstDigits().size() <= echoDigits, what);
+        FUZZ_CHECK(r.accumulated().size() <= replyDigits + receivedTextLimit, what);
+        FUZZ_CHECK(r.readPending() == readPending_ && r.writePending() == writePending_, what);
+        FUZZ_CHECK(r.writeRequest() == (writePending_ ? request_ : QString()), what);
     }
 
-    void check(const QByteArray& bytes)
+    // The second accumulation grows by the text of each event until it is
+    // longer than a reply.
+    void checkAccumulation(const QString& before, const QString& what)
     {
-        const MainFormState& s = w().formState();
-        const QString what = QString::fromLatin1(bytes.toHex()) + QStringLiteral(" rx ") + s.rxHex;
-        FUZZ_CHECK(isUpperHex(s.rxHex) && s.rxHex.size() % 2 == 0 && s.rxHex.size() <= receivedTextLimit, what);
-        FUZZ_CHECK(isUpperHex(s.lastReply) && s.lastReply.size() <= receivedTextLimit, what);
-        const QString response = ui(w()).txtResponse->text();
-        FUZZ_CHECK(isUpperHex(response) && response.size() <= echoDigits, what);
-        const QString text9 = ui(w()).Text9->text();
-        FUZZ_CHECK(isUpperHex(text9) && text9.size() <= replyDigits + receivedTextLimit, what);
-        FUZZ_CHECK(s.readPending == readPending_ && s.writePending == writePending_, what);
-        FUZZ_CHECK(ui(w()).Text3->text() == request_, what);
-        FUZZ_CHECK(!ui(w()).Timer4->isActive() && !ui(w()).Timer2->isActive() && !ui(w()).Timer3->isActive(), what);
-        FUZZ_CHECK(ui(w()).Combo1->currentText() == baudRateField(w().serialPort().settings()), what);
-        for (int label = 0; label < 8; ++label)
-            FUZZ_CHECK(isShowable(label, ui(w()).Label25[label]->text()),
-                       what + QStringLiteral(" Label25(%1) ").arg(label) + ui(w()).Label25[label]->text());
-        if (outstanding_ == Outstanding::Read)
-            checkReadOutcome(what);
+        const QString expected = before.size() <= replyDigits
+            ? before + bytesToHex(sinceEmptied_)
+            : before;
+        FUZZ_CHECK(reception_.accumulated() == expected, what + QStringLiteral(" accumulated ") + reception_.accumulated());
     }
 
-    QStringList labels()
+    void checkOutcome(Outcome outcome, const QString& what)
     {
-        QStringList texts;
-        for (QLabel* value : ui(w()).Label25)
-            texts << value->text();
-        return texts;
+        const ReplyReception& r = reception_;
+        const QString text = bytesToHex(sinceEmptied_);
+        FUZZ_CHECK(r.lastReply() == (outcome == Outcome::WriteConfirmed ? QString() : text), what);
+        FUZZ_CHECK(r.firstDigits() == text.left(echoDigits), what);
+
+        switch (outstanding_) {
+        case Outstanding::Nothing:
+            FUZZ_CHECK(outcome == Outcome::BytesOnly, what);
+            FUZZ_CHECK(r.received() == text, what);
+            return;
+        case Outstanding::Read:
+            return checkReadOutcome(outcome, text, what);
+        case Outstanding::Write:
+        case Outstanding::EchoedWrite:
+            return checkWriteOutcome(outcome, text, what);
+        }
     }
 
     // A read reply shows its fields; anything else is the unconfigured
     // module or a failed read, which starts the text over.
-    void checkReadOutcome(const QString& what)
+    void checkReadOutcome(Outcome outcome, const QString& text, const QString& what)
     {
-        const QString reply = w().formState().lastReply;
-        if (reply.startsWith(QStringLiteral("E1E2E3E4"))) {
-            FUZZ_CHECK(labels() == decodedFields(reply), what);
-        } else if (isUnconfiguredReply(ui(w()).Text9->text())) {
-            FUZZ_CHECK(ui(w()).Label25[0]->text() == QStringLiteral("定帧"), what);
+        const ReplyReception& r = reception_;
+        if (text.startsWith(replyHeader)) {
+            FUZZ_CHECK(outcome == Outcome::ReadReplyShown, what);
+            FUZZ_CHECK(r.received() == text, what);
+            for (const ReplyFieldPlace& place : replyFieldPlaces) {
+                const QString shown = replyFieldText(r.lastReply(), place.field);
+                FUZZ_CHECK(isShowable(place.field, shown), what + QStringLiteral(" field ") + shown);
+            }
+        } else if (isUnconfiguredReply(r.accumulated())) {
+            FUZZ_CHECK(outcome == Outcome::Unconfigured, what);
+            FUZZ_CHECK(r.received() == text, what);
+            for (ReplyField field : {ReplyField::Hardware, ReplyField::Software})
+                FUZZ_CHECK(isNumberUpTo(replyFieldText(r.accumulated(), field), 255), what);
         } else {
-            FUZZ_CHECK(labels() == QStringList(8, QString()) && w().formState().rxHex.isEmpty(), what);
+            FUZZ_CHECK(outcome == Outcome::ReadFailed, what);
+            FUZZ_CHECK(r.received().isEmpty(), what);
+            sinceEmptied_.clear();
         }
     }
 
-    // The next input starts from a quiet window: no clock left running and
-    // nothing left on the line.
-    void finish()
+    // Confirmed exactly when the first 64 digits since the last emptying are
+    // the request's; the confirmation empties the text.
+    void checkWriteOutcome(Outcome outcome, const QString& text, const QString& what)
     {
-        for (QTimer* timer : {ui(w()).Timer2, ui(w()).Timer3, ui(w()).Timer4})
-            timer->stop();
-        fixture_.line(1).read(0, 0);
-        fixture_.platform.clear();
+        const ReplyReception& r = reception_;
+        if (text.left(echoDigits) == request_) {
+            FUZZ_CHECK(outcome == Outcome::WriteConfirmed, what);
+            FUZZ_CHECK(r.echo() == text && r.received().isEmpty(), what);
+            sinceEmptied_.clear();
+        } else {
+            FUZZ_CHECK(outcome == Outcome::BytesOnly, what);
+            FUZZ_CHECK(r.received() == text, what);
+        }
     }
 
-    WindowFixture fixture_;
+    const QString request_ = bytesToHex(writeRequestFrame(ModuleState()));
+    ReplyReception reception_;
     Outstanding outstanding_ = Outstanding::Nothing;
     bool readPending_ = false;
     bool writePending_ = false;
-    QString request_;
+    // The bytes received since the text was last emptied, as many as its
+    // bound keeps.
+    QByteArray sinceEmptied_;
 };
-
-// Built once and never destroyed: at exit Qt's own globals go first.
-Reception* reception = nullptr;
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    new QApplication(*argc, *argv);
-    reception = new Reception();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    static Reception reception;
     InputReader input(data, size);
-    reception->run(input);
+    reception.run(input);
     return 0;
 }

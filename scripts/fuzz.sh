@@ -26,7 +26,6 @@ fi
 
 findings="$build/fuzz-findings"
 mkdir -p "$findings"
-export QT_QPA_PLATFORM=offscreen
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 status=0
 for target in "${targets[@]}"; do

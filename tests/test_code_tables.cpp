@@ -1,5 +1,6 @@
 #include "codec/code_tables.h"
 #include "support/random_text.h"
+#include "support/test_seed.h"
 
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -245,7 +246,7 @@ QString randomReply(QRandomGenerator& random)
 void CodeTablesTest::randomListTextsAreHandled()
 {
     static const QRegularExpression twoHexDigits("^[0-9A-F]{2}$");
-    QRandomGenerator random(4242);
+    QRandomGenerator random = seededRandom(4242);
     for (int i = 0; i < 4000; ++i) {
         const QString text = randomListText(random);
         for (const QString list : {"Combo3", "Combo4", "Combo5", "Combo6", "Combo7"}) {
@@ -261,7 +262,7 @@ void CodeTablesTest::randomListTextsAreHandled()
 void CodeTablesTest::randomRepliesAreDecoded()
 {
     static const int fieldStarts[] = {9, 11, 13, 15, 17, 19, 63, 65};
-    QRandomGenerator random(1717);
+    QRandomGenerator random = seededRandom(1717);
     for (int i = 0; i < 5000; ++i) {
         const QString reply = randomReply(random);
         const bool knownStart = random.bounded(2) == 0;

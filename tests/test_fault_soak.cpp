@@ -1,6 +1,6 @@
 // A long run of reads and writes against the simulated module, each exchange
 // with faults of its own drawn at random (the seed is printed; set
-// CARRIER_SOAK_SEED to repeat a run, CARRIER_SOAK_EXCHANGES for its length).
+// CARRIER_TEST_SEED to change it, CARRIER_SOAK_EXCHANGES for the run's length).
 // After every receive event and every exchange the window must stand as it
 // should after what happened; at the end no file descriptor may have leaked
 // and memory must have stayed flat.
@@ -10,6 +10,7 @@
 #include "protocol/module_frames.h"
 #include "module_sim/module_simulator.h"
 #include "support/configured_module.h"
+#include "support/test_seed.h"
 #include "support/window_fixture.h"
 
 #include <QComboBox>
@@ -646,9 +647,7 @@ private slots:
 
 void FaultSoakTest::exchangesWithFaults()
 {
-    const quint32 seed = qEnvironmentVariableIsSet("CARRIER_SOAK_SEED")
-        ? quint32(qEnvironmentVariable("CARRIER_SOAK_SEED").toULong())
-        : QRandomGenerator::global()->generate();
+    const quint32 seed = testSeed(1000);
     const int exchanges = qEnvironmentVariableIsSet("CARRIER_SOAK_EXCHANGES")
         ? qEnvironmentVariableIntValue("CARRIER_SOAK_EXCHANGES")
         : 1000;

@@ -1,4 +1,5 @@
 #include "codec/hex_text.h"
+#include "support/test_seed.h"
 
 #include <QRandomGenerator>
 #include <QtTest>
@@ -213,7 +214,7 @@ static QString randomHexishText(QRandomGenerator& random)
 
 void HexTextTest::randomTextsAreHandled()
 {
-    QRandomGenerator random(77);
+    QRandomGenerator random = seededRandom(77);
     for (int i = 0; i < 5000; ++i) {
         const QString text = randomHexishText(random);
         const QString decimal = Hex2Dec(text);

@@ -2,6 +2,7 @@
 // the state record, when they run, and Add0's refusal box.
 #include "codec/code_tables.h"
 #include "support/random_text.h"
+#include "support/test_seed.h"
 #include "support/window_fixture.h"
 
 #include <QComboBox>
@@ -292,7 +293,7 @@ void ListHandlersTest::randomTextsEndNormally()
 {
     static const QRegularExpression twoHexDigits("^[0-9A-F]{2}$");
     static const QHash<QString, int> tableSizes{{"Combo4", 4}, {"Combo5", 6}, {"Combo7", 9}};
-    QRandomGenerator random(9090);
+    QRandomGenerator random = seededRandom(9090);
     passOnMessages = qInstallMessageHandler(dropFontFallbackWarnings);
     const auto restore = qScopeGuard([] { qInstallMessageHandler(passOnMessages); });
     for (int i = 0; i < 3000; ++i) {

@@ -1,4 +1,5 @@
 #include "codec/number_reading.h"
+#include "support/test_seed.h"
 
 #include <QRandomGenerator>
 #include <QtTest>
@@ -154,7 +155,7 @@ static QString randomNumberishText(QRandomGenerator& random)
 
 void NumberReadingTest::randomTextsNeverGiveNaN()
 {
-    QRandomGenerator random(20240611);
+    QRandomGenerator random = seededRandom(20240611);
     for (int i = 0; i < 20000; ++i) {
         const QString text = randomNumberishText(random);
         const double value = readNumber(text);

@@ -1,4 +1,5 @@
 #include "config_files/profile_store.h"
+#include "support/test_seed.h"
 
 #include <QDir>
 #include <QFile>
@@ -545,7 +546,7 @@ void ProfileStoreTest::utf16FileCutMidUnitIsNotWritten()
 
 void ProfileStoreTest::survivesBinaryGarbage()
 {
-    QRandomGenerator random(7);
+    QRandomGenerator random = seededRandom(7);
     QByteArray garbage(64 * 1024, Qt::Uninitialized);
     random.fillRange(reinterpret_cast<quint32*>(garbage.data()), garbage.size() / 4);
     const QByteArray head = "; CR LF lines\r\n" + garbage;
@@ -655,17 +656,16 @@ void ProfileStoreTest::writeRefusedForLineBreaks()
 
 void ProfileStoreTest::killedWriterLeavesOldOrNewFile()
 {
-    QString tools = qEnvironmentVariable("CARRIER_TOOLS_DIR");
-    if (tools.isEmpty())
-        tools = QCoreApplication::applicationDirPath() + "/../tools";
-    const QString probe = tools + "/profile-writer-probe";
-    QVERIFY2(QFileInfo(probe).isExecutable(), qPrintable(probe));
+    // tests/helpers/profile_writer_probe.cpp, named by CTest.
+    const QString probe = qEnvironmentVariable("CARRIER_PROFILE_WRITER_PROBE");
+    QVERIFY2(QFileInfo(probe).isExecutable(),
+             qPrintable(probe.isEmpty() ? QStringLiteral("CARRIER_PROFILE_WRITER_PROBE names no probe (CTest sets it)") : probe));
 
     constexpr qsizetype kValueLength = 200 * 1024;
     const QByteArray withA = probeProfile('A', kValueLength);
     const QByteArray withB = probeProfile('B', kValueLength);
     const QString path = fileWith(withB);
-    QRandomGenerator random(11);
+    QRandomGenerator random = seededRandom(11);
     for (int round = 0; round < 30; ++round) {
         QProcess writer;
         writer.start(probe, {path, QString::number(kValueLength)});

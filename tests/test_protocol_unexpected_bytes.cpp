@@ -1,5 +1,6 @@
 // Bytes the protocol does not expect, and bytes that come the way a real
 // line brings them: a few at a time, during a beep, or as an endless stream.
+#include "support/test_seed.h"
 #include "test_protocol_helpers.h"
 
 #include <QElapsedTimer>
@@ -16,11 +17,14 @@ void writeSome(PseudoTerminal& line, const QByteArray& bytes)
     [[maybe_unused]] const ssize_t n = ::write(line.masterFd(), bytes.constData(), size_t(bytes.size()));
 }
 
+// Started afresh from the seed before each test function.
+QRandomGenerator bytesRandom;
+
 QByteArray randomBytes(int count)
 {
     QByteArray bytes(count, Qt::Uninitialized);
     for (char& byte : bytes)
-        byte = char(QRandomGenerator::global()->bounded(256));
+        byte = char(bytesRandom.bounded(256));
     return bytes;
 }
 
@@ -67,6 +71,7 @@ void streamRandomBytes(OpenWindow& open, int durationMs)
 class ProtocolUnexpectedBytesTest : public QObject {
     Q_OBJECT
 private slots:
+    void init() { bytesRandom = seededRandom(606); }
     void replyPacedByTheLine();
     void bytesDuringTheBoxGetTheirOwnEvent();
     void garbageInsteadOfAReply();

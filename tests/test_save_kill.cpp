@@ -1,7 +1,8 @@
 // Saves killed at random moments: the module configuration files and sys.ini
 // are always one of the versions a save leaves complete, never a mix of two
 // saves, a half-written file or an empty one.
-#include <QCoreApplication>
+#include "support/test_seed.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -16,12 +17,10 @@
 
 namespace {
 
+// The saver the test kills (tests/helpers/save_probe.cpp), named by CTest.
 QString probePath()
 {
-    QString tools = qEnvironmentVariable("CARRIER_TOOLS_DIR");
-    if (tools.isEmpty())
-        tools = QCoreApplication::applicationDirPath() + "/../tools";
-    return tools + "/save-probe";
+    return qEnvironmentVariable("CARRIER_SAVE_PROBE");
 }
 
 QByteArray contentOf(const QString& path)
@@ -76,7 +75,8 @@ private slots:
 void SaveKillTest::killedSavesLeaveWholeFiles()
 {
     const QString probe = probePath();
-    QVERIFY2(QFileInfo(probe).isExecutable(), qPrintable(probe));
+    QVERIFY2(QFileInfo(probe).isExecutable(),
+             qPrintable(probe.isEmpty() ? QStringLiteral("CARRIER_SAVE_PROBE names no probe (CTest sets it)") : probe));
     SaveFolders folders;
     QVERIFY(folders.create());
     const QStringList watched = folders.watched();
@@ -102,11 +102,9 @@ void SaveKillTest::killedSavesLeaveWholeFiles()
     for (const QSet<QByteArray>& complete : versions)
         QVERIFY(!complete.contains(QByteArray()));
 
-    QRandomGenerator random(QRandomGenerator::global()->generate());
-    const quint32 seed = random.generate();
-    random.seed(seed);
-    qInfo("seed %u", seed);
-    // Each kill costs a start of the program, about 0.15 s.
+    const quint32 seed = testSeed(2024);
+    QRandomGenerator random(seed);
+    // Each kill costs a start of the probe and the wait before it, about 0.07 s.
     const int kills = qEnvironmentVariableIsSet("CARRIER_SAVE_KILLS")
         ? qEnvironmentVariableIntValue("CARRIER_SAVE_KILLS")
         : 200;

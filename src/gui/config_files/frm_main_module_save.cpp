@@ -1,7 +1,7 @@
 // Saving the editor into the module configuration file ("保存设置"), and the
-// placeholders a new file starts with.
-#include "config_files/config_keys.h"
+// placeholders a new file starts with; the entries come from the core.
 #include "config_files/join_path.h"
+#include "config_files/module_file_entries.h"
 #include "config_files/module_save.h"
 #include "config_files/profile_store.h"
 #include "config_files/window_settings.h"
@@ -11,33 +11,10 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
-using namespace configKeys;
-
-namespace {
-
-QList<ProfileEntry> placeholderEntries()
+ModuleFileValues FrmMain::editorValues() const
 {
-    QList<ProfileEntry> entries{{moduleSection, QString(), QString()},
-                                {typeSection, byteLengthKey, QStringLiteral("*")},
-                                {typeSection, frameLengthKey, QStringLiteral("*")}};
-    for (const QString& key : {lineBaudKey, portBaudKey, frequencyKey, addressKey})
-        entries.append({moduleSection, key, QStringLiteral("1")});
-    return entries;
-}
-
-} // namespace
-
-QList<ProfileEntry> FrmMain::editorEntries() const
-{
-    const FrmMain& w = *this;
-    const QString unselected = QStringLiteral("0");
-    return {{typeSection, byteLengthKey, w.Option1->isChecked() ? w.Combo6->currentText() : unselected},
-            {typeSection, frameLengthKey, w.Option2->isChecked() ? w.Combo7->currentText() : unselected},
-            {moduleSection, QString(), QString()},
-            {moduleSection, lineBaudKey, w.Combo3->currentText()},
-            {moduleSection, portBaudKey, w.Combo4->currentText()},
-            {moduleSection, frequencyKey, w.Combo5->currentText()},
-            {moduleSection, addressKey, w.DA_Address->text()}};
+    return {Option1->isChecked(), Option2->isChecked(), Combo6->currentText(), Combo7->currentText(),
+            Combo3->currentText(), Combo4->currentText(), Combo5->currentText(), DA_Address->text()};
 }
 
 QString FrmMain::placeholderFilePath() const
@@ -61,7 +38,7 @@ void FrmMain::writeall()
 
 void FrmMain::Command8_Click()
 {
-    writeProfileEntries(editorEntries(), saveFilePath());
+    writeProfileEntries(editorEntries(editorValues()), saveFilePath());
 }
 
 void writeallThenSave(FrmMain& window)
@@ -69,9 +46,9 @@ void writeallThenSave(FrmMain& window)
     const QString placeholderPath = window.placeholderFilePath();
     const QString savePath = window.saveFilePath();
     if (savePath == placeholderPath) {
-        writeProfileEntries(placeholderEntries() + window.editorEntries(), savePath);
+        writeProfileEntries(newModuleFileEntries(window.editorValues()), savePath);
         return;
     }
     writeProfileEntries(placeholderEntries(), placeholderPath);
-    writeProfileEntries(window.editorEntries(), savePath);
+    writeProfileEntries(editorEntries(window.editorValues()), savePath);
 }

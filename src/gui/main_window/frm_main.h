@@ -1,7 +1,7 @@
 #pragma once
 
 #include "codec/code_tables.h"
-#include "config_files/profile_store.h"
+#include "config_files/module_file_entries.h"
 #include "main_window/main_form_state.h"
 #include "platform/platform.h"
 #include "protocol/module_session.h"
@@ -126,7 +126,7 @@ private:
     friend QString settingsPathOf(FrmMain& window);
     friend void readSettingsIntoScratch(FrmMain& window);
     friend QString scratchModuleFilePath(FrmMain& window);
-    QList<ProfileEntry> editorEntries() const;
+    ModuleFileValues editorValues() const;
     QString placeholderFilePath() const;
     QString saveFilePath();
     QList<QWidget*> lockSet() const;

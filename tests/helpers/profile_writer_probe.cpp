@@ -11,7 +11,7 @@
 int main(int argc, char** argv)
 {
     if (argc != 3) {
-        std::fputs("usage: profile-writer-probe <profile file> <value length>\n", stderr);
+        std::fputs("usage: profile_writer_probe <profile file> <value length>\n", stderr);
         return 2;
     }
     const QString path = QString::fromLocal8Bit(argv[1]);
