@@ -3,7 +3,9 @@
 #include "codec/number_reading.h"
 #include "main_window/frm_main.h"
 #include "protocol/message_texts.h"
+#include "protocol/write_check.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -16,6 +18,19 @@ constexpr int echoBytes = 32;
 bool isModuleAddress(double value)
 {
     return value > 0 && value <= 65535;
+}
+
+WriteEditor writeEditorOf(const FrmMain& w)
+{
+    WriteEditor editor;
+    editor.typeCode = w.state.typeCode;
+    editor.lengthCode = w.state.lengthCode;
+    editor.byteLengthText = w.Combo6->currentText();
+    editor.frameLengthText = w.Combo7->currentText();
+    editor.lineBaudText = w.Combo3->currentText();
+    editor.portBaudText = w.Combo4->currentText();
+    editor.frequencyText = w.Combo5->currentText();
+    return editor;
 }
 
 } // namespace
@@ -44,11 +59,15 @@ void FrmMain::Command1_Click()
         platform_.messageBox(text, promptTitle(), Platform::Icon::Information);
     };
     if (state.addressText.isEmpty())
-        return refuse(QStringLiteral(" 地址不能为空  ！"));
+        return refuse(emptyAddressRefusal());
     if (!isModuleAddress(address))
-        return refuse(QStringLiteral(" 地址须在 1~65535 之间  ！"));
+        return refuse(addressRangeRefusal());
     if (!MSComm1.portOpen())
-        return refuse(QStringLiteral("  请先打开 串口 进行通信  ！"));
+        return refuse(portClosedRefusal());
+    // A code that is missing or not the one the list shows would shift or
+    // falsify the frame: the module would take over values nobody chose.
+    if (const std::optional<WriteField> wrong = firstWrongWriteField(writeEditorOf(*this)))
+        return refuse(writeFieldRefusal(*wrong));
 
     state.readPending = false;
     state.writePending = true;
