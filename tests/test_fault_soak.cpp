@@ -10,6 +10,7 @@
 #include "module_sim/module_frames.h"
 #include "module_sim/module_simulator.h"
 #include "support/configured_module.h"
+#include "support/resident_memory.h"
 #include "support/window_fixture.h"
 
 #include <QComboBox>
@@ -329,18 +330,6 @@ int openFileDescriptors(QStringList* targets = nullptr)
             *targets << entry.fileName() + QStringLiteral(" -> ") + entry.symLinkTarget();
     }
     return int(entries.size());
-}
-
-qint64 residentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
 }
 
 SimulatorOptions quickOptions()

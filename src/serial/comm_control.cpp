@@ -53,6 +53,7 @@ CommFailure CommControl::setPortOpen(bool open)
     if (!open) {
         receiveTimer_.stop();
         port_.close();
+        held_.clear();
         return {};
     }
     if (port_.isOpen())
@@ -128,20 +129,21 @@ int CommControl::inBufferCount() const
     if (::ioctl(port_.handle(), FIONREAD, &waiting) != 0)
         waiting = 0;
 #endif
-    return static_cast<int>(port_.bytesAvailable()) + waiting;
+    return static_cast<int>(bytesWaiting()) + waiting;
 }
 
 void CommControl::discardInput()
 {
     if (!port_.isOpen())
         return;
+    held_.clear();
     port_.clear(QSerialPort::Input);
     port_.readAll();
 }
 
 QByteArray CommControl::input()
 {
-    QByteArray bytes = std::exchange(handedIn_, QByteArray());
+    QByteArray bytes = std::exchange(handedIn_, QByteArray()) + std::exchange(held_, QByteArray());
     if (port_.isOpen())
         bytes += port_.readAll();
     return bytes;
@@ -164,8 +166,25 @@ void CommControl::output(const QByteArray& bytes)
 
 void CommControl::handleReadyRead()
 {
-    if (port_.bytesAvailable() > 0)
+    if (delivering_)
+        holdArrivingBytes();
+    else if (port_.bytesAvailable() > 0)
         scheduleDelivery();
+}
+
+// The receive handler may wait in a box for minutes while the line keeps
+// bringing bytes: they are taken in at once, so that nothing piles up
+// below, and only a receive buffer's worth is kept.
+void CommControl::holdArrivingBytes()
+{
+    const QByteArray arrived = port_.readAll();
+    const qsizetype room = std::max<qsizetype>(0, inBufferSize - held_.size());
+    held_ += arrived.left(room);
+}
+
+qint64 CommControl::bytesWaiting() const
+{
+    return held_.size() + port_.bytesAvailable();
 }
 
 // A reply trickles in a few bytes at a time: it is handed on once the line
@@ -174,7 +193,7 @@ void CommControl::handleReadyRead()
 // there is nothing left to wait for.
 void CommControl::scheduleDelivery()
 {
-    const qint64 waiting = port_.bytesAvailable();
+    const qint64 waiting = bytesWaiting();
     const bool complete = waiting >= inBufferSize || (receiveThreshold_ > 0 && waiting >= receiveThreshold_);
     receiveTimer_.start(complete ? 0 : quietGapMs());
 }
@@ -189,13 +208,13 @@ int CommControl::quietGapMs() const
 // beep or its message box) get an event of their own once it has returned.
 void CommControl::deliverReceived()
 {
-    if (delivering_ || port_.bytesAvailable() <= 0)
+    if (delivering_ || bytesWaiting() <= 0)
         return;
     delivering_ = true;
     commEvent_ = ReceiveEvent;
     emit onComm();
     delivering_ = false;
-    if (port_.isOpen() && port_.bytesAvailable() > 0)
+    if (port_.isOpen() && bytesWaiting() > 0)
         scheduleDelivery();
 }
 
@@ -208,5 +227,6 @@ void CommControl::handleError(QSerialPort::SerialPortError error)
     const QString description = QStringLiteral("%1 was lost: %2").arg(deviceName(), port_.errorString());
     port_.close();
     port_.clearError();
+    held_.clear();
     emit portLost(description);
 }

@@ -51,6 +51,9 @@ public:
 
     // Kept for the record; the receive event always delivers every byte.
     int inputMode = 1;
+    // While the receive handler runs (a beep, a box waiting for the operator)
+    // no more than this many arriving bytes are kept; the rest are lost, as
+    // in a serial control whose receive buffer overflows.
     int inBufferSize = 68;
     int inputLen = 0;
 
@@ -79,6 +82,8 @@ signals:
 
 private:
     void handleReadyRead();
+    void holdArrivingBytes();
+    qint64 bytesWaiting() const;
     void scheduleDelivery();
     void deliverReceived();
     int quietGapMs() const;
@@ -96,4 +101,5 @@ private:
     QTimer receiveTimer_;
     bool delivering_ = false;
     QByteArray handedIn_;
+    QByteArray held_; // taken in while the receive handler runs, at most inBufferSize
 };
