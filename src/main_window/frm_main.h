@@ -80,6 +80,9 @@ public:
     bool mergeSettings(const QString& pattern);
     void Combo1_Change();
     void Combo1_Click();
+    // The operator typing in Combo1's field, and leaving it.
+    void Combo1_Typed();
+    void Combo1_LostFocus();
 
     // --- configuration files ---
     void initSettingsFile();
@@ -162,6 +165,10 @@ private:
     void showPortDevices();
     void trapFailure(const CommFailure& failure);
     void showSettingsRefusal(const CommFailure& failure);
+    enum class RefusalShown { InBox, InStatusBar };
+    void refreshLineFromCombo1(RefusalShown shown);
+    void showTypedRateNotice(const CommFailure& refusal);
+    void clearTypedRateNotice();
     void chooseSettingsItem(QAction* const* items, int first, int last, int index, const QString& pattern);
     void runListChange(QComboBox* list);
     void applyListCode(QString& field, const EncodedCode& encoded);
@@ -171,4 +178,5 @@ private:
     QLabel* panels_[6] = {};
     FrmAbout* frmabout_ = nullptr;
     CommFailure failureRecord_;
+    CommFailure typedRefusal_; // of the rate last typed into Combo1, noted in panel 6
 };

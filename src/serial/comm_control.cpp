@@ -57,11 +57,11 @@ CommFailure CommControl::setPortOpen(bool open)
         return {};
     }
     if (port_.isOpen())
-        return {PortAlreadyOpen, QStringLiteral("%1 is already open.").arg(deviceName())};
+        return {PortAlreadyOpen, QStringLiteral("%1 已经打开").arg(deviceName())};
     const QString path = devicePath();
     if (path.isEmpty())
         return {InvalidPortNumber,
-                QStringLiteral("No serial device is assigned to COM%1.").arg(commPort_)};
+                QStringLiteral("COM%1 没有对应的串口设备").arg(commPort_)};
 
     port_.setPortName(path);
     if (!port_.open(QIODevice::ReadWrite)) {
@@ -69,10 +69,10 @@ CommFailure CommControl::setPortOpen(bool open)
         const QString reason = port_.errorString();
         port_.clearError();
         if (error == QSerialPort::DeviceNotFoundError)
-            return {InvalidPortNumber, QStringLiteral("%1: the device does not exist (%2).").arg(deviceName(), reason)};
+            return {InvalidPortNumber, QStringLiteral("%1 设备不存在：%2").arg(deviceName(), reason)};
         if (error == QSerialPort::PermissionError)
-            return {PortAlreadyOpen, QStringLiteral("%1 is in use by another program or access is denied (%2).").arg(deviceName(), reason)};
-        return {DeviceUnavailable, QStringLiteral("%1 cannot be opened (%2).").arg(deviceName(), reason)};
+            return {PortAlreadyOpen, QStringLiteral("%1 正被其他程序占用或无权访问：%2").arg(deviceName(), reason)};
+        return {DeviceUnavailable, QStringLiteral("%1 无法打开：%2").arg(deviceName(), reason)};
     }
     const CommFailure failure = applySettings(settings_);
     if (failure.failed())
@@ -84,7 +84,7 @@ CommFailure CommControl::setSettings(const QString& text)
 {
     const LineSettingsParse parsed = parseLineSettings(text);
     if (!parsed.settings)
-        return {SettingsRefused, QStringLiteral("The settings \"%1\" were refused: %2").arg(text, parsed.refusal)};
+        return {SettingsRefused, QStringLiteral("串口设置“%1”不可用：%2").arg(text, parsed.refusal)};
     // The program asks for the same line before every request; a driver call
     // that changes nothing would only hold the request back (on a USB
     // adapter each one is a round trip to the device).
@@ -115,7 +115,7 @@ CommFailure CommControl::applySettings(const LineSettings& s)
     const QString reason = port_.errorString();
     port_.clearError();
     return {SettingsRefused,
-            QStringLiteral("The settings \"%1\" were refused by %2: %3").arg(s.text, deviceName(), reason)};
+            QStringLiteral("串口设置“%1”被 %2 拒绝：%3").arg(s.text, deviceName(), reason)};
 }
 
 int CommControl::inBufferCount() const
@@ -224,7 +224,7 @@ void CommControl::handleError(QSerialPort::SerialPortError error)
     // the first fatal error closes the port.
     if (!isFatal(error) || !port_.isOpen())
         return;
-    const QString description = QStringLiteral("%1 was lost: %2").arg(deviceName(), port_.errorString());
+    const QString description = QStringLiteral("%1 已断开：%2").arg(deviceName(), port_.errorString());
     port_.close();
     port_.clearError();
     held_.clear();
