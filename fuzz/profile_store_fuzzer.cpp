@@ -114,7 +114,6 @@ private:
         const QString where = shown(section) + u' ' + shown(key) + u' ' + shown(value);
         FUZZ_CHECK(value == trimProfileBlanks(value), where);
         FUZZ_CHECK(!value.contains(QChar(u'\0')), where);
-        FUZZ_CHECK(cutToGbkSize(value, kProfileValueLimit) == value, where);
     }
 
     void write(const QString& section, const QString& key, const QString& value)

@@ -72,8 +72,8 @@ private slots:
 
     void readsByTheRules_data();
     void readsByTheRules();
-    void readCutsLongValues_data();
-    void readCutsLongValues();
+    void readsLongValuesWhole_data();
+    void readsLongValuesWhole();
     void readGivesNoWithoutFile();
     void readsHandEditedFile_data();
     void readsHandEditedFile();
@@ -179,23 +179,23 @@ void ProfileStoreTest::readsByTheRules()
     QCOMPARE(readProfileString(section, key, fileWith(content)), expected);
 }
 
-void ProfileStoreTest::readCutsLongValues_data()
+void ProfileStoreTest::readsLongValuesWhole_data()
 {
     QTest::addColumn<QByteArray>("stored");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("ASCII") << QByteArray(3000, 'a') << QString(2499, u'a');
-    QTest::newRow("exactly the limit") << QByteArray(2499, 'a') << QString(2499, u'a');
-    QTest::newRow("double-byte character across the limit")
-        << QByteArray(2498, 'a') + "\xD6\xD0\xD6\xD0" << QString(2498, u'a');
-    QTest::newRow("double-byte character at the limit")
-        << QByteArray(2497, 'a') + "\xD6\xD0\xD6\xD0" << QString(2497, u'a') + u'中';
-    QTest::newRow("double-byte only") << QByteArray("\xD6\xD0").repeated(1300) << QString(1249, u'中');
-    QTest::newRow("blank at the cut trimmed") << QByteArray(2498, 'a') + " b" << QString(2498, u'a');
-    QTest::newRow("100000 characters") << QByteArray(100000, 'x') << QString(2499, u'x');
+    QTest::newRow("2499 bytes") << QByteArray(2499, 'a') << QString(2499, u'a');
+    QTest::newRow("3000 bytes") << QByteArray(3000, 'a') << QString(3000, u'a');
+    QTest::newRow("double-byte characters past 2499 bytes")
+        << QByteArray(2498, 'a') + "\xD6\xD0\xD6\xD0" << QString(2498, u'a') + QStringLiteral("中中");
+    QTest::newRow("double-byte only") << QByteArray("\xD6\xD0").repeated(1300) << QString(1300, u'中');
+    QTest::newRow("blank past 2499 bytes kept inside") << QByteArray(2498, 'a') + " b " << QString(2498, u'a') + " b";
+    QTest::newRow("100000 characters") << QByteArray(100000, 'x') << QString(100000, u'x');
 }
 
-void ProfileStoreTest::readCutsLongValues()
+// A folder path longer than any buffer must come back as written, or the
+// program would go on with a folder that does not exist.
+void ProfileStoreTest::readsLongValuesWhole()
 {
     QFETCH(QByteArray, stored);
     QFETCH(QString, expected);
@@ -458,7 +458,7 @@ void ProfileStoreTest::readsAroundVeryLongLines()
     const QByteArray longLine(100000, 'x');
     const QString path = fileWith("[S]\r\n" + longLine + "\r\n" + "long=" + longLine + "\r\nk=v");
     QCOMPARE(readProfileString("S", "k", path), QStringLiteral("v"));
-    QCOMPARE(readProfileString("S", "long", path), QString(2499, u'x'));
+    QCOMPARE(readProfileString("S", "long", path), QString(longLine));
     QVERIFY(writeProfileString("S", "k", "w", path));
     QCOMPARE(contentOf(path), "[S]\r\n" + longLine + "\r\n" + "long=" + longLine + "\r\nk=w");
 }

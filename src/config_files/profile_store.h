@@ -8,8 +8,8 @@
 // they are read and written back in that encoding.
 
 // The value of key in section, up to its first NUL, blanks (spaces, tabs)
-// trimmed, cut at 2499 bytes of its GBK form; "<NO>" when the file, the
-// section or the key is missing or the file cannot be read. Section and key
+// trimmed, whole whatever its length; "<NO>" when the file, the section or
+// the key is missing or the file cannot be read. Section and key
 // names match without regard to case. Quotes around a value are kept.
 QString readProfileString(const QString& section, const QString& key, const QString& path);
 
