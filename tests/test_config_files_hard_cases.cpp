@@ -27,12 +27,22 @@ QString deepFolderName(int bytes)
     return components.join(u'/');
 }
 
+// The fixture names its lines by links in the program folder. In a folder
+// that GBK cannot name (ports.ini is read as GBK) or whose path is longer
+// than a serial port's lock file name may be, the line is named directly.
+bool nameLineDirectly(WindowFixture& fixture)
+{
+    return writeBytes(fixture.filePath("ports.ini"), "[ports]\r\nCOM1=" + fixture.line(1).devicePath().toUtf8());
+}
+
 } // namespace
 
 class ConfigFilesHardCasesTest : public QObject {
     Q_OBJECT
 private slots:
     void longProgramFolderAcrossTwoStarts();
+    void programFolderOutsideGbkAcrossTwoStarts_data();
+    void programFolderOutsideGbkAcrossTwoStarts();
 };
 
 // A folder path is read back whole however long it is; cut, it would name
@@ -42,9 +52,7 @@ void ConfigFilesHardCasesTest::longProgramFolderAcrossTwoStarts()
     WindowFixture fixture({1}, deepFolderName(3000));
     const QString folder = fixture.programFolder();
     QVERIFY(folder.toUtf8().size() > 3000);
-    // The serial port's lock file is named after the device's path: the
-    // line is named directly rather than by a link in the deep folder.
-    QVERIFY(writeBytes(fixture.filePath("ports.ini"), "[ports]\r\nCOM1=" + fixture.line(1).devicePath().toUtf8()));
+    QVERIFY(nameLineDirectly(fixture));
     QVERIFY(fixture.start());
     QCOMPARE(readBytes(fixture.filePath("sys.ini")), settingsBytes(folder));
 
@@ -57,6 +65,43 @@ void ConfigFilesHardCasesTest::longProgramFolderAcrossTwoStarts()
     w.DA_Address->clear();
     w.Command3_Click();
     QCOMPARE(w.DA_Address->text(), QStringLiteral("4321"));
+    QVERIFY(fixture.platform.boxes.isEmpty());
+}
+
+void ConfigFilesHardCasesTest::programFolderOutsideGbkAcrossTwoStarts_data()
+{
+    QTest::addColumn<QString>("folderName");
+    QTest::newRow("emoji") << QStringLiteral("模块😀配置");
+    QTest::newRow("accents") << QStringLiteral("café-Größe");
+}
+
+// GBK would write the folder as "?": sys.ini becomes UTF-8 with a mark
+// instead, and the second start finds the folder again. The module file,
+// whose values GBK holds, stays GBK.
+void ConfigFilesHardCasesTest::programFolderOutsideGbkAcrossTwoStarts()
+{
+    QFETCH(QString, folderName);
+    WindowFixture fixture({1}, folderName);
+    QVERIFY(nameLineDirectly(fixture));
+    const QString folder = fixture.programFolder();
+    QVERIFY(fixture.start());
+    const QByteArray settings = readBytes(fixture.filePath("sys.ini"));
+    QCOMPARE(settings, "\xEF\xBB\xBF"
+                 + QStringLiteral("[载波模块配置文件保存路径]\r\nPath=%1\r\nDocument=Configuration.ini\r\n")
+                       .arg(folder)
+                       .toUtf8());
+    QVERIFY(readBytes(fixture.filePath("Configuration.ini")).startsWith(gbk(QStringLiteral("[载波模块配置文件]\r\n"))));
+
+    QVERIFY(fixture.start());
+    FrmMain& w = fixture.window();
+    QCOMPARE(w.Text2->text(), folder);
+    QCOMPARE(readBytes(fixture.filePath("sys.ini")), settings);
+    w.DA_Address->setText(QStringLiteral("77"));
+    w.Command8_Click();
+    QVERIFY(readBytes(fixture.filePath("Configuration.ini")).contains(gbk(QStringLiteral("模块地址=77\r\n"))));
+    w.DA_Address->clear();
+    w.Command3_Click();
+    QCOMPARE(w.DA_Address->text(), QStringLiteral("77"));
     QVERIFY(fixture.platform.boxes.isEmpty());
 }
 

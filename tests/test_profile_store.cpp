@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
@@ -36,6 +37,17 @@ QByteArray utf16be(QStringView text)
     for (QChar unit : text)
         encoded += QByteArray(1, char(unit.unicode() >> 8)) + char(unit.unicode() & 0xFF);
     return encoded;
+}
+
+QByteArray gbk(const QString& text)
+{
+    QStringEncoder encoder("GBK");
+    return encoder.encode(text);
+}
+
+QByteArray utf8WithBom(const QString& text)
+{
+    return "\xEF\xBB\xBF" + text.toUtf8();
 }
 
 QByteArray contentOf(const QString& path)
@@ -90,6 +102,8 @@ private slots:
     void byteOrderMarkFilesKeepTheirEncoding();
     void utf16BigEndianFileIsReadAndWritten();
     void utf16FileCutMidUnitIsNotWritten();
+    void textsBeyondGbkTurnTheFileIntoUtf8_data();
+    void textsBeyondGbkTurnTheFileIntoUtf8();
 
     void survivesBinaryGarbage();
     void readsAroundVeryLongLines();
@@ -437,6 +451,49 @@ void ProfileStoreTest::utf16FileCutMidUnitIsNotWritten()
     QCOMPARE(readProfileString("S", "k", path), QStringLiteral("v\uFFFD"));
     QVERIFY(!writeProfileString("S", "j", "w", path));
     QCOMPARE(contentOf(path), content);
+}
+
+void ProfileStoreTest::textsBeyondGbkTurnTheFileIntoUtf8_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QByteArray>("after");
+
+    const QString emoji = QStringLiteral("/home/操作员/模块😀配置");
+    QTest::newRow("new file") << QByteArray() << "S" << "Path" << emoji
+                              << utf8WithBom(QStringLiteral("[S]\r\nPath=%1\r\n").arg(emoji));
+    const QByteArray gbkFile = gbk(QStringLiteral("; 旧\r\n[S]\r\nPath=中文\r\n[T]\r\nx=1\r\n"));
+    QTest::newRow("GBK file, accented value")
+        << gbkFile << "S" << "Path" << QStringLiteral("café-Größe")
+        << utf8WithBom(QStringLiteral("; 旧\r\n[S]\r\nPath=café-Größe\r\n[T]\r\nx=1\r\n"));
+    QTest::newRow("GBK file, new key beyond GBK")
+        << gbkFile << "T" << QStringLiteral("Größe") << "2"
+        << utf8WithBom(QStringLiteral("; 旧\r\n[S]\r\nPath=中文\r\n[T]\r\nx=1\r\nGröße=2\r\n"));
+    // GBK stays wherever it holds the text: "é" is among its pinyin letters.
+    QTest::newRow("GBK holds it") << gbkFile << "S" << "Path" << QStringLiteral("café")
+                                  << gbk(QStringLiteral("; 旧\r\n[S]\r\nPath=café\r\n[T]\r\nx=1\r\n"));
+    QTest::newRow("UTF-8 file stays UTF-8")
+        << utf8WithBom(QStringLiteral("[S]\r\nPath=😀\r\n")) << "S" << "Path" << "plain"
+        << utf8WithBom(QStringLiteral("[S]\r\nPath=plain\r\n"));
+}
+
+// A folder GBK cannot name would be written as "?" and read back as a
+// folder that does not exist.
+void ProfileStoreTest::textsBeyondGbkTurnTheFileIntoUtf8()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(QByteArray, after);
+    const QString path = before.isEmpty() ? pathOf("new.ini") : fileWith(before);
+    QVERIFY(writeProfileString(section, key, value, path));
+    QCOMPARE(contentOf(path), after);
+    QCOMPARE(readProfileString(section, key, path), value);
+    if (before.contains("[T]"))
+        QCOMPARE(readProfileString("T", "x", path), QStringLiteral("1"));
 }
 
 void ProfileStoreTest::survivesBinaryGarbage()

@@ -36,6 +36,10 @@ public:
     // could not be read back.
     bool acceptsChanges() const;
 
+    // Whether a change made so far had to write text the file's encoding
+    // cannot hold, which would read back as another text.
+    bool changeLostText() const { return codec_.lostText(); }
+
 private:
     struct Line {
         enum class Kind { Blank, Comment, Section, Entry, Other };

@@ -38,6 +38,18 @@ bool breaksLines(const QString& text)
     return text.contains(u'\n') || text.contains(u'\r');
 }
 
+// GBK stays the form of every file it can hold. A name or value beyond it
+// would be written as "?" and read back as another text: the file becomes
+// UTF-8 with a byte-order mark instead, which is read and kept as such.
+QByteArray withEntry(const QByteArray& file, const ProfileEntry& entry)
+{
+    ProfileDocument document(file);
+    const QByteArray changed = document.withEntry(entry.section, entry.key, entry.value);
+    if (!document.changeLostText())
+        return changed;
+    return ProfileDocument(gbkFileAsUtf8(file)).withEntry(entry.section, entry.key, entry.value);
+}
+
 // New content goes to a new file in the same folder, which then takes the
 // old one's name: a failure at any point leaves the old file whole.
 bool replaceFile(const QString& path, const QByteArray& bytes)
@@ -86,7 +98,7 @@ bool writeProfileEntries(const QList<ProfileEntry>& entries, const QString& path
             continue;
         }
         anyTaken = true;
-        updated = ProfileDocument(updated).withEntry(entry.section, entry.key, entry.value);
+        updated = withEntry(updated, entry);
     }
     // With every entry refused a missing file stays missing.
     if (!anyTaken || (info.exists() && updated == current))

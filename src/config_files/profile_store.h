@@ -5,7 +5,8 @@
 
 // Profile (INI) files, one key at a time. Files are GBK text with CR LF
 // unless they begin with a UTF-8 or UTF-16 byte-order mark, in which case
-// they are read and written back in that encoding.
+// they are read and written back in that encoding. A GBK file that is to
+// take a name or value GBK cannot hold is written as UTF-8 with a mark.
 
 // The value of key in section, up to its first NUL, blanks (spaces, tabs)
 // trimmed, whole whatever its length; "<NO>" when the file, the section or
