@@ -1,4 +1,6 @@
 #include "config_files/profile_store.h"
+#include "support/file_size_limit.h"
+#include "support/unprivileged_run.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +12,7 @@
 #include <QThread>
 #include <QtTest>
 
+#include <cstring>
 #include <unistd.h>
 
 namespace {
@@ -113,9 +116,12 @@ private slots:
     void writeRefusedUnderAFile();
     void writeRefusedOnFolder();
     void writeRefusedOnReadOnlyFile();
-    void writeRefusedInReadOnlyFolder();
+    void readOnlyFolderWritesTheFileInPlace();
+    void readOnlyFolderOnAFullDiskKeepsTheOldFile();
     void writeRefusedForLineBreaks_data();
     void writeRefusedForLineBreaks();
+    void fullDiskLeavesTheOldFile_data();
+    void fullDiskLeavesTheOldFile();
 
     void killedWriterLeavesOldOrNewFile();
 
@@ -536,7 +542,10 @@ void ProfileStoreTest::handlesTenMegabyteFile()
 
 void ProfileStoreTest::writeRefusedWhenFolderMissing()
 {
-    QVERIFY(!writeProfileString("S", "k", "v", pathOf("missing/x.ini")));
+    ProfileWriteFailure failure;
+    QVERIFY(!writeProfileString("S", "k", "v", pathOf("missing/x.ini"), &failure));
+    QCOMPARE(failure.cause, ProfileWriteFailure::Cause::CannotCreate);
+    QCOMPARE(failure.systemError, QString::fromLocal8Bit(std::strerror(ENOENT)));
     QVERIFY(!QFileInfo::exists(pathOf("missing")));
     QCOMPARE(QDir(dir_->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
 }
@@ -551,7 +560,9 @@ void ProfileStoreTest::writeRefusedUnderAFile()
 void ProfileStoreTest::writeRefusedOnFolder()
 {
     QVERIFY(QDir(dir_->path()).mkdir("folder.ini"));
-    QVERIFY(!writeProfileString("S", "k", "v", pathOf("folder.ini")));
+    ProfileWriteFailure failure;
+    QVERIFY(!writeProfileString("S", "k", "v", pathOf("folder.ini"), &failure));
+    QCOMPARE(failure.cause, ProfileWriteFailure::Cause::NotAFile);
     QVERIFY(QFileInfo(pathOf("folder.ini")).isDir());
     QCOMPARE(QDir(pathOf("folder.ini")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList());
@@ -562,27 +573,59 @@ void ProfileStoreTest::writeRefusedOnReadOnlyFile()
     const QString path = fileWith("[S]\r\nk=v\r\n");
     const auto readOnly = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
     QVERIFY(QFile::setPermissions(path, readOnly));
-    QVERIFY(!writeProfileString("S", "k", "w", path));
+    ProfileWriteFailure failure;
+    QVERIFY(!writeProfileString("S", "k", "w", path, &failure));
+    QCOMPARE(failure.cause, ProfileWriteFailure::Cause::ReadOnlyFile);
+    QVERIFY(!failure.systemError.isEmpty());
     QVERIFY(!writeProfileString("T", "", "", path));
     QCOMPARE(contentOf(path), QByteArray("[S]\r\nk=v\r\n"));
     QVERIFY(!(QFileInfo(path).permissions() & QFileDevice::WriteOwner));
     QCOMPARE(readProfileString("S", "k", path), QStringLiteral("v"));
 }
 
-void ProfileStoreTest::writeRefusedInReadOnlyFolder()
+// The one-step replacement needs a new file beside the old one. A folder
+// that refuses it still lets a writable file be written in place; a new
+// file there is refused with the system's reason.
+void ProfileStoreTest::readOnlyFolderWritesTheFileInPlace()
 {
-    if (::geteuid() == 0)
-        QSKIP("folder permissions do not bind root");
-    const QString path = fileWith("[S]\r\nk=v\r\n");
+    RUN_AS_NOBODY_WHEN_ROOT();
+    const QString path = fileWith("[S]\r\nk=v\r\n; other\r\n");
     const auto readOnly = QFileDevice::ReadOwner | QFileDevice::ExeOwner;
     QVERIFY(QFile::setPermissions(dir_->path(), readOnly));
-    const bool existingWritten = writeProfileString("S", "k", "w", path);
-    const bool newWritten = writeProfileString("S", "k", "w", pathOf("new.ini"));
+    ProfileWriteFailure existingFailure;
+    ProfileWriteFailure newFailure;
+    const bool existingWritten = writeProfileEntries({{"S", "k", "w"}, {"T", "x", "1"}}, path, &existingFailure);
+    const bool newWritten = writeProfileString("S", "k", "w", pathOf("new.ini"), &newFailure);
     QFile::setPermissions(dir_->path(), readOnly | QFileDevice::WriteOwner);
-    QVERIFY(!existingWritten);
+    QVERIFY(existingWritten);
+    QCOMPARE(contentOf(path), QByteArray("[S]\r\nk=w\r\n; other\r\n[T]\r\nx=1\r\n"));
     QVERIFY(!newWritten);
-    QCOMPARE(contentOf(path), QByteArray("[S]\r\nk=v\r\n"));
+    QCOMPARE(newFailure.cause, ProfileWriteFailure::Cause::CannotCreate);
+    QCOMPARE(newFailure.systemError, QString::fromLocal8Bit(std::strerror(EACCES)));
     QVERIFY(!QFileInfo::exists(pathOf("new.ini")));
+    QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"test.ini"});
+}
+
+// Written in place, the file is cut before the new content goes in; when
+// the disk is full the old content, still at hand, goes back.
+void ProfileStoreTest::readOnlyFolderOnAFullDiskKeepsTheOldFile()
+{
+    RUN_AS_NOBODY_WHEN_ROOT();
+    const QByteArray before = "[S]\r\nk=v\r\n";
+    const QString path = fileWith(before);
+    const auto readOnly = QFileDevice::ReadOwner | QFileDevice::ExeOwner;
+    QVERIFY(QFile::setPermissions(dir_->path(), readOnly));
+    ProfileWriteFailure failure;
+    bool written = true;
+    {
+        const FileSizeLimit full{rlim_t(before.size())};
+        written = writeProfileString("S", "k", "a value longer than the old one", path, &failure);
+    }
+    QFile::setPermissions(dir_->path(), readOnly | QFileDevice::WriteOwner);
+    QVERIFY(!written);
+    QCOMPARE(failure.cause, ProfileWriteFailure::Cause::CannotWrite);
+    QCOMPARE(failure.systemError, QString::fromLocal8Bit(std::strerror(EFBIG)));
+    QCOMPARE(contentOf(path), before);
 }
 
 void ProfileStoreTest::writeRefusedForLineBreaks_data()
@@ -602,8 +645,44 @@ void ProfileStoreTest::writeRefusedForLineBreaks()
     QFETCH(QString, key);
     QFETCH(QString, value);
     const QString path = fileWith("[S]\r\nk=v\r\n");
-    QVERIFY(!writeProfileString(section, key, value, path));
+    ProfileWriteFailure failure;
+    QVERIFY(!writeProfileString(section, key, value, path, &failure));
+    QCOMPARE(failure.cause, ProfileWriteFailure::Cause::LineBreak);
     QCOMPARE(contentOf(path), QByteArray("[S]\r\nk=v\r\n"));
+}
+
+void ProfileStoreTest::fullDiskLeavesTheOldFile_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<int>("room");
+    QTest::newRow("new file, no room") << QByteArray() << 0;
+    QTest::newRow("new file, room for a part") << QByteArray() << 5;
+    QTest::newRow("old file, no room") << QByteArray("[S]\r\nk=v\r\n") << 0;
+    QTest::newRow("old file, room for the old size") << QByteArray("[S]\r\nk=v\r\n") << 10;
+}
+
+// The disk fills up while the new content is written: the old file stays
+// as it was (a missing file stays missing), and the caller hears why.
+void ProfileStoreTest::fullDiskLeavesTheOldFile()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(int, room);
+    const QString path = before.isEmpty() ? pathOf("new.ini") : fileWith(before);
+    bool written = true;
+    ProfileWriteFailure failure;
+    {
+        const FileSizeLimit full{rlim_t(room)};
+        QVERIFY(full.isActive());
+        written = writeProfileEntries({{"S", "k", "a longer value"}, {"T", "x", "1"}}, path, &failure);
+    }
+    QVERIFY(!written);
+    QCOMPARE(failure.cause, ProfileWriteFailure::Cause::CannotWrite);
+    QCOMPARE(failure.systemError, QString::fromLocal8Bit(std::strerror(EFBIG)));
+    if (before.isEmpty())
+        QVERIFY(!QFileInfo::exists(path));
+    else
+        QCOMPARE(contentOf(path), before);
+    QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden).size(), before.isEmpty() ? 0 : 1);
 }
 
 void ProfileStoreTest::killedWriterLeavesOldOrNewFile()

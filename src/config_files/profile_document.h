@@ -22,6 +22,8 @@ class ProfileDocument {
 public:
     explicit ProfileDocument(QByteArray bytes);
 
+    bool hasSection(const QString& section) const;
+
     // The value as stored (untrimmed), or nothing when the section or key is missing.
     std::optional<QString> storedValue(const QString& section, const QString& key) const;
 
