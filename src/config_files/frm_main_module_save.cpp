@@ -55,12 +55,12 @@ QString saveFilePath(FrmMain& w)
 // Each save replaces the file once, so a crash never leaves half a parameter set.
 void FrmMain::writeall()
 {
-    writeProfileEntries(placeholderEntries(), placeholderFilePath(*this));
+    saveProfileEntries(*this, placeholderEntries(), placeholderFilePath(*this));
 }
 
 void FrmMain::Command8_Click()
 {
-    writeProfileEntries(editorEntries(*this), saveFilePath(*this));
+    saveProfileEntries(*this, editorEntries(*this), saveFilePath(*this));
 }
 
 void writeallThenSave(FrmMain& window)
@@ -68,9 +68,9 @@ void writeallThenSave(FrmMain& window)
     const QString placeholderPath = placeholderFilePath(window);
     const QString savePath = saveFilePath(window);
     if (savePath == placeholderPath) {
-        writeProfileEntries(placeholderEntries() + editorEntries(window), savePath);
+        saveProfileEntries(window, placeholderEntries() + editorEntries(window), savePath);
         return;
     }
-    writeProfileEntries(placeholderEntries(), placeholderPath);
-    writeProfileEntries(editorEntries(window), savePath);
+    saveProfileEntries(window, placeholderEntries(), placeholderPath);
+    saveProfileEntries(window, editorEntries(window), savePath);
 }
