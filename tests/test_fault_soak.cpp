@@ -688,13 +688,10 @@ void FaultSoakTest::exchangesWithFaults()
     QVERIFY2(descriptorsAfterTearDown == descriptorsAtStart,
              qPrintable(QStringLiteral("before:\n%1\nafter:\n%2")
                             .arg(descriptorsBefore.join('\n'), descriptorsAfter.join('\n'))));
-#ifdef __SANITIZE_ADDRESS__
-    // AddressSanitizer holds freed blocks back in a quarantine of up to 256 MiB,
-    // so resident memory climbs whatever the program does; its leak check at
-    // exit stands in for this one.
-    qInfo("resident memory not compared under AddressSanitizer");
-    return;
-#endif
+    if (!residentMemoryComparable) {
+        qInfo("resident memory not compared under AddressSanitizer");
+        return;
+    }
     constexpr qint64 residentMarginKiB = 2048;
     QVERIFY2(residentAtEnd - residentAfterWarmUp <= residentMarginKiB,
              qPrintable(QStringLiteral("grew by %1 KiB").arg(residentAtEnd - residentAfterWarmUp)));

@@ -198,10 +198,10 @@ void ProtocolUnexpectedBytesTest::floodDuringTheBoxKeepsMemoryFlat()
     qInfo("%d bytes during the box; resident memory %lld KiB before, %lld KiB while the box waits, %lld KiB after",
           floodBytes, residentBefore, residentDuringBox, residentAfter);
     QVERIFY(bounded(w));
-#ifdef __SANITIZE_ADDRESS__
-    qInfo("resident memory not compared under AddressSanitizer");
-    return;
-#endif
+    if (!residentMemoryComparable) {
+        qInfo("resident memory not compared under AddressSanitizer");
+        return;
+    }
     constexpr qint64 marginKiB = 3 * 1024;
     QVERIFY2(residentDuringBox - residentBefore <= marginKiB,
              qPrintable(QStringLiteral("grew by %1 KiB").arg(residentDuringBox - residentBefore)));
