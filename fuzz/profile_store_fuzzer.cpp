@@ -114,7 +114,6 @@ private:
         const QString where = shown(section) + u' ' + shown(key) + u' ' + shown(value);
         FUZZ_CHECK(value == trimProfileBlanks(value), where);
         FUZZ_CHECK(!value.contains(QChar(u'\0')), where);
-        FUZZ_CHECK(cutToGbkSize(value, kProfileValueLimit) == value, where);
     }
 
     void write(const QString& section, const QString& key, const QString& value)
@@ -129,10 +128,14 @@ private:
             return;
         }
         // Names the file cannot hold as they are may stand for other entries.
-        if (key.isEmpty() || isCleanEntry(section, key, before)) {
-            checkOthersUnchanged(section, key, valuesBefore, what);
+        // A GBK file that had to become UTF-8 decodes its odd bytes afresh.
+        const QByteArray after = fileBytes();
+        const bool reencoded = detectProfileEncoding(after) != detectProfileEncoding(before);
+        if (key.isEmpty() || isCleanEntry(section, key, after)) {
+            if (!reencoded)
+                checkOthersUnchanged(section, key, valuesBefore, what);
             if (!key.isEmpty())
-                checkReadsBack(section, key, value, before, what);
+                checkReadsBack(section, key, value, after, what);
         }
         remember(section, key);
     }
@@ -154,9 +157,9 @@ private:
     }
 
     void checkReadsBack(const QString& section, const QString& key, const QString& value,
-                        const QByteArray& before, const QString& what) const
+                        const QByteArray& after, const QString& what) const
     {
-        ProfileCodec codec(detectProfileEncoding(before));
+        ProfileCodec codec(detectProfileEncoding(after));
         const QString expected = profileValueAsRead(codec.decode(codec.encode(value)));
         const QString actual = readProfileString(section, key, path_);
         FUZZ_CHECK(actual == expected, what + QStringLiteral(" read ") + shown(actual.left(40)));
@@ -165,7 +168,7 @@ private:
     // Names the file format can hold as they are: a key is not blank and
     // holds no "=", does not begin like a comment or a section; a section
     // name holds no "]"; both survive the file's encoding.
-    static bool isCleanEntry(const QString& section, const QString& key, const QByteArray& before)
+    static bool isCleanEntry(const QString& section, const QString& key, const QByteArray& file)
     {
         const QString sectionText = trimProfileBlanks(section);
         const QString keyText = trimProfileBlanks(key);
@@ -176,7 +179,7 @@ private:
         if (sectionText.contains(u']') || keyText.isEmpty() || keyText.contains(u'=')
             || keyText.startsWith(u';') || keyText.startsWith(u'['))
             return false;
-        ProfileCodec codec(detectProfileEncoding(before));
+        ProfileCodec codec(detectProfileEncoding(file));
         return codec.decode(codec.encode(sectionText)) == sectionText
             && codec.decode(codec.encode(keyText)) == keyText;
     }

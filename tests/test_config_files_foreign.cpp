@@ -241,12 +241,15 @@ void ForeignFilesTest::badModuleFiles_data()
         << Editor{false, true, before.combo6, "64个字节", "300Bps", "1200Bps", "113.2KHz", "1"};
 
     const QString longText(100000, QChar(u'字'));
+    // Read whole; the editor's fields hold at most this many characters.
+    const int fieldLimit = QLineEdit().maxLength();
     const QByteArray longValues = gbk(QStringLiteral("[载波模块配置文件]\r\n线上波特率=%1\r\n模块地址=%2\r\n"
                                                      "[传输类型]\r\n定字节长度=0\r\n定帧长度=%3\r\n")
                                           .arg(QString(100000, u'x'), QString(100000, u'1'), longText));
     QTest::newRow("values of 100 000 characters")
         << "file" << longValues
-        << Editor{false, true, before.combo6, longText.left(1249), QString(2499, u'x'), no, no, QString(2499, u'1')};
+        << Editor{false, true, before.combo6, longText.left(fieldLimit), QString(fieldLimit, u'x'), no, no,
+                  QString(fieldLimit, u'1')};
 
     const QByteArray readable = moduleFile("0", "64个字节", "300Bps", "1200Bps", "113.2KHz", "1");
     QTest::newRow("folder") << "folder" << QByteArray() << nothingRead;

@@ -10,6 +10,7 @@
 #include "protocol/module_frames.h"
 #include "module_sim/module_simulator.h"
 #include "support/configured_module.h"
+#include "support/resident_memory.h"
 #include "support/test_seed.h"
 #include "support/window_fixture.h"
 
@@ -330,18 +331,6 @@ int openFileDescriptors(QStringList* targets = nullptr)
             *targets << entry.fileName() + QStringLiteral(" -> ") + entry.symLinkTarget();
     }
     return int(entries.size());
-}
-
-qint64 residentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
 }
 
 SimulatorOptions quickOptions()
@@ -698,13 +687,10 @@ void FaultSoakTest::exchangesWithFaults()
     QVERIFY2(descriptorsAfterTearDown == descriptorsAtStart,
              qPrintable(QStringLiteral("before:\n%1\nafter:\n%2")
                             .arg(descriptorsBefore.join('\n'), descriptorsAfter.join('\n'))));
-#ifdef __SANITIZE_ADDRESS__
-    // AddressSanitizer holds freed blocks back in a quarantine of up to 256 MiB,
-    // so resident memory climbs whatever the program does; its leak check at
-    // exit stands in for this one.
-    qInfo("resident memory not compared under AddressSanitizer");
-    return;
-#endif
+    if (!residentMemoryComparable) {
+        qInfo("resident memory not compared under AddressSanitizer");
+        return;
+    }
     constexpr qint64 residentMarginKiB = 2048;
     QVERIFY2(residentAtEnd - residentAfterWarmUp <= residentMarginKiB,
              qPrintable(QStringLiteral("grew by %1 KiB").arg(residentAtEnd - residentAfterWarmUp)));

@@ -391,9 +391,13 @@ void MainWindowTest::badFilesAndPortsAreHarmless_data()
         << QByteArray() << QByteArray("[ports]\r\nCOM1=@LINE@\r\nCOM2=/dev/does-not-exist\r\n") << QString("@FOLDER@");
     QTest::newRow("invalid GBK") << QByteArray("[\xd4\xd8\xb2\xa8\xc4\xa3\xbf\xe9\xc5\xe4\xd6\xc3\xce\xc4\xbc\xfe\xb1\xa3\xb4\xe6\xc2\xb7\xbe\xb6]\r\nPath=ab\xff\xfe" "cd\r\n")
                                  << goodPorts << QString();
-    QTest::newRow("NUL bytes") << QByteArray("[x]\r\nPath=a\0b\r\n", 14) << goodPorts << QString("<NO>");
-    QTest::newRow("long line") << QByteArray(100000, 'x') << goodPorts << QString("<NO>");
-    QTest::newRow("binary garbage") << QByteArray::fromHex("00ff13e1e2e3e4915b5d3d0d0a0a0dfffe") << goodPorts << QString("<NO>");
+    // Without its section sys.ini records nothing: the start is a first start.
+    QTest::newRow("NUL bytes") << QByteArray("[x]\r\nPath=a\0b\r\n", 14) << goodPorts << QString("@FOLDER@");
+    QTest::newRow("long line") << QByteArray(100000, 'x') << goodPorts << QString("@FOLDER@");
+    QTest::newRow("binary garbage") << QByteArray::fromHex("00ff13e1e2e3e4915b5d3d0d0a0a0dfffe") << goodPorts << QString("@FOLDER@");
+    QTest::newRow("section without Path")
+        << QByteArray("[\xd4\xd8\xb2\xa8\xc4\xa3\xbf\xe9\xc5\xe4\xd6\xc3\xce\xc4\xbc\xfe\xb1\xa3\xb4\xe6\xc2\xb7\xbe\xb6]\r\nDocument=a.ini\r\n")
+        << goodPorts << QString("<NO>");
 }
 
 void MainWindowTest::badFilesAndPortsAreHarmless()

@@ -1,4 +1,6 @@
 #include "config_files/profile_store.h"
+#include "support/file_size_limit.h"
+#include "support/unprivileged_run.h"
 #include "support/test_seed.h"
 
 #include <QDir>
@@ -11,6 +13,7 @@
 #include <QThread>
 #include <QtTest>
 
+#include <cstring>
 #include <unistd.h>
 
 namespace {
@@ -50,6 +53,11 @@ QByteArray utf16be(QStringView text)
     return encoded;
 }
 
+QByteArray utf8WithBom(const QString& text)
+{
+    return "\xEF\xBB\xBF" + text.toUtf8();
+}
+
 QByteArray contentOf(const QString& path)
 {
     QFile file(path);
@@ -84,8 +92,8 @@ private slots:
 
     void readsByTheRules_data();
     void readsByTheRules();
-    void readCutsLongValues_data();
-    void readCutsLongValues();
+    void readsLongValuesWhole_data();
+    void readsLongValuesWhole();
     void readGivesNoWithoutFile();
     void readsHandEditedFile_data();
     void readsHandEditedFile();
@@ -106,6 +114,8 @@ private slots:
     void byteOrderMarkFilesKeepTheirEncoding();
     void utf16BigEndianFileIsReadAndWritten();
     void utf16FileCutMidUnitIsNotWritten();
+    void textsBeyondGbkTurnTheFileIntoUtf8_data();
+    void textsBeyondGbkTurnTheFileIntoUtf8();
 
     void survivesBinaryGarbage();
     void readsAroundVeryLongLines();
@@ -115,9 +125,12 @@ private slots:
     void writeRefusedUnderAFile();
     void writeRefusedOnFolder();
     void writeRefusedOnReadOnlyFile();
-    void writeRefusedInReadOnlyFolder();
+    void readOnlyFolderWritesTheFileInPlace();
+    void readOnlyFolderOnAFullDiskKeepsTheOldFile();
     void writeRefusedForLineBreaks_data();
     void writeRefusedForLineBreaks();
+    void fullDiskLeavesTheOldFile_data();
+    void fullDiskLeavesTheOldFile();
 
     void killedWriterLeavesOldOrNewFile();
 
@@ -195,27 +208,24 @@ void ProfileStoreTest::readsByTheRules()
     QCOMPARE(readProfileString(section, key, fileWith(content)), expected);
 }
 
-void ProfileStoreTest::readCutsLongValues_data()
+void ProfileStoreTest::readsLongValuesWhole_data()
 {
     QTest::addColumn<QByteArray>("stored");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("ASCII") << QByteArray(3000, 'a') << QString(2499, u'a');
-    QTest::newRow("exactly the limit") << QByteArray(2499, 'a') << QString(2499, u'a');
-    QTest::newRow("double-byte character across the limit")
-        << QByteArray(2498, 'a') + "\xD6\xD0\xD6\xD0" << QString(2498, u'a');
-    QTest::newRow("double-byte character at the limit")
-        << QByteArray(2497, 'a') + "\xD6\xD0\xD6\xD0" << QString(2497, u'a') + u'中';
-    QTest::newRow("double-byte only") << QByteArray("\xD6\xD0").repeated(1300) << QString(1249, u'中');
-    QTest::newRow("blank at the cut trimmed") << QByteArray(2498, 'a') + " b" << QString(2498, u'a');
-    QTest::newRow("100000 characters") << QByteArray(100000, 'x') << QString(2499, u'x');
-    QTest::newRow("quoted, pair removed before the cut")
-        << '"' + QByteArray(3000, 'a') + '"' << QString(2499, u'a');
-    QTest::newRow("quoted, the limit inside the pair")
-        << '"' + QByteArray(2499, 'a') + '"' << QString(2499, u'a');
+    QTest::newRow("2499 bytes") << QByteArray(2499, 'a') << QString(2499, u'a');
+    QTest::newRow("3000 bytes") << QByteArray(3000, 'a') << QString(3000, u'a');
+    QTest::newRow("double-byte characters past 2499 bytes")
+        << QByteArray(2498, 'a') + "\xD6\xD0\xD6\xD0" << QString(2498, u'a') + QStringLiteral("中中");
+    QTest::newRow("double-byte only") << QByteArray("\xD6\xD0").repeated(1300) << QString(1300, u'中');
+    QTest::newRow("blank past 2499 bytes kept inside") << QByteArray(2498, 'a') + " b " << QString(2498, u'a') + " b";
+    QTest::newRow("100000 characters") << QByteArray(100000, 'x') << QString(100000, u'x');
+    QTest::newRow("quoted, 3000 bytes") << '"' + QByteArray(3000, 'a') + '"' << QString(3000, u'a');
 }
 
-void ProfileStoreTest::readCutsLongValues()
+// A folder path longer than any buffer must come back as written, or the
+// program would go on with a folder that does not exist.
+void ProfileStoreTest::readsLongValuesWhole()
 {
     QFETCH(QByteArray, stored);
     QFETCH(QString, expected);
@@ -544,6 +554,49 @@ void ProfileStoreTest::utf16FileCutMidUnitIsNotWritten()
     QCOMPARE(contentOf(path), content);
 }
 
+void ProfileStoreTest::textsBeyondGbkTurnTheFileIntoUtf8_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QByteArray>("after");
+
+    const QString emoji = QStringLiteral("/home/操作员/模块😀配置");
+    QTest::newRow("new file") << QByteArray() << "S" << "Path" << emoji
+                              << utf8WithBom(QStringLiteral("[S]\r\nPath=%1\r\n").arg(emoji));
+    const QByteArray gbkFile = gbk(QStringLiteral("; 旧\r\n[S]\r\nPath=中文\r\n[T]\r\nx=1\r\n"));
+    QTest::newRow("GBK file, accented value")
+        << gbkFile << "S" << "Path" << QStringLiteral("café-Größe")
+        << utf8WithBom(QStringLiteral("; 旧\r\n[S]\r\nPath=café-Größe\r\n[T]\r\nx=1\r\n"));
+    QTest::newRow("GBK file, new key beyond GBK")
+        << gbkFile << "T" << QStringLiteral("Größe") << "2"
+        << utf8WithBom(QStringLiteral("; 旧\r\n[S]\r\nPath=中文\r\n[T]\r\nx=1\r\nGröße=2\r\n"));
+    // GBK stays wherever it holds the text: "é" is among its pinyin letters.
+    QTest::newRow("GBK holds it") << gbkFile << "S" << "Path" << QStringLiteral("café")
+                                  << gbk(QStringLiteral("; 旧\r\n[S]\r\nPath=café\r\n[T]\r\nx=1\r\n"));
+    QTest::newRow("UTF-8 file stays UTF-8")
+        << utf8WithBom(QStringLiteral("[S]\r\nPath=😀\r\n")) << "S" << "Path" << "plain"
+        << utf8WithBom(QStringLiteral("[S]\r\nPath=plain\r\n"));
+}
+
+// A folder GBK cannot name would be written as "?" and read back as a
+// folder that does not exist.
+void ProfileStoreTest::textsBeyondGbkTurnTheFileIntoUtf8()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(QByteArray, after);
+    const QString path = before.isEmpty() ? pathOf("new.ini") : fileWith(before);
+    QVERIFY(writeProfileString(section, key, value, path));
+    QCOMPARE(contentOf(path), after);
+    QCOMPARE(readProfileString(section, key, path), value);
+    if (before.contains("[T]"))
+        QCOMPARE(readProfileString("T", "x", path), QStringLiteral("1"));
+}
+
 void ProfileStoreTest::survivesBinaryGarbage()
 {
     QRandomGenerator random = seededRandom(7);
@@ -563,7 +616,7 @@ void ProfileStoreTest::readsAroundVeryLongLines()
     const QByteArray longLine(100000, 'x');
     const QString path = fileWith("[S]\r\n" + longLine + "\r\n" + "long=" + longLine + "\r\nk=v");
     QCOMPARE(readProfileString("S", "k", path), QStringLiteral("v"));
-    QCOMPARE(readProfileString("S", "long", path), QString(2499, u'x'));
+    QCOMPARE(readProfileString("S", "long", path), QString(longLine));
     QVERIFY(writeProfileString("S", "k", "w", path));
     QCOMPARE(contentOf(path), "[S]\r\n" + longLine + "\r\n" + "long=" + longLine + "\r\nk=w");
 }
@@ -584,7 +637,10 @@ void ProfileStoreTest::handlesTenMegabyteFile()
 
 void ProfileStoreTest::writeRefusedWhenFolderMissing()
 {
-    QVERIFY(!writeProfileString("S", "k", "v", pathOf("missing/x.ini")));
+    ProfileWriteFailure failure;
+    QVERIFY(!writeProfileString("S", "k", "v", pathOf("missing/x.ini"), &failure));
+    QCOMPARE(failure.cause, ProfileWriteFailure::Cause::CannotCreate);
+    QCOMPARE(failure.systemError, QString::fromLocal8Bit(std::strerror(ENOENT)));
     QVERIFY(!QFileInfo::exists(pathOf("missing")));
     QCOMPARE(QDir(dir_->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
 }
@@ -599,7 +655,9 @@ void ProfileStoreTest::writeRefusedUnderAFile()
 void ProfileStoreTest::writeRefusedOnFolder()
 {
     QVERIFY(QDir(dir_->path()).mkdir("folder.ini"));
-    QVERIFY(!writeProfileString("S", "k", "v", pathOf("folder.ini")));
+    ProfileWriteFailure failure;
+    QVERIFY(!writeProfileString("S", "k", "v", pathOf("folder.ini"), &failure));
+    QCOMPARE(failure.cause, ProfileWriteFailure::Cause::NotAFile);
     QVERIFY(QFileInfo(pathOf("folder.ini")).isDir());
     QCOMPARE(QDir(pathOf("folder.ini")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList());
@@ -610,27 +668,59 @@ void ProfileStoreTest::writeRefusedOnReadOnlyFile()
     const QString path = fileWith("[S]\r\nk=v\r\n");
     const auto readOnly = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
     QVERIFY(QFile::setPermissions(path, readOnly));
-    QVERIFY(!writeProfileString("S", "k", "w", path));
+    ProfileWriteFailure failure;
+    QVERIFY(!writeProfileString("S", "k", "w", path, &failure));
+    QCOMPARE(failure.cause, ProfileWriteFailure::Cause::ReadOnlyFile);
+    QVERIFY(!failure.systemError.isEmpty());
     QVERIFY(!writeProfileString("T", "", "", path));
     QCOMPARE(contentOf(path), QByteArray("[S]\r\nk=v\r\n"));
     QVERIFY(!(QFileInfo(path).permissions() & QFileDevice::WriteOwner));
     QCOMPARE(readProfileString("S", "k", path), QStringLiteral("v"));
 }
 
-void ProfileStoreTest::writeRefusedInReadOnlyFolder()
+// The one-step replacement needs a new file beside the old one. A folder
+// that refuses it still lets a writable file be written in place; a new
+// file there is refused with the system's reason.
+void ProfileStoreTest::readOnlyFolderWritesTheFileInPlace()
 {
-    if (::geteuid() == 0)
-        QSKIP("folder permissions do not bind root");
-    const QString path = fileWith("[S]\r\nk=v\r\n");
+    RUN_AS_NOBODY_WHEN_ROOT();
+    const QString path = fileWith("[S]\r\nk=v\r\n; other\r\n");
     const auto readOnly = QFileDevice::ReadOwner | QFileDevice::ExeOwner;
     QVERIFY(QFile::setPermissions(dir_->path(), readOnly));
-    const bool existingWritten = writeProfileString("S", "k", "w", path);
-    const bool newWritten = writeProfileString("S", "k", "w", pathOf("new.ini"));
+    ProfileWriteFailure existingFailure;
+    ProfileWriteFailure newFailure;
+    const bool existingWritten = writeProfileEntries({{"S", "k", "w"}, {"T", "x", "1"}}, path, &existingFailure);
+    const bool newWritten = writeProfileString("S", "k", "w", pathOf("new.ini"), &newFailure);
     QFile::setPermissions(dir_->path(), readOnly | QFileDevice::WriteOwner);
-    QVERIFY(!existingWritten);
+    QVERIFY(existingWritten);
+    QCOMPARE(contentOf(path), QByteArray("[S]\r\nk=w\r\n; other\r\n[T]\r\nx=1\r\n"));
     QVERIFY(!newWritten);
-    QCOMPARE(contentOf(path), QByteArray("[S]\r\nk=v\r\n"));
+    QCOMPARE(newFailure.cause, ProfileWriteFailure::Cause::CannotCreate);
+    QCOMPARE(newFailure.systemError, QString::fromLocal8Bit(std::strerror(EACCES)));
     QVERIFY(!QFileInfo::exists(pathOf("new.ini")));
+    QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"test.ini"});
+}
+
+// Written in place, the file is cut before the new content goes in; when
+// the disk is full the old content, still at hand, goes back.
+void ProfileStoreTest::readOnlyFolderOnAFullDiskKeepsTheOldFile()
+{
+    RUN_AS_NOBODY_WHEN_ROOT();
+    const QByteArray before = "[S]\r\nk=v\r\n";
+    const QString path = fileWith(before);
+    const auto readOnly = QFileDevice::ReadOwner | QFileDevice::ExeOwner;
+    QVERIFY(QFile::setPermissions(dir_->path(), readOnly));
+    ProfileWriteFailure failure;
+    bool written = true;
+    {
+        const FileSizeLimit full{rlim_t(before.size())};
+        written = writeProfileString("S", "k", "a value longer than the old one", path, &failure);
+    }
+    QFile::setPermissions(dir_->path(), readOnly | QFileDevice::WriteOwner);
+    QVERIFY(!written);
+    QCOMPARE(failure.cause, ProfileWriteFailure::Cause::CannotWrite);
+    QCOMPARE(failure.systemError, QString::fromLocal8Bit(std::strerror(EFBIG)));
+    QCOMPARE(contentOf(path), before);
 }
 
 void ProfileStoreTest::writeRefusedForLineBreaks_data()
@@ -650,8 +740,44 @@ void ProfileStoreTest::writeRefusedForLineBreaks()
     QFETCH(QString, key);
     QFETCH(QString, value);
     const QString path = fileWith("[S]\r\nk=v\r\n");
-    QVERIFY(!writeProfileString(section, key, value, path));
+    ProfileWriteFailure failure;
+    QVERIFY(!writeProfileString(section, key, value, path, &failure));
+    QCOMPARE(failure.cause, ProfileWriteFailure::Cause::LineBreak);
     QCOMPARE(contentOf(path), QByteArray("[S]\r\nk=v\r\n"));
+}
+
+void ProfileStoreTest::fullDiskLeavesTheOldFile_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<int>("room");
+    QTest::newRow("new file, no room") << QByteArray() << 0;
+    QTest::newRow("new file, room for a part") << QByteArray() << 5;
+    QTest::newRow("old file, no room") << QByteArray("[S]\r\nk=v\r\n") << 0;
+    QTest::newRow("old file, room for the old size") << QByteArray("[S]\r\nk=v\r\n") << 10;
+}
+
+// The disk fills up while the new content is written: the old file stays
+// as it was (a missing file stays missing), and the caller hears why.
+void ProfileStoreTest::fullDiskLeavesTheOldFile()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(int, room);
+    const QString path = before.isEmpty() ? pathOf("new.ini") : fileWith(before);
+    bool written = true;
+    ProfileWriteFailure failure;
+    {
+        const FileSizeLimit full{rlim_t(room)};
+        QVERIFY(full.isActive());
+        written = writeProfileEntries({{"S", "k", "a longer value"}, {"T", "x", "1"}}, path, &failure);
+    }
+    QVERIFY(!written);
+    QCOMPARE(failure.cause, ProfileWriteFailure::Cause::CannotWrite);
+    QCOMPARE(failure.systemError, QString::fromLocal8Bit(std::strerror(EFBIG)));
+    if (before.isEmpty())
+        QVERIFY(!QFileInfo::exists(path));
+    else
+        QCOMPARE(contentOf(path), before);
+    QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden).size(), before.isEmpty() ? 0 : 1);
 }
 
 void ProfileStoreTest::killedWriterLeavesOldOrNewFile()

@@ -23,6 +23,7 @@ private slots:
     void writeWithPortClosed();
     void requestsRunAtComboRate();
     void writeWithoutOptionKeepsLastType();
+    void writeWithoutAnyTypeSendsNothing();
 };
 
 void ProtocolRequestsTest::firstReadRequest()
@@ -236,6 +237,21 @@ void ProtocolRequestsTest::writeWithoutOptionKeepsLastType()
     ui(w).Option1->setChecked(false);
     w.Command1_Click();
     QCOMPARE(open.sent(32).mid(4, 2), QByteArray::fromHex("0110"));
+}
+
+// Before any write there is no type to keep: the frame would lack its type byte.
+void ProtocolRequestsTest::writeWithoutAnyTypeSendsNothing()
+{
+    OpenWindow open;
+    FrmMain& w = open.w();
+    ui(w).Option2->setAutoExclusive(false);
+    ui(w).Option2->setChecked(false);
+    w.Command1_Click();
+    QCOMPARE(open.fixture.platform.boxes.size(), 1);
+    QCOMPARE(open.fixture.platform.boxes[0].text, QStringLiteral(" 请选择传输类型  ！"));
+    QCOMPARE(open.fixture.platform.boxes[0].title, QStringLiteral("提示"));
+    QVERIFY(open.line().read(200).isEmpty());
+    QVERIFY(!ui(w).Timer4->isActive() && !w.session().reception().writePending());
 }
 
 QTEST_MAIN(ProtocolRequestsTest)

@@ -1,5 +1,6 @@
 // Bytes the protocol does not expect, and bytes that come the way a real
 // line brings them: a few at a time, during a beep, or as an endless stream.
+#include "support/resident_memory.h"
 #include "support/test_seed.h"
 #include "test_protocol_helpers.h"
 
@@ -74,6 +75,9 @@ private slots:
     void init() { bytesRandom = seededRandom(606); }
     void replyPacedByTheLine();
     void bytesDuringTheBoxGetTheirOwnEvent();
+    void bytesBeyondTheReceiveBufferDuringTheBoxAreDropped();
+    void floodDuringTheBoxKeepsMemoryFlat_data();
+    void floodDuringTheBoxKeepsMemoryFlat();
     void garbageInsteadOfAReply();
     void replyLongerThan34Bytes();
     void bytesWithNoRequestStayBounded();
@@ -122,6 +126,93 @@ void ProtocolUnexpectedBytesTest::bytesDuringTheBoxGetTheirOwnEvent()
     QCOMPARE(w.session().reception().received(), QStringLiteral("0102"));
     QCOMPARE(w.serialPort().inBufferCount(), 0);
     QCOMPARE(open.fixture.platform.boxes.size(), 1);
+}
+
+// While the box waits the control holds what its receive buffer takes, the
+// first 68 bytes, and loses the rest, as a serial control does.
+void ProtocolUnexpectedBytesTest::bytesBeyondTheReceiveBufferDuringTheBoxAreDropped()
+{
+    OpenWindow open;
+    FrmMain& w = open.w();
+    w.Command1_Click();
+    const QByteArray request = open.sent(32);
+    QByteArray stream;
+    for (int i = 0; i < 100; ++i)
+        stream += char(i);
+    int waitingDuringBox = -1;
+    open.fixture.platform.onMessageBox = [&](const RecordingPlatform::Box&) {
+        for (int i = 0; i < stream.size(); i += 10) {
+            open.line().write(stream.mid(i, 10));
+            open.fixture.pump(5);
+        }
+        open.fixture.pump(100);
+        waitingDuringBox = w.serialPort().inBufferCount();
+    };
+    QVERIFY(open.receive(request));
+    QCOMPARE(waitingDuringBox, 68);
+    QVERIFY(open.fixture.waitFor([&] { return open.events == 2; }));
+    open.fixture.pump(200);
+    QCOMPARE(open.events, 2);
+    QCOMPARE(w.serialPort().inBufferCount(), 0);
+    QCOMPARE(w.session().reception().received(), QString::fromLatin1(stream.left(68).toHex().toUpper()));
+    QCOMPARE(open.fixture.platform.boxes.size(), 1);
+}
+
+void ProtocolUnexpectedBytesTest::floodDuringTheBoxKeepsMemoryFlat_data()
+{
+    QTest::addColumn<bool>("unconfigured");
+    QTest::newRow("write confirmed") << false;
+    QTest::newRow("module not configured") << true;
+}
+
+// A line that keeps bringing bytes, one at a time as a slow line does, while
+// the operator leaves a box of the receive handler open.
+void ProtocolUnexpectedBytesTest::floodDuringTheBoxKeepsMemoryFlat()
+{
+    QFETCH(bool, unconfigured);
+    const int floodBytes = qEnvironmentVariableIntValue("CARRIER_FLOOD_BYTES") > 0
+        ? qEnvironmentVariableIntValue("CARRIER_FLOOD_BYTES") : 20000;
+    OpenWindow open;
+    FrmMain& w = open.w();
+    QByteArray answer;
+    if (unconfigured) {
+        w.lick_Click();
+        open.sent(7);
+        answer = ::unconfiguredReply();
+    } else {
+        w.Command1_Click();
+        answer = open.sent(32);
+    }
+    qint64 residentBefore = 0;
+    qint64 residentDuringBox = 0;
+    open.fixture.platform.onMessageBox = [&](const RecordingPlatform::Box&) {
+        // The first bytes warm up whatever the line and the event loop allocate once.
+        for (int i = 0; i < floodBytes + 1000; ++i) {
+            if (i == 1000)
+                residentBefore = residentKiB();
+            open.line().write(QByteArray(1, char(i)));
+            QCoreApplication::processEvents();
+        }
+        open.fixture.pump(100);
+        residentDuringBox = residentKiB();
+        QVERIFY(w.serialPort().inBufferCount() <= 68);
+    };
+    QVERIFY(open.receive(answer));
+    QCOMPARE(open.fixture.platform.boxes.size(), 1);
+    QVERIFY(open.fixture.waitFor([&] { return open.events == 2 && w.serialPort().inBufferCount() == 0; }));
+    const qint64 residentAfter = residentKiB();
+    qInfo("%d bytes during the box; resident memory %lld KiB before, %lld KiB while the box waits, %lld KiB after",
+          floodBytes, residentBefore, residentDuringBox, residentAfter);
+    QVERIFY(bounded(w));
+    if (!residentMemoryComparable) {
+        qInfo("resident memory not compared under AddressSanitizer");
+        return;
+    }
+    constexpr qint64 marginKiB = 3 * 1024;
+    QVERIFY2(residentDuringBox - residentBefore <= marginKiB,
+             qPrintable(QStringLiteral("grew by %1 KiB").arg(residentDuringBox - residentBefore)));
+    QVERIFY2(residentAfter - residentBefore <= marginKiB,
+             qPrintable(QStringLiteral("grew by %1 KiB").arg(residentAfter - residentBefore)));
 }
 
 void ProtocolUnexpectedBytesTest::garbageInsteadOfAReply()

@@ -95,6 +95,8 @@ private slots:
     void ratesReachTheDevice();
     void refusedSettingsKeepLastWorking_data();
     void refusedSettingsKeepLastWorking();
+    void typedRatesRefusedOnlyInTheStatusBar();
+    void leavingCombo1WithARefusedRateShowsTheBox();
     void refusedMenuSettingsKeepOpenPort();
     void failedReopeningLeavesPortClosed();
     void lostPortClosesAndCanReopen();
@@ -302,7 +304,8 @@ void SerialLinkTest::menuSettings()
     if (refused) {
         QCOMPARE(fixture.platform.boxes[0].title, appTitle);
         QCOMPARE(fixture.platform.boxes[0].icon, Platform::Icon::None);
-        QVERIFY(fixture.platform.boxes[0].text.contains(menu == "stop" ? "1.5" : "4 data bits"));
+        QVERIFY(fixture.platform.boxes[0].text.contains(menu == "stop" ? QStringLiteral("1.5 位停止位")
+                                                                        : QStringLiteral("4 位数据位")));
         // The mark stays on the item in force.
         QVERIFY(menu == "stop" ? ui(w).mnuStopSel[0]->isChecked() : ui(w).mnuDataBSel[8]->isChecked());
     }
@@ -389,7 +392,7 @@ void SerialLinkTest::refusedSettingsKeepLastWorking_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("named");
     QTest::newRow("not a rate") << "fast" << "fast";
-    QTest::newRow("empty") << "" << "No baud rate";
+    QTest::newRow("empty") << "" << QStringLiteral("没有给出波特率");
     QTest::newRow("negative") << "-9600" << "-9600";
     QTest::newRow("beyond any counter") << "99999999999" << "99999999999";
 }
@@ -415,6 +418,75 @@ void SerialLinkTest::refusedSettingsKeepLastWorking()
     QCOMPARE(fixture.platform.boxes[0].title, appTitle);
     QCOMPARE(fixture.platform.boxes[0].icon, Platform::Icon::None);
     QVERIFY2(fixture.platform.boxes[0].text.contains(named), qPrintable(fixture.platform.boxes[0].text));
+    QVERIFY(fixture.platform.boxes[0].text.startsWith(QStringLiteral("串口设置“%1,n,8,1”不可用：").arg(typed)));
+}
+
+// On the way to "4800" the field is empty for a moment, and "4800x" is a
+// slip of the finger: neither may stop the operator with a box.
+void SerialLinkTest::typedRatesRefusedOnlyInTheStatusBar()
+{
+    WindowFixture fixture;
+    QVERIFY(fixture.start());
+    FrmMain& w = fixture.window();
+    fixture.openPort();
+    fixture.platform.clear();
+    QLineEdit* field = ui(w).Combo1->lineEdit();
+
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QCOMPARE(ui(w).Combo1->currentText(), QString());
+    QCOMPARE(w.serialPort().settings(), QStringLiteral("1200,n,8,1"));
+    QCOMPARE(w.panelText(6), QStringLiteral("串口设置“,n,8,1”不可用：没有给出波特率"));
+
+    QStringList applied;
+    for (const QChar digit : QStringLiteral("4800")) {
+        QTest::keyClick(field, digit.toLatin1());
+        applied << w.serialPort().settings();
+    }
+    QCOMPARE(applied, (QStringList{"4,n,8,1", "48,n,8,1", "480,n,8,1", "4800,n,8,1"}));
+    QCOMPARE(fixture.line(1).baudRate(), 4800);
+    QVERIFY(w.panelText(6).isEmpty());
+
+    QTest::keyClick(field, Qt::Key_X);
+    QCOMPARE(w.serialPort().settings(), QStringLiteral("4800,n,8,1"));
+    QCOMPARE(w.panelText(6), QStringLiteral("串口设置“4800x,n,8,1”不可用：波特率“4800x”不是正整数"));
+    QCOMPARE(w.panelText(3), QStringLiteral("4800,n,8,1"));
+    QVERIFY(fixture.platform.boxes.isEmpty());
+    QVERIFY(w.serialPort().portOpen());
+
+    // What the panel shows since is not the typing's to take away.
+    w.setPanelText(6, QStringLiteral("  写器件成功 "));
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QCOMPARE(w.panelText(6), QStringLiteral("  写器件成功 "));
+    QVERIFY(fixture.platform.boxes.isEmpty());
+}
+
+void SerialLinkTest::leavingCombo1WithARefusedRateShowsTheBox()
+{
+    WindowFixture fixture;
+    QVERIFY(fixture.start());
+    FrmMain& w = fixture.window();
+    fixture.openPort();
+    fixture.platform.clear();
+    QLineEdit* field = ui(w).Combo1->lineEdit();
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("fast"));
+    QVERIFY(fixture.platform.boxes.isEmpty());
+
+    QTest::keyClick(field, Qt::Key_Return);
+    QCOMPARE(fixture.platform.boxes.size(), 1);
+    QCOMPARE(fixture.platform.boxes[0].text, QStringLiteral("串口设置“fast,n,8,1”不可用：波特率“fast”不是正整数"));
+    QCOMPARE(fixture.platform.boxes[0].title, appTitle);
+    QVERIFY(w.panelText(6).isEmpty());
+    QCOMPARE(w.serialPort().settings(), QStringLiteral("1200,n,8,1"));
+
+    // Said once: leaving again without typing raises nothing.
+    emit field->editingFinished();
+    QCOMPARE(fixture.platform.boxes.size(), 1);
+
+    // A rate the program puts there is judged at once, as before.
+    w.setListText(ui(w).Combo1, QString());
+    QCOMPARE(fixture.platform.boxes.size(), 2);
 }
 
 void SerialLinkTest::refusedMenuSettingsKeepOpenPort()
@@ -470,7 +542,10 @@ void SerialLinkTest::lostPortClosesAndCanReopen()
     QVERIFY2(used < 0.4, qPrintable(QStringLiteral("%1 s of processor time").arg(used)));
 
     QCOMPARE(fixture.platform.boxes.size(), 1);
-    QVERIFY(fixture.platform.boxes[0].text.startsWith(QStringLiteral("串口1  已断开 .\r\n")));
+    // The window's words, then the control's, then the system's own.
+    const QString lost = QStringLiteral("串口1  已断开 .\r\nCOM1 (%1) 已断开：").arg(fixture.filePath("com1"));
+    QVERIFY2(fixture.platform.boxes[0].text.startsWith(lost), qPrintable(fixture.platform.boxes[0].text));
+    QVERIFY(fixture.platform.boxes[0].text.size() > lost.size());
     QCOMPARE(fixture.platform.boxes[0].title, appTitle);
     verifyClosedLayout(w);
     QVERIFY(!ui(w).Timer4->isActive());

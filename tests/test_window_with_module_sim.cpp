@@ -49,6 +49,7 @@ public:
     explicit Bench(const ModuleState& state = moduleAt9600(), const SimulatorOptions& options = quickOptions())
         : module(state, options)
     {
+        module.setLogSink([this](const QString& line) { moduleLog.append(line); });
     }
 
     bool start()
@@ -105,11 +106,39 @@ public:
         ui(w()).DA_Address->setText(address);
     }
 
+    // Frames the module has heard, one line each.
+    QStringList heard()
+    {
+        return moduleLog.filter(QStringLiteral(" <- "));
+    }
+
     // Declared first: the window lets go of the line before the module drops it.
     ModuleSimulator module;
     WindowFixture fixture;
     QList<QStringList> shownAfterEvent;
+    QStringList moduleLog;
 };
+
+// A refused write: one box of its own naming the field, nothing on the
+// line, nothing armed, and the module as it was.
+void checkNothingWritten(Bench& bench, const QString& field)
+{
+    FrmMain& w = bench.w();
+    QCOMPARE(bench.heard(), QStringList());
+    QCOMPARE(bench.events(), 0);
+    QCOMPARE(bench.module.state(), moduleAt9600());
+    QVERIFY(!ui(w).Timer4->isActive() && !ui(w).Timer3->isActive());
+    QVERIFY(!w.session().reception().writePending());
+    QVERIFY(!bench.platform().boxes.isEmpty());
+    const RecordingPlatform::Box box = bench.platform().boxes.last();
+    QVERIFY2(box.text.contains(field), qPrintable(box.text));
+    QCOMPARE(box.title, promptTitle);
+    QCOMPARE(box.icon, Platform::Icon::Information);
+
+    // The module still answers at its own rate with its own values.
+    QVERIFY(bench.clickAndWait(ui(w).lick));
+    QCOMPARE(bench.shownValues(), moduleAt9600Values);
+}
 
 } // namespace
 
@@ -134,6 +163,12 @@ private slots:
     void silentModuleEndsInTheTimeOut_data();
     void silentModuleEndsInTheTimeOut();
     void hangUpClosesThePort();
+
+    void refusedListValueSendsNothing_data();
+    void refusedListValueSendsNothing();
+    void listTextWithoutCodeSendsNothing_data();
+    void listTextWithoutCodeSendsNothing();
+    void importedLengthWithoutCodeSendsNothing();
 };
 
 void WindowWithModuleTest::readAtTheModuleRateShowsItsValues()
@@ -458,6 +493,96 @@ void WindowWithModuleTest::hangUpClosesThePort()
     QCOMPARE(ui(w).Command7->text(), QStringLiteral("打开串口"));
     QVERIFY(!ui(w).lick->isEnabled());
     QVERIFY(!ui(w).Command1->isEnabled());
+    QVERIFY(!ui(w).Timer4->isActive());
+}
+
+void WindowWithModuleTest::refusedListValueSendsNothing_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("field");
+    const QString byteLength = QStringLiteral("定字节长度");
+    for (const char* text : {"300个字节", "-1个字节", "-0.6个字节", "&H100个字节", "12345678901234567890个字节"})
+        QTest::addRow("Combo6 %s", text) << "Combo6" << QString::fromUtf8(text) << byteLength;
+    for (const char* text : {"-100Bps", "255.500Bps"})
+        QTest::addRow("Combo3 %s", text) << "Combo3" << QString::fromUtf8(text) << QStringLiteral("线上波特率");
+}
+
+// Add0 refuses the value and leaves the code empty: the frame would lose a
+// byte and every later field would move.
+void WindowWithModuleTest::refusedListValueSendsNothing()
+{
+    QFETCH(QString, list);
+    QFETCH(QString, text);
+    QFETCH(QString, field);
+    Bench bench;
+    QVERIFY(bench.start());
+    FrmMain& w = bench.w();
+    bench.setEditor(QStringLiteral("64个字节"), QStringLiteral("500Bps"), QStringLiteral("4800Bps"),
+                    QStringLiteral("140.2KHz"), QStringLiteral("300"));
+    if (list == QLatin1String("Combo6"))
+        ui(w).Option1->setChecked(true);
+    w.setListText(w.findChild<QComboBox*>(list), text);
+    bench.platform().clear();
+
+    bench.clickAndLetTimePass(ui(w).Command1);
+    checkNothingWritten(bench, field);
+}
+
+void WindowWithModuleTest::listTextWithoutCodeSendsNothing_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("withCode");
+    QTest::addColumn<QString>("withoutCode");
+    QTest::addColumn<QString>("field");
+    QTest::newRow("Combo7") << "Combo7" << QStringLiteral("64个字节") << QStringLiteral("1024个字节")
+                            << QStringLiteral("定帧长度");
+    QTest::newRow("Combo4") << "Combo4" << "2400Bps" << "19200Bps" << QStringLiteral("串口波特率");
+    QTest::newRow("Combo5") << "Combo5" << "88.5kHz" << "88.6kHz" << QStringLiteral("频点");
+}
+
+// The list keeps the code of the text before: the module would take over a
+// value the window no longer shows, and the write would be confirmed.
+void WindowWithModuleTest::listTextWithoutCodeSendsNothing()
+{
+    QFETCH(QString, list);
+    QFETCH(QString, withCode);
+    QFETCH(QString, withoutCode);
+    QFETCH(QString, field);
+    Bench bench;
+    QVERIFY(bench.start());
+    FrmMain& w = bench.w();
+    QComboBox* combo = w.findChild<QComboBox*>(list);
+    w.setListText(combo, withCode);
+    w.setListText(combo, withoutCode);
+    QVERIFY(bench.platform().boxes.isEmpty());
+
+    bench.clickAndLetTimePass(ui(w).Command1);
+    QCOMPARE(bench.platform().boxes.size(), 1);
+    checkNothingWritten(bench, field);
+}
+
+// A module may hold a frame length the list does not offer; "参数导入" puts
+// its text into the list, where it has no code.
+void WindowWithModuleTest::importedLengthWithoutCodeSendsNothing()
+{
+    ModuleState state = moduleAt9600();
+    state.typeCode = 0x02;
+    state.lengthCode = 0x0A;
+    Bench bench(state);
+    QVERIFY(bench.start());
+    FrmMain& w = bench.w();
+    QVERIFY(bench.clickAndWait(ui(w).lick));
+    w.Command2_Click();
+    QCOMPARE(ui(w).Combo7->currentText(), QStringLiteral("1024个字节"));
+    QVERIFY(ui(w).Option2->isChecked());
+    bench.moduleLog.clear();
+
+    bench.clickAndLetTimePass(ui(w).Command1);
+    QCOMPARE(bench.platform().boxes.size(), 1);
+    QVERIFY(bench.platform().boxes[0].text.contains(QStringLiteral("定帧长度")));
+    QCOMPARE(bench.heard(), QStringList());
+    QCOMPARE(bench.module.state(), state);
     QVERIFY(!ui(w).Timer4->isActive());
 }
 

@@ -69,7 +69,7 @@ public:
 private:
     void newModuleFile(const QString& folder, const ModuleFileValues& values)
     {
-        writeSettingsEntries(settingsPath_, folder, defaultDocument);
+        writeProfileEntries(settingsEntries(folder, defaultDocument), settingsPath_);
         writeProfileEntries(newModuleFileEntries(values), joinPath(folder, defaultDocument));
     }
 

@@ -1,14 +1,17 @@
 #include "support/window_fixture.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPushButton>
 #include <QThread>
 
-WindowFixture::WindowFixture(QList<int> ports)
+WindowFixture::WindowFixture(QList<int> ports, const QString& programFolderName)
+    : programFolder_(programFolderName.isEmpty() ? folder_.path() : folder_.filePath(programFolderName))
 {
-    platform.setProgramFolder(folder_.path());
+    QDir().mkpath(programFolder_);
+    platform.setProgramFolder(programFolder_);
     for (int n : ports) {
         lines_.insert(n, std::make_shared<PseudoTerminal>());
         QFile::link(lines_[n]->devicePath(), linkPath(n));
@@ -21,9 +24,14 @@ WindowFixture::~WindowFixture()
     window_.reset();
 }
 
+QString WindowFixture::filePath(const QString& name) const
+{
+    return QDir(programFolder_).filePath(name);
+}
+
 QString WindowFixture::linkPath(int n) const
 {
-    return folder_.filePath(QStringLiteral("com%1").arg(n));
+    return filePath(QStringLiteral("com%1").arg(n));
 }
 
 // ports.ini names each port by a link in the program folder, so a replugged
@@ -33,7 +41,7 @@ void WindowFixture::writePortsIni()
     QByteArray text = "[ports]\r\n";
     for (auto it = lines_.cbegin(); it != lines_.cend(); ++it)
         text += QStringLiteral("COM%1=%2\r\n").arg(it.key()).arg(linkPath(it.key())).toUtf8();
-    QFile file(folder_.filePath(QStringLiteral("ports.ini")));
+    QFile file(filePath(QStringLiteral("ports.ini")));
     file.open(QIODevice::WriteOnly);
     file.write(text);
 }

@@ -14,11 +14,13 @@
 class WindowFixture {
 public:
     // ports: which of COM1 to COM4 get a pseudo-terminal of their own.
-    explicit WindowFixture(QList<int> ports = {1});
+    // programFolderName: a folder below the temporary one to hold the
+    // program instead of the temporary folder itself (a relative path).
+    explicit WindowFixture(QList<int> ports = {1}, const QString& programFolderName = QString());
     ~WindowFixture();
 
-    QString programFolder() const { return folder_.path(); }
-    QString filePath(const QString& name) const { return folder_.filePath(name); }
+    QString programFolder() const { return programFolder_; }
+    QString filePath(const QString& name) const;
 
     // The pseudo-terminal behind port n (the module's end of the line).
     PseudoTerminal& line(int n) { return *lines_.value(n); }
@@ -50,6 +52,7 @@ private:
     QString linkPath(int n) const;
 
     QTemporaryDir folder_;
+    QString programFolder_;
     QMap<int, std::shared_ptr<PseudoTerminal>> lines_;
     std::unique_ptr<FrmMain> window_;
 };

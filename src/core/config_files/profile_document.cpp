@@ -100,6 +100,11 @@ ProfileDocument::Lookup ProfileDocument::find(const QString& section, const QStr
     return found;
 }
 
+bool ProfileDocument::hasSection(const QString& section) const
+{
+    return find(section, QString()).header >= 0;
+}
+
 std::optional<QString> ProfileDocument::storedValue(const QString& section, const QString& key) const
 {
     const Lookup found = find(section, key);

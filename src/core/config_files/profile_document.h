@@ -23,6 +23,8 @@ class ProfileDocument {
 public:
     explicit ProfileDocument(QByteArray bytes);
 
+    bool hasSection(const QString& section) const;
+
     // The value as stored (untrimmed), or nothing when the section or key is missing.
     std::optional<QString> storedValue(const QString& section, const QString& key) const;
 
@@ -36,6 +38,10 @@ public:
     // False for a UTF-16 file cut in the middle of a unit: text added to it
     // could not be read back.
     bool acceptsChanges() const;
+
+    // Whether a change made so far had to write text the file's encoding
+    // cannot hold, which would read back as another text.
+    bool changeLostText() const { return codec_.lostText(); }
 
 private:
     struct Line {

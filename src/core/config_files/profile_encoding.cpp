@@ -56,6 +56,11 @@ qsizetype byteOrderMarkSize(ProfileEncoding encoding)
     return 0;
 }
 
+QByteArray gbkFileAsUtf8(QByteArrayView bytes)
+{
+    return QByteArray("\xEF\xBB\xBF") + ProfileCodec(ProfileEncoding::Gbk).decode(bytes).toUtf8();
+}
+
 ProfileCodec::ProfileCodec(ProfileEncoding encoding)
     : encoding_(encoding), decoder_(decoderFor(encoding)), encoder_(encoderFor(encoding))
 {
@@ -91,5 +96,8 @@ QString ProfileCodec::decode(QByteArrayView bytes)
 
 QByteArray ProfileCodec::encode(const QString& text)
 {
-    return encoder_.encode(text);
+    QByteArray bytes = encoder_.encode(text);
+    if (encoding_ == ProfileEncoding::Gbk && !lostText_ && decode(bytes) != text)
+        lostText_ = true;
+    return bytes;
 }

@@ -11,11 +11,19 @@ QString settingsFilePath(const QString& programFolder, const QString& settingsFi
     return joinPath(programFolder, settingsFileName);
 }
 
-// One replacement of the file: "Path" and "Document" never name two different files.
-void writeSettingsEntries(const QString& settingsPath, const QString& folder, const QString& document)
+QList<ProfileEntry> settingsEntries(const QString& folder, const QString& document)
 {
-    writeProfileEntries({{settingsSection, pathKey, folder},
-                         {settingsSection, QString(), QString()},
-                         {settingsSection, documentKey, document}},
-                        settingsPath);
+    return {{settingsSection, pathKey, folder},
+            {settingsSection, QString(), QString()},
+            {settingsSection, documentKey, document}};
+}
+
+bool holdsSettings(const QString& settingsPath)
+{
+    return profileHasSection(settingsSection, settingsPath);
+}
+
+bool holdsModuleParameters(const QString& modulePath)
+{
+    return profileHasSection(moduleSection, modulePath) || profileHasSection(typeSection, modulePath);
 }

@@ -1,6 +1,7 @@
 #include "serial/comm_control.h"
 
 #include <algorithm>
+#include <utility>
 #ifdef Q_OS_UNIX
 #include <sys/ioctl.h>
 #endif
@@ -52,14 +53,15 @@ CommFailure CommControl::setPortOpen(bool open)
     if (!open) {
         receiveTimer_.stop();
         port_.close();
+        held_.clear();
         return {};
     }
     if (port_.isOpen())
-        return {PortAlreadyOpen, QStringLiteral("%1 is already open.").arg(deviceName())};
+        return {PortAlreadyOpen, QStringLiteral("%1 已经打开").arg(deviceName())};
     const QString path = devicePath();
     if (path.isEmpty())
         return {InvalidPortNumber,
-                QStringLiteral("No serial device is assigned to COM%1.").arg(commPort_)};
+                QStringLiteral("COM%1 没有对应的串口设备").arg(commPort_)};
 
     port_.setPortName(path);
     if (!port_.open(QIODevice::ReadWrite)) {
@@ -67,10 +69,10 @@ CommFailure CommControl::setPortOpen(bool open)
         const QString reason = port_.errorString();
         port_.clearError();
         if (error == QSerialPort::DeviceNotFoundError)
-            return {InvalidPortNumber, QStringLiteral("%1: the device does not exist (%2).").arg(deviceName(), reason)};
+            return {InvalidPortNumber, QStringLiteral("%1 设备不存在：%2").arg(deviceName(), reason)};
         if (error == QSerialPort::PermissionError)
-            return {PortAlreadyOpen, QStringLiteral("%1 is in use by another program or access is denied (%2).").arg(deviceName(), reason)};
-        return {DeviceUnavailable, QStringLiteral("%1 cannot be opened (%2).").arg(deviceName(), reason)};
+            return {PortAlreadyOpen, QStringLiteral("%1 正被其他程序占用或无权访问：%2").arg(deviceName(), reason)};
+        return {DeviceUnavailable, QStringLiteral("%1 无法打开：%2").arg(deviceName(), reason)};
     }
     const CommFailure failure = applySettings(settings_);
     if (failure.failed())
@@ -82,7 +84,7 @@ CommFailure CommControl::setSettings(const QString& text)
 {
     const LineSettingsParse parsed = parseLineSettings(text);
     if (!parsed.settings)
-        return {SettingsRefused, QStringLiteral("The settings \"%1\" were refused: %2").arg(text, parsed.refusal)};
+        return {SettingsRefused, QStringLiteral("串口设置“%1”不可用：%2").arg(text, parsed.refusal)};
     // The program asks for the same line before every request; a driver call
     // that changes nothing would only hold the request back (on a USB
     // adapter each one is a round trip to the device).
@@ -113,7 +115,7 @@ CommFailure CommControl::applySettings(const LineSettings& s)
     const QString reason = port_.errorString();
     port_.clearError();
     return {SettingsRefused,
-            QStringLiteral("The settings \"%1\" were refused by %2: %3").arg(s.text, deviceName(), reason)};
+            QStringLiteral("串口设置“%1”被 %2 拒绝：%3").arg(s.text, deviceName(), reason)};
 }
 
 int CommControl::inBufferCount() const
@@ -127,20 +129,24 @@ int CommControl::inBufferCount() const
     if (::ioctl(port_.handle(), FIONREAD, &waiting) != 0)
         waiting = 0;
 #endif
-    return static_cast<int>(port_.bytesAvailable()) + waiting;
+    return static_cast<int>(bytesWaiting()) + waiting;
 }
 
 void CommControl::discardInput()
 {
     if (!port_.isOpen())
         return;
+    held_.clear();
     port_.clear(QSerialPort::Input);
     port_.readAll();
 }
 
 QByteArray CommControl::input()
 {
-    return port_.isOpen() ? port_.readAll() : QByteArray();
+    QByteArray bytes = std::exchange(held_, QByteArray());
+    if (port_.isOpen())
+        bytes += port_.readAll();
+    return bytes;
 }
 
 void CommControl::output(const QByteArray& bytes)
@@ -153,8 +159,25 @@ void CommControl::output(const QByteArray& bytes)
 
 void CommControl::handleReadyRead()
 {
-    if (port_.bytesAvailable() > 0)
+    if (delivering_)
+        holdArrivingBytes();
+    else if (port_.bytesAvailable() > 0)
         scheduleDelivery();
+}
+
+// The receive handler may wait in a box for minutes while the line keeps
+// bringing bytes: they are taken in at once, so that nothing piles up
+// below, and only a receive buffer's worth is kept.
+void CommControl::holdArrivingBytes()
+{
+    const QByteArray arrived = port_.readAll();
+    const qsizetype room = std::max<qsizetype>(0, inBufferSize - held_.size());
+    held_ += arrived.left(room);
+}
+
+qint64 CommControl::bytesWaiting() const
+{
+    return held_.size() + port_.bytesAvailable();
 }
 
 // A reply trickles in a few bytes at a time: it is handed on once the line
@@ -163,7 +186,7 @@ void CommControl::handleReadyRead()
 // there is nothing left to wait for.
 void CommControl::scheduleDelivery()
 {
-    const qint64 waiting = port_.bytesAvailable();
+    const qint64 waiting = bytesWaiting();
     const bool complete = waiting >= inBufferSize || (receiveThreshold_ > 0 && waiting >= receiveThreshold_);
     receiveTimer_.start(complete ? 0 : quietGapMs());
 }
@@ -178,13 +201,13 @@ int CommControl::quietGapMs() const
 // beep or its message box) get an event of their own once it has returned.
 void CommControl::deliverReceived()
 {
-    if (delivering_ || port_.bytesAvailable() <= 0)
+    if (delivering_ || bytesWaiting() <= 0)
         return;
     delivering_ = true;
     commEvent_ = ReceiveEvent;
     emit onComm();
     delivering_ = false;
-    if (port_.isOpen() && port_.bytesAvailable() > 0)
+    if (port_.isOpen() && bytesWaiting() > 0)
         scheduleDelivery();
 }
 
@@ -194,8 +217,9 @@ void CommControl::handleError(QSerialPort::SerialPortError error)
     // the first fatal error closes the port.
     if (!isFatal(error) || !port_.isOpen())
         return;
-    const QString description = QStringLiteral("%1 was lost: %2").arg(deviceName(), port_.errorString());
+    const QString description = QStringLiteral("%1 已断开：%2").arg(deviceName(), port_.errorString());
     port_.close();
     port_.clearError();
+    held_.clear();
     emit portLost(description);
 }

@@ -49,7 +49,9 @@ public:
     // the last settings that worked stay in force.
     CommFailure setSettings(const QString& text);
 
-    // Bytes handed on in one receive event at most while more keep coming.
+    // While the receive handler runs (a beep, a box waiting for the operator)
+    // no more than this many arriving bytes are kept; the rest are lost, as
+    // in a serial control whose receive buffer overflows.
     int inBufferSize = 68;
 
     // Bytes waiting to be taken, 0 while closed.
@@ -72,6 +74,8 @@ signals:
 
 private:
     void handleReadyRead();
+    void holdArrivingBytes();
+    qint64 bytesWaiting() const;
     void scheduleDelivery();
     void deliverReceived();
     int quietGapMs() const;
@@ -88,4 +92,5 @@ private:
     int receiveThreshold_ = 0;
     QTimer receiveTimer_;
     bool delivering_ = false;
+    QByteArray held_; // taken in while the receive handler runs, at most inBufferSize
 };

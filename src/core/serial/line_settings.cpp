@@ -25,7 +25,7 @@ LineSettingsParse parseLineSettings(const QString& text)
 {
     const QStringList fields = text.split(QLatin1Char(','));
     if (fields.size() != 4)
-        return refuse(QStringLiteral("\"%1\" is not a settings string of the form baud,parity,data bits,stop bits.").arg(text));
+        return refuse(QStringLiteral("“%1”不是“波特率,校验位,数据位,停止位”形式的串口设置").arg(text));
 
     LineSettings s;
     s.text = text;
@@ -34,28 +34,28 @@ LineSettingsParse parseLineSettings(const QString& text)
     bool ok = false;
     const int rate = baud.toInt(&ok);
     if (baud.isEmpty())
-        return refuse(QStringLiteral("No baud rate is given."));
+        return refuse(QStringLiteral("没有给出波特率"));
     if (!isDigits(baud) || !ok || rate <= 0)
-        return refuse(QStringLiteral("The baud rate \"%1\" is not a whole number of bits per second.").arg(baud));
+        return refuse(QStringLiteral("波特率“%1”不是正整数").arg(baud));
     s.baudRate = rate;
 
     const QString parity = fields[1];
     if (parity.size() != 1 || !QStringLiteral("neomsNEOMS").contains(parity[0]))
-        return refuse(QStringLiteral("The parity \"%1\" is not one of n, e, o, m, s.").arg(parity));
+        return refuse(QStringLiteral("校验位“%1”不是 n、e、o、m、s 之一").arg(parity));
     s.parity = parity[0];
 
     const QString& data = fields[2];
     if (data == QLatin1String("4"))
-        return refuse(QStringLiteral("4 data bits cannot be set on this system's serial ports."));
+        return refuse(QStringLiteral("本机串口不能设置 4 位数据位"));
     if (!isDigits(data) || data.toInt() < 5 || data.toInt() > 8)
-        return refuse(QStringLiteral("The data bits \"%1\" are not one of 5, 6, 7, 8.").arg(data));
+        return refuse(QStringLiteral("数据位“%1”不是 5、6、7、8 之一").arg(data));
     s.dataBits = data.toInt();
 
     const QString& stop = fields[3];
     if (stop == QLatin1String("1.5"))
-        return refuse(QStringLiteral("1.5 stop bits are not supported by this system's serial driver."));
+        return refuse(QStringLiteral("本机串口驱动不支持 1.5 位停止位"));
     if (stop != QLatin1String("1") && stop != QLatin1String("2"))
-        return refuse(QStringLiteral("The stop bits \"%1\" are not one of 1, 2.").arg(stop));
+        return refuse(QStringLiteral("停止位“%1”不是 1、2 之一").arg(stop));
     s.stopBits = stop;
 
     return {s, {}};

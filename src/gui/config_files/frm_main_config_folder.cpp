@@ -19,6 +19,6 @@ void FrmMain::Command9_Click()
     Text2->setText(folder);
     state.configFolder = folder;
     state.configFileName = defaultDocument;
-    writeSettingsEntries(settingsPathOf(*this), folder, defaultDocument);
+    saveProfileEntries(*this, settingsEntries(folder, defaultDocument), settingsPathOf(*this));
     writeallThenSave(*this);
 }

@@ -33,12 +33,12 @@ QString FrmMain::saveFilePath()
 // Each save replaces the file once, so a crash never leaves half a parameter set.
 void FrmMain::writeall()
 {
-    writeProfileEntries(placeholderEntries(), placeholderFilePath());
+    saveProfileEntries(*this, placeholderEntries(), placeholderFilePath());
 }
 
 void FrmMain::Command8_Click()
 {
-    writeProfileEntries(editorEntries(editorValues()), saveFilePath());
+    saveProfileEntries(*this, editorEntries(editorValues()), saveFilePath());
 }
 
 void writeallThenSave(FrmMain& window)
@@ -46,9 +46,9 @@ void writeallThenSave(FrmMain& window)
     const QString placeholderPath = window.placeholderFilePath();
     const QString savePath = window.saveFilePath();
     if (savePath == placeholderPath) {
-        writeProfileEntries(newModuleFileEntries(window.editorValues()), savePath);
+        saveProfileEntries(window, newModuleFileEntries(window.editorValues()), savePath);
         return;
     }
-    writeProfileEntries(placeholderEntries(), placeholderPath);
-    writeProfileEntries(editorEntries(window.editorValues()), savePath);
+    saveProfileEntries(window, placeholderEntries(), placeholderPath);
+    saveProfileEntries(window, editorEntries(window.editorValues()), savePath);
 }

@@ -18,5 +18,5 @@ void FrmMain::Command6_Click()
     state.openedFolder = split.folder;
     state.openedFileName = split.fileName;
     Text2->setText(state.openedFolder);
-    writeSettingsEntries(settingsPathOf(*this), state.openedFolder, state.openedFileName);
+    saveProfileEntries(*this, settingsEntries(state.openedFolder, state.openedFileName), settingsPathOf(*this));
 }

@@ -1,12 +1,12 @@
 // sys.ini beside the program: read at every start, created at the first.
 #include "config_files/config_keys.h"
+#include "config_files/join_path.h"
 #include "config_files/module_save.h"
 #include "config_files/profile_store.h"
 #include "config_files/settings_file.h"
 #include "config_files/window_settings.h"
 #include "main_window/frm_main.h"
 
-#include <QFileInfo>
 #include <QLineEdit>
 
 using namespace configKeys;
@@ -14,7 +14,7 @@ using namespace configKeys;
 void FrmMain::initSettingsFile()
 {
     const QString path = settingsPathOf(*this);
-    if (QFileInfo(path).isFile()) {
+    if (holdsSettings(path)) {
         Text2->setText(readProfileString(settingsSection, pathKey, path));
         return;
     }
@@ -22,6 +22,14 @@ void FrmMain::initSettingsFile()
     Text2->setText(programFolder);
     state.configFolder = programFolder;
     state.configFileName = defaultDocument;
-    writeSettingsEntries(path, state.configFolder, state.configFileName);
+    // Without sys.ini the next start is a first start again, and makes the
+    // module file then; made now, it would hold the placeholders only.
+    if (!saveProfileEntries(*this, settingsEntries(state.configFolder, state.configFileName), path))
+        return;
+    // An operator's module file (a program folder copied to a new PC) stays
+    // as it is; only a missing one, or one holding none of our sections,
+    // gets the editor's first values.
+    if (holdsModuleParameters(joinPath(state.configFolder, state.configFileName)))
+        return;
     writeallThenSave(*this);
 }

@@ -1,6 +1,7 @@
 #include "config_files/window_settings.h"
 
 #include "config_files/config_keys.h"
+#include "config_files/file_messages.h"
 #include "config_files/join_path.h"
 #include "config_files/profile_store.h"
 #include "config_files/settings_file.h"
@@ -25,4 +26,13 @@ void readSettingsIntoScratch(FrmMain& window)
 QString scratchModuleFilePath(FrmMain& window)
 {
     return joinPath(window.Text4->text(), window.Text5->text());
+}
+
+bool saveProfileEntries(FrmMain& window, const QList<ProfileEntry>& entries, const QString& path)
+{
+    ProfileWriteFailure failure;
+    if (writeProfileEntries(entries, path, &failure))
+        return true;
+    window.platform().messageBox(saveFailureText(path, failure), saveFailureTitle(), Platform::Icon::Information);
+    return false;
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "config_files/profile_store.h"
+
+#include <QList>
 #include <QString>
 
 class FrmMain;
@@ -14,3 +17,8 @@ void readSettingsIntoScratch(FrmMain& window);
 
 // The module file that Text4 and Text5 name.
 QString scratchModuleFilePath(FrmMain& window);
+
+// Writes entries into a profile file. A write that fails is said in a box
+// naming the file and the reason, so that nobody believes values saved that
+// were not; false then.
+bool saveProfileEntries(FrmMain& window, const QList<ProfileEntry>& entries, const QString& path);

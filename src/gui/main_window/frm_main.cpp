@@ -4,6 +4,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 
 FrmMain::FrmMain(Platform& platform, QWidget* parent) : QMainWindow(parent), platform_(platform)
@@ -52,8 +53,16 @@ void FrmMain::connectHandlers()
     connect(lick, &QPushButton::clicked, this, &FrmMain::lick_Click);
     connect(Picture1, &ClickableLabel::clicked, this, &FrmMain::Picture1_Click);
 
-    connect(Combo1, &QComboBox::editTextChanged, this, &FrmMain::Combo1_Change);
+    // A text the operator types is marked modified; one the program or the
+    // list sets is not.
+    connect(Combo1, &QComboBox::editTextChanged, this, [this] {
+        if (Combo1->lineEdit()->isModified())
+            Combo1_Typed();
+        else
+            Combo1_Change();
+    });
     connect(Combo1, &QComboBox::activated, this, &FrmMain::Combo1_Click);
+    connect(Combo1->lineEdit(), &QLineEdit::editingFinished, this, &FrmMain::Combo1_LostFocus);
     connect(Combo3, &QComboBox::editTextChanged, this, &FrmMain::Combo3_Change);
     connect(Combo4, &QComboBox::editTextChanged, this, &FrmMain::Combo4_Change);
     connect(Combo5, &QComboBox::editTextChanged, this, &FrmMain::Combo5_Change);

@@ -6,6 +6,7 @@
 #include "platform/platform.h"
 #include "protocol/module_session.h"
 #include "protocol/reply_fields.h"
+#include "protocol/write_check.h"
 #include "serial/comm_control.h"
 
 #include <QMainWindow>
@@ -89,6 +90,9 @@ public:
     bool mergeSettings(const QString& pattern);
     void Combo1_Change();
     void Combo1_Click();
+    // The operator typing in Combo1's field, and leaving it.
+    void Combo1_Typed();
+    void Combo1_LostFocus();
 
     // --- configuration files ---
     void initSettingsFile();
@@ -130,6 +134,7 @@ private:
     QString placeholderFilePath() const;
     QString saveFilePath();
     QList<QWidget*> lockSet() const;
+    WriteEditor writeEditor() const;
 
     MainFormState state;
     CommControl MSComm1;
@@ -151,6 +156,10 @@ private:
     void showPortDevices();
     void trapFailure(const CommFailure& failure);
     void showSettingsRefusal(const CommFailure& failure);
+    enum class RefusalShown { InBox, InStatusBar };
+    void refreshLineFromCombo1(RefusalShown shown);
+    void showTypedRateNotice(const CommFailure& refusal);
+    void clearTypedRateNotice();
     void chooseSettingsItem(QAction* const* items, int first, int last, int index, const QString& pattern);
     void runListChange(QComboBox* list);
     void applyListCode(QString& field, const EncodedCode& encoded);
@@ -211,4 +220,5 @@ private:
     QLabel* panels_[6] = {};
     FrmAbout* frmabout_ = nullptr;
     CommFailure failureRecord_;
+    CommFailure typedRefusal_; // of the rate last typed into Combo1, noted in panel 6
 };

@@ -3,7 +3,9 @@
 #include "codec/number_reading.h"
 #include "main_window/frm_main.h"
 #include "protocol/message_texts.h"
+#include "protocol/write_check.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -16,6 +18,20 @@ bool isModuleAddress(double value)
 }
 
 } // namespace
+
+// The codes a write would send and the texts their lists show.
+WriteEditor FrmMain::writeEditor() const
+{
+    WriteEditor editor;
+    editor.typeCode = state.typeCode;
+    editor.lengthCode = state.lengthCode;
+    editor.byteLengthText = Combo6->currentText();
+    editor.frameLengthText = Combo7->currentText();
+    editor.lineBaudText = Combo3->currentText();
+    editor.portBaudText = Combo4->currentText();
+    editor.frequencyText = Combo5->currentText();
+    return editor;
+}
 
 void FrmMain::Command1_Click()
 {
@@ -39,11 +55,15 @@ void FrmMain::Command1_Click()
         platform_.messageBox(text, promptTitle(), Platform::Icon::Information);
     };
     if (state.addressText.isEmpty())
-        return refuse(QStringLiteral(" 地址不能为空  ！"));
+        return refuse(emptyAddressRefusal());
     if (!isModuleAddress(address))
-        return refuse(QStringLiteral(" 地址须在 1~65535 之间  ！"));
+        return refuse(addressRangeRefusal());
     if (!MSComm1.portOpen())
-        return refuse(QStringLiteral("  请先打开 串口 进行通信  ！"));
+        return refuse(portClosedRefusal());
+    // A code that is missing or not the one the list shows would shift or
+    // falsify the frame: the module would take over values nobody chose.
+    if (const std::optional<WriteField> wrong = firstWrongWriteField(writeEditor()))
+        return refuse(writeFieldRefusal(*wrong));
 
     Combo3_Change();
     Combo4_Change();

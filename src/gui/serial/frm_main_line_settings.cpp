@@ -96,16 +96,55 @@ bool FrmMain::mergeSettings(const QString& pattern)
 
 void FrmMain::Combo1_Change()
 {
-    const CommFailure refusal = MSComm1.setSettings(Combo1->currentText() + QStringLiteral(",n,8,1"));
-    if (refusal.failed())
-        showSettingsRefusal(refusal);
-    setPanelText(3, MSComm1.settings());
-    Label33->clear();
+    refreshLineFromCombo1(RefusalShown::InBox);
 }
 
 void FrmMain::Combo1_Click()
 {
     Combo1_Change();
+}
+
+// Every keystroke applies the rate typed so far; on the way to "9600" the
+// field passes through "", "9" and "96", so a refusal while typing is only
+// noted in the status bar. Leaving the field with a refused rate says so in
+// a box.
+void FrmMain::Combo1_Typed()
+{
+    refreshLineFromCombo1(RefusalShown::InStatusBar);
+}
+
+void FrmMain::Combo1_LostFocus()
+{
+    const CommFailure refusal = typedRefusal_;
+    clearTypedRateNotice();
+    if (refusal.failed())
+        showSettingsRefusal(refusal);
+}
+
+void FrmMain::refreshLineFromCombo1(RefusalShown shown)
+{
+    const CommFailure refusal = MSComm1.setSettings(Combo1->currentText() + QStringLiteral(",n,8,1"));
+    clearTypedRateNotice();
+    if (refusal.failed() && shown == RefusalShown::InBox)
+        showSettingsRefusal(refusal);
+    else if (refusal.failed())
+        showTypedRateNotice(refusal);
+    setPanelText(3, MSComm1.settings());
+    Label33->clear();
+}
+
+void FrmMain::showTypedRateNotice(const CommFailure& refusal)
+{
+    typedRefusal_ = refusal;
+    setPanelText(6, refusal.description);
+}
+
+// The notice goes once it no longer holds; anything written to the panel since stays.
+void FrmMain::clearTypedRateNotice()
+{
+    if (typedRefusal_.failed() && panelText(6) == typedRefusal_.description)
+        setPanelText(6, QString());
+    typedRefusal_ = CommFailure();
 }
 
 void FrmMain::showSettingsRefusal(const CommFailure& failure)
