@@ -2,6 +2,7 @@
 // placeholders a new file starts with.
 #include "config_files/config_keys.h"
 #include "config_files/join_path.h"
+#include "config_files/module_file.h"
 #include "config_files/module_save.h"
 #include "config_files/profile_store.h"
 #include "config_files/window_settings.h"
@@ -28,13 +29,10 @@ QList<ProfileEntry> placeholderEntries()
 QList<ProfileEntry> editorEntries(const FrmMain& w)
 {
     const QString unselected = QStringLiteral("0");
-    return {{typeSection, byteLengthKey, w.Option1->isChecked() ? w.Combo6->currentText() : unselected},
-            {typeSection, frameLengthKey, w.Option2->isChecked() ? w.Combo7->currentText() : unselected},
-            {moduleSection, QString(), QString()},
-            {moduleSection, lineBaudKey, w.Combo3->currentText()},
-            {moduleSection, portBaudKey, w.Combo4->currentText()},
-            {moduleSection, frequencyKey, w.Combo5->currentText()},
-            {moduleSection, addressKey, w.DA_Address->text()}};
+    return moduleFileEntries({w.Option1->isChecked() ? w.Combo6->currentText() : unselected,
+                              w.Option2->isChecked() ? w.Combo7->currentText() : unselected,
+                              w.Combo3->currentText(), w.Combo4->currentText(), w.Combo5->currentText(),
+                              w.DA_Address->text()});
 }
 
 QString placeholderFilePath(const FrmMain& w)
