@@ -82,9 +82,9 @@ std::optional<ModuleFileTexts> moduleFileTextsOfReply(const QString& replyHex)
     const QString type = replyFieldText(replyHex, ReplyField::Type);
     const QString length = replyFieldText(replyHex, ReplyField::Length);
     ModuleFileTexts texts;
-    if (type == QLatin1String("定长"))
+    if (type == QStringLiteral("定长"))
         texts = {length, unselected, {}, {}, {}, {}};
-    else if (type == QLatin1String("定帧"))
+    else if (type == QStringLiteral("定帧"))
         texts = {unselected, length, {}, {}, {}, {}};
     else
         return std::nullopt;
