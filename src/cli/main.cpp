@@ -64,8 +64,11 @@ int main(int argc, char* argv[])
     }
 
     const CliRequest& request = commandLine.request();
-    // The same ports as the window: ports.ini beside the program, else the system's devices.
-    const PortMap map = PortMap::fromProgramFolder(QCoreApplication::applicationDirPath());
+    // The same ports as the window: ports.ini beside the program, else the
+    // system's devices. A device path needs no map (listing the system's
+    // devices takes a while).
+    const bool needsMap = request.command == CliRequest::Command::Ports || request.port.startsWith(QLatin1String("COM"));
+    const PortMap map = needsMap ? PortMap::fromProgramFolder(QCoreApplication::applicationDirPath()) : PortMap();
     if (request.command == CliRequest::Command::Ports)
         return finish(listPorts(map), request.json);
     TraceSink trace(request.trace);

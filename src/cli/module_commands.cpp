@@ -98,7 +98,8 @@ bool ModuleCommands::fail(ExitCode code, const QString& message)
 
 bool ModuleCommands::openPort()
 {
-    const std::optional<PortProblem> problem = link_.open(request_.port, map_);
+    const int firstRate = request_.baud ? request_.baud : scanOrder().first();
+    const std::optional<PortProblem> problem = link_.open(request_.port, map_, firstRate);
     report_.device = link_.devicePath();
     return problem ? fail(ExitCode::Port, problem->message) : true;
 }

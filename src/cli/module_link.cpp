@@ -17,7 +17,7 @@ ModuleLink::ModuleLink(TraceSink& trace, int allowanceMs)
     connect(&port_, &CommControl::portLost, this, [this](const QString& description) { lost_ = description; });
 }
 
-std::optional<PortProblem> ModuleLink::open(const QString& portName, const PortMap& map)
+std::optional<PortProblem> ModuleLink::open(const QString& portName, const PortMap& map, int firstRate)
 {
     portName_ = portName;
     PortMap used = map;
@@ -28,6 +28,7 @@ std::optional<PortProblem> ModuleLink::open(const QString& portName, const PortM
         used.setDevicePath(number, portName);
     port_.setPortMap(used);
     port_.setCommPort(number);
+    port_.setSettings(QStringLiteral("%1,n,8,1").arg(firstRate));
     const CommFailure failure = port_.setPortOpen(true);
     if (failure.failed())
         return portProblemOf(portName, port_.devicePath(), failure);

@@ -29,8 +29,9 @@ public:
 
     ModuleLink(TraceSink& trace, int allowanceMs);
 
-    // portName: COM1..COM4 through the port map, or a device path.
-    std::optional<PortProblem> open(const QString& portName, const PortMap& map);
+    // portName: COM1..COM4 through the port map, or a device path; the line
+    // is set up at once at the rate tried first.
+    std::optional<PortProblem> open(const QString& portName, const PortMap& map, int firstRate);
     QString devicePath() const { return port_.devicePath(); }
     // The port went away while in use; its description.
     std::optional<QString> lost() const { return lost_; }
