@@ -120,6 +120,14 @@ private slots:
         run = runCli({"read", "--port", sim.devicePath()});
         QCOMPARE(run.exitCode, 0);
         QVERIFY2(run.outText().contains(QStringLiteral("模块参数未配置，以默认值运行")), run.out);
+
+        // With every parameter given there is nothing to keep: the write configures it.
+        run = runCli({"write", "--port", sim.devicePath(), "--type", "frame", "--length", "96", "--line-baud", "400",
+                      "--serial-baud", "1200", "--frequency", "113.2", "--address", "3", "--json"});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.json().value("before").toObject().value("configured").toBool(), false);
+        QCOMPARE(run.json().value("read_back").toObject().value("configured").toBool(), true);
+        QCOMPARE(run.json().value("read_back").toObject().value("length_bytes").toInt(), 96);
     }
 
     void writesAndReadsBack()
