@@ -1,13 +1,15 @@
 #!/bin/sh
 # Measures the program's start-up (against CuteCom, a serial terminal a user
-# might pick instead), its handling of a module's reply and its idle cost,
-# and prints the results as Markdown tables on standard output.
+# might pick instead), its handling of a module's reply, its idle cost and
+# carrier-cli's scan and read, and prints the results as Markdown tables on
+# standard output.
 #
-#   bench/run.sh [-n RUNS] [-b BUILD_DIR]
+#   bench/run.sh [-n RUNS] [-b BUILD_DIR] [-c]
 #
 # RUNS: start-ups of each program, alternating (default 15, at least 10).
 # BUILD_DIR: the CMake build folder to use (default build); the measurement
 # programs are switched on there (CARRIER_BUILD_BENCH) and built.
+# -c: carrier-cli only (20 runs of each measurement, no display needed).
 # Installs CuteCom from the Debian packages when it is missing. Everything
 # runs under an Xvfb server of its own; progress goes to standard error.
 set -eu
@@ -15,11 +17,13 @@ set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 runs=15
 build="$root/build"
-while getopts n:b: option; do
+cli_only=false
+while getopts n:b:c option; do
     case $option in
     n) runs=$OPTARG ;;
     b) build=$OPTARG ;;
-    *) sed -n '2,12s/^# \{0,1\}//p' "$0" >&2; exit 2 ;;
+    c) cli_only=true ;;
+    *) sed -n '2,14s/^# \{0,1\}//p' "$0" >&2; exit 2 ;;
     esac
 done
 [ "$runs" -ge 10 ] || { echo "at least 10 runs of each program" >&2; exit 2; }
@@ -27,6 +31,76 @@ done
 case $build in /*) ;; *) build="$PWD/$build" ;; esac
 
 say() { echo "bench: $*" >&2; }
+
+# --- carrier-cli: scan and read, whole processes -----------------------------
+# Each series runs against a simulated module of its own at one rate and
+# response delay: one unmeasured run, then 20, each timed from before its
+# start to after its exit.
+cli_runs=20
+cli_series() { # output file, rate, simulator delay, then carrier-cli's arguments
+    out=$1 rate=$2 delay=$3
+    shift 3
+    line="$work/cli-line"
+    "$build/tools/carrier-module-sim" --quiet --serial-baud "$rate" --delay "$delay" --link "$line" >/dev/null 2>&1 &
+    cli_sim=$!
+    for _ in $(seq 100); do [ -e "$line" ] && break; sleep 0.05; done
+    "$build/src/cli/carrier-cli" "$@" --port "$line" >/dev/null 2>>"$work/programs.log"
+    i=0
+    while [ $i -lt $cli_runs ]; do
+        i=$((i + 1))
+        t0=$(date +%s%N)
+        "$build/src/cli/carrier-cli" "$@" --port "$line" >/dev/null 2>>"$work/programs.log"
+        t1=$(date +%s%N)
+        echo "ms=$(awk -v ns=$((t1 - t0)) 'BEGIN { printf "%.1f", ns / 1000000 }')" >>"$out"
+    done
+    kill "$cli_sim"
+    wait "$cli_sim" 2>/dev/null || true
+}
+# median FILE KEY: the median of KEY=value over the lines of FILE
+median() {
+    sed -n "s/.*$2=\([0-9.]*\).*/\1/p" "$1" | sort -n |
+        awk '{ v[NR] = $1 } END { printf "%.1f\n", (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+range() {
+    sed -n "s/.*$2=\([0-9.]*\).*/\1/p" "$1" | sort -n | awk 'NR == 1 { lo = $1 } { hi = $1 } END { printf "%s–%s", lo, hi }'
+}
+cli_measure() {
+    say "carrier-cli: scan at 1200 Bps and read at 9600 Bps, $cli_runs runs each, simulator delay 0 and 20 ms"
+    for delay in 0 20; do
+        cli_series "$work/cli-scan-$delay.txt" 1200 "$delay" scan
+        cli_series "$work/cli-read-$delay.txt" 9600 "$delay" read --baud 9600
+    done
+}
+cli_row() { # what, file, line time (ms), aim, delay
+    m=$(median "$2" ms)
+    printf '| %s | %s | %s | %s | %s | %s | %s | %s |\n' "$1" "$5" "$cli_runs" "$m" "$(range "$2" ms)" "$3" \
+        "$(awk -v a="$m" -v b="$3" 'BEGIN { printf "%.2f", a / b }')" "$4"
+}
+cli_table() {
+    echo "### carrier-cli"
+    echo
+    echo "| Command (whole process) | Simulator response delay (ms) | Runs | Median (ms) | min–max (ms) | Line time, 41 bytes (ms) | Ratio to the line time | Aim |"
+    echo "|---|---:|---:|---:|---:|---:|---:|---:|"
+    cli_row "carrier-cli scan, module at 1200 Bps" "$work/cli-scan-0.txt" 341.7 "≤ 2.5" 0
+    cli_row "carrier-cli scan, module at 1200 Bps" "$work/cli-scan-20.txt" 341.7 "≤ 2.5" "20 (default)"
+    cli_row "carrier-cli read --baud 9600" "$work/cli-read-0.txt" 42.7 "≤ 2.0" 0
+    cli_row "carrier-cli read --baud 9600" "$work/cli-read-20.txt" 42.7 "≤ 2.0" "20 (default)"
+}
+
+if $cli_only; then
+    say "building in $build"
+    [ -f "$build/CMakeCache.txt" ] || cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build "$build" -j2 --target carrier-cli carrier-module-sim >&2
+    work=$(mktemp -d)
+    trap 'rm -rf "$work"' EXIT
+    trap 'exit 130' INT TERM
+    load_before=$(cut -d' ' -f1-3 /proc/loadavg)
+    cli_measure
+    echo "Load average (1, 5, 15 min): $load_before before, $(cut -d' ' -f1-3 /proc/loadavg) after; build type $(sed -n 's/^CMAKE_BUILD_TYPE:STRING=//p' "$build/CMakeCache.txt")."
+    echo
+    cli_table
+    exit 0
+fi
 
 # --- what it needs -----------------------------------------------------------
 if ! command -v cutecom >/dev/null 2>&1; then
@@ -43,7 +117,7 @@ if [ -f "$build/CMakeCache.txt" ]; then
 else
     cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCARRIER_BUILD_BENCH=ON >/dev/null
 fi
-cmake --build "$build" -j2 --target carrier-config carrier-module-sim bench-reply bench-idle map-timer >&2
+cmake --build "$build" -j2 --target carrier-config carrier-cli carrier-module-sim bench-reply bench-idle map-timer >&2
 
 # --- a display and a serial line of their own --------------------------------
 work=$(mktemp -d)
@@ -102,15 +176,6 @@ while [ $i -lt "$runs" ]; do
     say "  run $i of $runs"
 done
 
-# median FILE KEY: the median of KEY=value over the lines of FILE
-median() {
-    sed -n "s/.*$2=\([0-9.]*\).*/\1/p" "$1" | sort -n |
-        awk '{ v[NR] = $1 } END { printf "%.1f\n", (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
-}
-range() {
-    sed -n "s/.*$2=\([0-9.]*\).*/\1/p" "$1" | sort -n | awk 'NR == 1 { lo = $1 } { hi = $1 } END { printf "%s–%s", lo, hi }'
-}
-
 # --- idle cost, from outside and in-process ----------------------------------
 say "idle cost: 10 s of each program left alone after start-up"
 (cd "$work" && "$build/bench/map-timer" --idle 10 -- "$ours") >"$work/ours-idle.txt" 2>>"$work/programs.log"
@@ -121,6 +186,8 @@ say "idle cost: 10 s with the port open"
 # --- reply handling ----------------------------------------------------------
 say "reply handling: 30 reads at 1200 and at 9600 Bps"
 "$build/bench/bench-reply" --stages --runs 30 1200 9600 >"$work/reply.txt" 2>>"$work/programs.log"
+
+cli_measure
 
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 
@@ -166,4 +233,6 @@ $(cat "$work/reply.txt")
 $(idle_row "carrier-config after start-up, port closed (from outside)" "$work/ours-idle.txt")
 $(idle_row "CuteCom after start-up (from outside)" "$work/cutecom-idle.txt")
 $(cat "$work/idle-open.txt")
+
+$(cli_table)
 EOF

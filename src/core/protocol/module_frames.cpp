@@ -72,3 +72,8 @@ ModuleState stateAfterWrite(const ModuleState& current, const QByteArray& writeR
     next.configured = true;
     return next;
 }
+
+ModuleState parametersOfFrame(const QByteArray& frame)
+{
+    return stateAfterWrite(ModuleState{}, frame);
+}

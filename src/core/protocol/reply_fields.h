@@ -34,3 +34,11 @@ QString replyFieldText(const QString& replyHex, ReplyField field);
 
 // The field's hex digits as they stand in the frame.
 QString replyFieldDigits(const QString& replyHex, ReplyField field);
+
+// The field's name as the frame "当前配置" shows it ("传输类型", "频　　点", ...).
+QString replyFieldCaption(ReplyField field);
+
+// What "当前配置" shows for an unconfigured module (its reply in hex): the
+// defaults the module runs on, nothing for frequency and address, and the
+// hardware number and software version from the reply.
+QString unconfiguredFieldText(const QString& replyHex, ReplyField field);

@@ -1,15 +1,12 @@
 // "文件导入": loading the current module configuration file into the editor.
-#include "config_files/config_keys.h"
+#include "config_files/module_file.h"
 #include "config_files/option_selection.h"
-#include "config_files/profile_store.h"
 #include "config_files/window_settings.h"
 #include "main_window/frm_main.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
-
-using namespace configKeys;
 
 namespace {
 
@@ -29,14 +26,11 @@ void importTransferType(FrmMain& window, const QString& value, QComboBox* length
 void FrmMain::Command3_Click()
 {
     readSettingsIntoScratch(*this);
-    const QString path = scratchModuleFilePath(*this);
-    auto read = [&path](const QString& section, const QString& key) {
-        return readProfileString(section, key, path);
-    };
-    importTransferType(*this, read(typeSection, byteLengthKey), Combo6, Option1);
-    importTransferType(*this, read(typeSection, frameLengthKey), Combo7, Option2);
-    setListText(Combo3, read(moduleSection, lineBaudKey));
-    setListText(Combo4, read(moduleSection, portBaudKey));
-    setListText(Combo5, read(moduleSection, frequencyKey));
-    DA_Address->setText(read(moduleSection, addressKey));
+    const ModuleFileTexts file = readModuleFileTexts(scratchModuleFilePath(*this));
+    importTransferType(*this, file.byteLength, Combo6, Option1);
+    importTransferType(*this, file.frameLength, Combo7, Option2);
+    setListText(Combo3, file.lineBaud);
+    setListText(Combo4, file.portBaud);
+    setListText(Combo5, file.frequency);
+    DA_Address->setText(file.address);
 }

@@ -1,42 +1,10 @@
 #include "module_sim/sim_command_line.h"
 
-#include "codec/parameter_tables.h"
+#include "protocol/parameter_options.h"
 
-#include <cmath>
 #include <functional>
 
 namespace {
-
-constexpr auto& frequenciesKHz = parameterTables::carrierFrequenciesKHz;
-constexpr auto& frameLengths = parameterTables::frameLengths;
-
-int frequencyCode(const QString& text)
-{
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    if (!ok)
-        return 0;
-    if (value >= 1 && value <= 6 && value == std::floor(value))
-        return int(value);
-    for (int code = 1; code <= 6; ++code) {
-        if (std::abs(frequenciesKHz[code - 1] - value) < 0.05)
-            return code;
-    }
-    return 0;
-}
-
-int lengthCode(quint8 typeCode, int bytes)
-{
-    if (typeCode == 1)
-        return bytes >= 1 && bytes <= 32 ? bytes : 0;
-    if (typeCode == 2) {
-        for (int code = 1; code <= 10; ++code) {
-            if (frameLengths[code - 1] == bytes)
-                return code;
-        }
-    }
-    return 0;
-}
 
 const char help[] =
     "Plays a power-line carrier module on a serial line, so that carrier-config\n"
@@ -71,12 +39,12 @@ bool applyOverrides(ModuleState& state, const StateOverrides& o, QString* error)
     if (o.typeCode)
         state.typeCode = *o.typeCode;
     if (o.lengthBytes) {
-        const int code = lengthCode(state.typeCode, *o.lengthBytes);
+        const int code = lengthCodeOf(state.typeCode, *o.lengthBytes);
         if (code == 0) {
-            *error = QStringLiteral("--length %1 does not exist under %2")
+            *error = QStringLiteral("--length %1 does not exist under --type %2 (%3)")
                          .arg(*o.lengthBytes)
-                         .arg(state.typeCode == 1 ? QStringLiteral("--type byte (1 to 32)")
-                                                  : QStringLiteral("--type frame (32, 64, ..., 256, 512, 1024)"));
+                         .arg(state.typeCode == 1 ? QStringLiteral("byte") : QStringLiteral("frame"),
+                              lengthsAllowed(state.typeCode));
             return false;
         }
         state.lengthCode = quint8(code);
@@ -102,12 +70,14 @@ SimulatorCommandLine::SimulatorCommandLine()
         {"device", "Attach to the serial device PATH instead of creating a pseudo-terminal.", "PATH"},
         {"link", "Keep a symbolic link PATH to the pseudo-terminal while running (replaces an old link, never a file).", "PATH"},
         {"state", "Keep the module's state in FILE between runs.", "FILE"},
-        {"type", "Transfer type: byte (fixed byte length) or frame (fixed frame length).", "byte|frame"},
-        {"length", "Length in bytes: 1 to 32 under type byte; 32, 64, ..., 256, 512 or 1024 under type frame.", "BYTES"},
-        {"line-baud", "Carrier line baud rate: 100, 200, 300, 400, 500 or 600.", "RATE"},
-        {"serial-baud", "The module's serial baud rate: 1200, 2400, 4800 or 9600.", "RATE"},
-        {"frequency", "Carrier frequency in kHz (202.9, 170, 140.2, 113.2, 88.5, 65.8) or its code 1 to 6.", "KHZ"},
-        {"address", "Module address, 0 to 65535.", "N"},
+    });
+    for (const ParameterOptionHelp& option : parameterOptionHelp) {
+        const bool address = QLatin1String(option.name) == QLatin1String("address");
+        parser_.addOption({QString::fromLatin1(option.name),
+                           address ? QStringLiteral("Module address, 0 to 65535.") : QString::fromLatin1(option.description),
+                           QString::fromLatin1(option.valueName)});
+    }
+    parser_.addOptions({
         {"hardware", "Hardware number, 0 to 255.", "N"},
         {"software", "Software version, 0 to 255.", "N"},
         {"unconfigured", "Act as a module that was never configured (its reply is all FF but the last three bytes)."},
@@ -151,44 +121,18 @@ SimulatorCommandLine::Outcome SimulatorCommandLine::parse(const QStringList& arg
 bool SimulatorCommandLine::readParameters()
 {
     StateOverrides& o = setup_.overrides;
-    if (parser_.isSet(QStringLiteral("type"))) {
-        const QString type = parser_.value(QStringLiteral("type"));
-        if (type != QLatin1String("byte") && type != QLatin1String("frame")) {
-            error_ = QStringLiteral("--type must be byte or frame, not %1").arg(type);
-            return false;
-        }
-        o.typeCode = type == QLatin1String("byte") ? 1 : 2;
-    }
-    if (parser_.isSet(QStringLiteral("length"))) {
-        const auto bytes = number(QStringLiteral("length"), 1, 1024);
-        if (!bytes)
-            return false;
-        o.lengthBytes = *bytes;
-    }
-    if (parser_.isSet(QStringLiteral("line-baud"))) {
-        const auto rate = number(QStringLiteral("line-baud"), 100, 600);
-        if (!rate || *rate % 100 != 0) {
-            error_ = QStringLiteral("--line-baud must be 100, 200, 300, 400, 500 or 600");
-            return false;
-        }
-        o.lineBaudCode = quint8(*rate / 100);
-    }
-    if (parser_.isSet(QStringLiteral("serial-baud"))) {
-        const int code = serialBaudCodeOfRate(parser_.value(QStringLiteral("serial-baud")).toInt());
-        if (code == 0) {
-            error_ = QStringLiteral("--serial-baud must be 1200, 2400, 4800 or 9600");
-            return false;
-        }
-        o.serialBaudCode = quint8(code);
-    }
-    if (parser_.isSet(QStringLiteral("frequency"))) {
-        const int code = frequencyCode(parser_.value(QStringLiteral("frequency")));
-        if (code == 0) {
-            error_ = QStringLiteral("--frequency must be 202.9, 170, 140.2, 113.2, 88.5 or 65.8 (kHz), or 1 to 6");
-            return false;
-        }
-        o.frequencyCode = quint8(code);
-    }
+    auto given = [this](const char* name) { return parser_.isSet(QLatin1String(name)); };
+    auto value = [this](const char* name) { return parser_.value(QLatin1String(name)); };
+    if (given("type") && !(o.typeCode = transferTypeCodeOf(value("type"), &error_)))
+        return false;
+    if (given("length") && !(o.lengthBytes = lengthBytesOf(value("length"), &error_)))
+        return false;
+    if (given("line-baud") && !(o.lineBaudCode = lineBaudCodeOf(value("line-baud"), &error_)))
+        return false;
+    if (given("serial-baud") && !(o.serialBaudCode = serialBaudCodeOf(value("serial-baud"), &error_)))
+        return false;
+    if (given("frequency") && !(o.frequencyCode = frequencyCodeOf(value("frequency"), &error_)))
+        return false;
     const struct {
         const char* name;
         int maximum;

@@ -1,0 +1,147 @@
+#include "json_report.h"
+
+#include "codec/hex_text.h"
+#include "human_report.h"
+#include "protocol/module_frames.h"
+#include "protocol/parameter_options.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+QString fieldKey(ReplyField field)
+{
+    switch (field) {
+    case ReplyField::Type: return QStringLiteral("transfer_type");
+    case ReplyField::Length: return QStringLiteral("length");
+    case ReplyField::LineBaud: return QStringLiteral("line_baud");
+    case ReplyField::SerialBaud: return QStringLiteral("serial_baud");
+    case ReplyField::Frequency: return QStringLiteral("frequency");
+    case ReplyField::Address: return QStringLiteral("address");
+    case ReplyField::Hardware: return QStringLiteral("hardware_number");
+    case ReplyField::Software: return QStringLiteral("software_version");
+    }
+    return QString();
+}
+
+// A number, or null where the code has no meaning.
+QJsonValue known(double value)
+{
+    return value != 0 ? QJsonValue(value) : QJsonValue();
+}
+
+// The parameters of a write request or read reply as numbers.
+void putParameters(QJsonObject& o, const QByteArray& frame)
+{
+    const ModuleState p = parametersOfFrame(frame);
+    const quint8 typeCode = quint8(frame.at(4));
+    o[QStringLiteral("transfer_type")] = typeCode == 1 ? QJsonValue(QStringLiteral("byte"))
+        : typeCode == 2                                ? QJsonValue(QStringLiteral("frame"))
+                                                       : QJsonValue();
+    o[QStringLiteral("length_bytes")] = known(lengthBytesOfCode(p.typeCode, p.lengthCode));
+    o[QStringLiteral("line_baud")] = known(lineBaudRateOfCode(p.lineBaudCode));
+    o[QStringLiteral("serial_baud")] = known(serialBaudRateOfCode(quint8(frame.at(7))));
+    o[QStringLiteral("frequency_khz")] = known(frequencyKHzOfCode(p.frequencyCode));
+    o[QStringLiteral("address")] = p.address;
+}
+
+QJsonObject readingJson(const ModuleReading& reading)
+{
+    QJsonObject o;
+    o[QStringLiteral("configured")] = reading.configured;
+    if (reading.configured) {
+        putParameters(o, reading.reply);
+    } else {
+        for (const char* key : {"transfer_type", "length_bytes", "line_baud", "serial_baud", "frequency_khz", "address"})
+            o[QLatin1String(key)] = QJsonValue();
+    }
+    o[QStringLiteral("hardware_number")] = quint8(reading.reply.at(31));
+    o[QStringLiteral("software_version")] = quint8(reading.reply.at(32));
+    o[QStringLiteral("baud")] = reading.baud;
+    QJsonObject texts;
+    for (const ReplyFieldPlace& place : replyFieldPlaces)
+        texts[fieldKey(place.field)] = shownFieldText(reading, place.field);
+    o[QStringLiteral("texts")] = texts;
+    o[QStringLiteral("reply_hex")] = bytesToHex(reading.reply);
+    return o;
+}
+
+QJsonObject plannedJson(const QByteArray& request)
+{
+    QJsonObject o;
+    putParameters(o, request);
+    QJsonObject texts;
+    const QString hex = bytesToHex(request);
+    for (const ReplyFieldPlace& place : replyFieldPlaces) {
+        if (place.field != ReplyField::Hardware && place.field != ReplyField::Software)
+            texts[fieldKey(place.field)] = replyFieldText(hex, place.field);
+    }
+    o[QStringLiteral("texts")] = texts;
+    o[QStringLiteral("request_hex")] = hex;
+    return o;
+}
+
+QJsonObject portJson(const PortEntry& entry)
+{
+    auto orNull = [](const QString& text) { return text.isEmpty() ? QJsonValue() : QJsonValue(text); };
+    QJsonObject o;
+    if (!entry.name.isEmpty()) {
+        o[QStringLiteral("name")] = entry.name;
+        o[QStringLiteral("device")] = orNull(entry.device);
+        return o;
+    }
+    o[QStringLiteral("device")] = entry.device;
+    o[QStringLiteral("description")] = orNull(entry.description);
+    o[QStringLiteral("manufacturer")] = orNull(entry.manufacturer);
+    o[QStringLiteral("usb_id")] = orNull(entry.usbId);
+    o[QStringLiteral("serial_number")] = orNull(entry.serialNumber);
+    return o;
+}
+
+} // namespace
+
+QByteArray jsonReport(const CommandReport& r)
+{
+    QJsonObject o;
+    o[QStringLiteral("command")] = r.command;
+    o[QStringLiteral("ok")] = !r.failed();
+    o[QStringLiteral("exit_code")] = int(r.exitCode);
+    o[QStringLiteral("error")] = r.failed() ? QJsonValue(r.error) : QJsonValue();
+    if (r.command == QLatin1String("ports")) {
+        QJsonArray ports, devices;
+        for (const PortEntry& port : r.ports)
+            ports.append(portJson(port));
+        for (const PortEntry& device : r.devices)
+            devices.append(portJson(device));
+        o[QStringLiteral("ports")] = ports;
+        o[QStringLiteral("devices")] = devices;
+        return QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n';
+    }
+    o[QStringLiteral("port")] = r.port;
+    o[QStringLiteral("device")] = r.device.isEmpty() ? QJsonValue() : QJsonValue(r.device);
+    o[QStringLiteral("baud")] = r.baud ? QJsonValue(r.baud) : QJsonValue();
+    if (!r.file.isEmpty())
+        o[QStringLiteral("file")] = r.file;
+    if (r.command == QLatin1String("scan")) {
+        QJsonArray attempts;
+        for (const ScanAttempt& a : r.attempts)
+            attempts.append(QJsonObject{{"baud", a.baud}, {"result", a.result}, {"ms", a.ms}});
+        o[QStringLiteral("attempts")] = attempts;
+    }
+    const bool changes = r.command == QLatin1String("write") || r.command == QLatin1String("apply");
+    const QString moduleKey = changes ? QStringLiteral("before") : QStringLiteral("module");
+    o[moduleKey] = r.module ? QJsonValue(readingJson(*r.module)) : QJsonValue();
+    if (changes) {
+        o[QStringLiteral("planned")] = r.planned ? QJsonValue(plannedJson(*r.planned)) : QJsonValue();
+        o[QStringLiteral("written")] = r.written;
+        o[QStringLiteral("read_back")] = r.readBack ? QJsonValue(readingJson(*r.readBack)) : QJsonValue();
+        o[QStringLiteral("verified")] = r.readBack ? QJsonValue(r.differences.isEmpty() && r.readBack->configured) : QJsonValue();
+        QJsonArray differences;
+        for (const ReplyField field : r.differences)
+            differences.append(fieldKey(field));
+        o[QStringLiteral("differences")] = differences;
+    }
+    return QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n';
+}

@@ -1,0 +1,77 @@
+// carrier-cli: reads, writes and finds power-line carrier modules from a terminal or a script.
+#include "cli_command_line.h"
+#include "human_report.h"
+#include "json_report.h"
+#include "module_commands.h"
+#include "port_listing.h"
+#include "serial/port_map.h"
+#include "trace_sink.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+
+namespace {
+
+void print(FILE* stream, const QByteArray& bytes)
+{
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+int finish(const CommandReport& report, bool json)
+{
+    if (json)
+        print(stdout, jsonReport(report));
+    else
+        print(stdout, humanReport(report).toUtf8());
+    if (report.failed() && !json)
+        print(stderr, (QStringLiteral("carrier-cli: ") + report.error + QLatin1Char('\n')).toUtf8());
+    return int(report.exitCode);
+}
+
+int usageError(const CliCommandLine& commandLine)
+{
+    CommandReport report;
+    report.exitCode = ExitCode::Usage;
+    report.error = commandLine.errorText() + QStringLiteral(" (see carrier-cli --help)");
+    if (commandLine.wantsJson())
+        return finish(report, true);
+    print(stderr, (QStringLiteral("carrier-cli: ") + report.error + QLatin1Char('\n')).toUtf8());
+    return int(report.exitCode);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("carrier-cli"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(CARRIER_VERSION));
+
+    CliCommandLine commandLine;
+    switch (commandLine.parse(QCoreApplication::arguments())) {
+    case CliCommandLine::Outcome::ShowHelp:
+        print(stdout, commandLine.helpText().toUtf8());
+        return 0;
+    case CliCommandLine::Outcome::ShowVersion:
+        print(stdout, commandLine.versionText().toUtf8());
+        return 0;
+    case CliCommandLine::Outcome::Error:
+        return usageError(commandLine);
+    case CliCommandLine::Outcome::Run:
+        break;
+    }
+
+    const CliRequest& request = commandLine.request();
+    // The same ports as the window: ports.ini beside the program, else the
+    // system's devices. A device path needs no map (listing the system's
+    // devices takes a while).
+    const bool needsMap = request.command == CliRequest::Command::Ports || request.port.startsWith(QLatin1String("COM"));
+    const PortMap map = needsMap ? PortMap::fromProgramFolder(QCoreApplication::applicationDirPath()) : PortMap();
+    if (request.command == CliRequest::Command::Ports)
+        return finish(listPorts(map), request.json);
+    TraceSink trace(request.trace);
+    ModuleCommands commands(request, map, trace);
+    return finish(commands.run(), request.json);
+}

@@ -1,0 +1,328 @@
+#include "module_commands.h"
+
+#include "codec/hex_text.h"
+#include "config_files/config_keys.h"
+#include "config_files/module_file.h"
+#include "protocol/frame_text.h"
+#include "protocol/line_timing.h"
+#include "protocol/module_frames.h"
+#include "trace_sink.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStringList>
+
+namespace {
+
+const QString readBackAdvice = QStringLiteral("read the module to see what it holds");
+
+QString commandName(CliRequest::Command command)
+{
+    switch (command) {
+    case CliRequest::Command::Ports: return QStringLiteral("ports");
+    case CliRequest::Command::Read: return QStringLiteral("read");
+    case CliRequest::Command::Write: return QStringLiteral("write");
+    case CliRequest::Command::Scan: return QStringLiteral("scan");
+    case CliRequest::Command::Apply: return QStringLiteral("apply");
+    case CliRequest::Command::Save: return QStringLiteral("save");
+    }
+    return QString();
+}
+
+QString attemptResult(const ModuleLink::Answer& answer)
+{
+    if (answer.silent())
+        return QStringLiteral("no_answer");
+    switch (answer.verdict) {
+    case ReplyVerdict::ReadReply: return QStringLiteral("reply");
+    case ReplyVerdict::Unconfigured: return QStringLiteral("unconfigured");
+    case ReplyVerdict::BadChecksum: return QStringLiteral("bad_checksum");
+    case ReplyVerdict::Incomplete: return QStringLiteral("incomplete");
+    default: return QStringLiteral("not_a_reply");
+    }
+}
+
+// The parameter fields of a reply that differ from those of the request.
+QList<ReplyField> differingFields(const QByteArray& request, const QByteArray& reply)
+{
+    const QString requestHex = bytesToHex(request);
+    const QString replyHex = bytesToHex(reply);
+    QList<ReplyField> fields;
+    for (const ReplyFieldPlace& place : replyFieldPlaces) {
+        if (place.field == ReplyField::Hardware || place.field == ReplyField::Software)
+            continue;
+        if (replyFieldDigits(requestHex, place.field) != replyFieldDigits(replyHex, place.field))
+            fields.append(place.field);
+    }
+    return fields;
+}
+
+QString ratesText(const QList<int>& rates)
+{
+    QStringList texts;
+    for (const int rate : rates)
+        texts.append(QString::number(rate));
+    const QString last = texts.takeLast();
+    return texts.join(QStringLiteral(", ")) + QStringLiteral(" or ") + last;
+}
+
+} // namespace
+
+ModuleCommands::ModuleCommands(const CliRequest& request, const PortMap& map, TraceSink& trace)
+    : request_(request), map_(map), trace_(trace), link_(trace, request.timeoutMs)
+{
+    report_.command = commandName(request.command);
+    report_.port = request.port;
+    report_.file = request.file;
+}
+
+CommandReport ModuleCommands::run()
+{
+    switch (request_.command) {
+    case CliRequest::Command::Read: read(); break;
+    case CliRequest::Command::Write: write(); break;
+    case CliRequest::Command::Scan: scan(); break;
+    case CliRequest::Command::Apply: apply(); break;
+    case CliRequest::Command::Save: save(); break;
+    case CliRequest::Command::Ports: break;
+    }
+    return report_;
+}
+
+bool ModuleCommands::fail(ExitCode code, const QString& message)
+{
+    report_.exitCode = code;
+    report_.error = message;
+    return false;
+}
+
+bool ModuleCommands::openPort()
+{
+    const int firstRate = request_.baud ? request_.baud : scanOrder().first();
+    const std::optional<PortProblem> problem = link_.open(request_.port, map_, firstRate);
+    report_.device = link_.devicePath();
+    return problem ? fail(ExitCode::Port, problem->message) : true;
+}
+
+bool ModuleCommands::portStillThere()
+{
+    if (!link_.lost())
+        return true;
+    return fail(ExitCode::Port, *link_.lost() + QStringLiteral(". Check the cable and the adapter and try again."));
+}
+
+std::optional<ModuleReading> ModuleCommands::attempt(int rate, ScanAttempt& outcome)
+{
+    outcome.baud = rate;
+    if (const std::optional<PortProblem> problem = link_.setRate(rate)) {
+        fail(ExitCode::Port, problem->message);
+        return std::nullopt;
+    }
+    const ModuleLink::Answer answer = link_.read();
+    outcome.result = attemptResult(answer);
+    outcome.ms = answer.elapsedMs;
+    if (answer.verdict != ReplyVerdict::ReadReply && answer.verdict != ReplyVerdict::Unconfigured)
+        return std::nullopt;
+    return ModuleReading{answer.bytes.left(readReplySize), answer.verdict == ReplyVerdict::ReadReply, rate};
+}
+
+bool ModuleCommands::readAtFixedRate(int rate, std::optional<ModuleReading>& reading)
+{
+    ScanAttempt outcome;
+    reading = attempt(rate, outcome);
+    if (report_.failed() || !portStillThere())
+        return false;
+    if (reading)
+        return true;
+    if (outcome.result == QLatin1String("no_answer"))
+        return fail(ExitCode::NoAnswer, QStringLiteral("no answer at %1 Bps within %2 ms. Check the module's power and "
+                                                       "cable, or let carrier-cli find the rate (--baud auto).")
+                                            .arg(rate)
+                                            .arg(outcome.ms));
+    if (outcome.result == QLatin1String("bad_checksum"))
+        return fail(ExitCode::Failed, QStringLiteral("the reply at %1 Bps has a wrong checksum (a noisy line?); "
+                                                     "nothing of it is used")
+                                          .arg(rate));
+    if (outcome.result == QLatin1String("incomplete"))
+        return fail(ExitCode::Failed, QStringLiteral("the reply at %1 Bps broke off before its %2 bytes were in")
+                                          .arg(rate)
+                                          .arg(readReplySize));
+    return fail(ExitCode::Failed, QStringLiteral("the bytes that came at %1 Bps are not a reply (does the module run "
+                                                 "at another rate? try --baud auto)")
+                                      .arg(rate));
+}
+
+bool ModuleCommands::scanRates()
+{
+    bool brokenReply = false;
+    for (const int rate : scanOrder()) {
+        ScanAttempt outcome;
+        const std::optional<ModuleReading> reading = attempt(rate, outcome);
+        if (report_.failed() || !portStillThere())
+            return false;
+        report_.attempts.append(outcome);
+        brokenReply = brokenReply || outcome.result == QLatin1String("bad_checksum")
+            || outcome.result == QLatin1String("incomplete");
+        if (reading) {
+            report_.module = reading;
+            report_.baud = rate;
+            return true;
+        }
+    }
+    if (brokenReply)
+        return fail(ExitCode::Failed, QStringLiteral("a module answered, but no reply came whole and with a right "
+                                                     "checksum (a noisy line?)"));
+    return fail(ExitCode::NoAnswer, QStringLiteral("no module answered at %1 Bps. Check the module's power and "
+                                                   "cable and the port (--port).")
+                                        .arg(ratesText(scanOrder())));
+}
+
+bool ModuleCommands::reachModule()
+{
+    if (!openPort())
+        return false;
+    if (request_.baud == 0)
+        return scanRates();
+    std::optional<ModuleReading> reading;
+    if (!readAtFixedRate(request_.baud, reading))
+        return false;
+    report_.module = reading;
+    report_.baud = request_.baud;
+    return true;
+}
+
+void ModuleCommands::read()
+{
+    reachModule();
+}
+
+void ModuleCommands::scan()
+{
+    if (openPort())
+        scanRates();
+}
+
+void ModuleCommands::write()
+{
+    if (!reachModule())
+        return;
+    const ModuleReading& before = *report_.module;
+    if (!before.configured && !request_.choice.all()) {
+        fail(ExitCode::Failed, QStringLiteral("the module is unconfigured, so it has no values to keep: give every "
+                                              "parameter (--type, --length, --line-baud, --serial-baud, --frequency, "
+                                              "--address)"));
+        return;
+    }
+    QString refusal;
+    const std::optional<ModuleState> planned = withChoice(parametersOfFrame(before.reply), request_.choice, &refusal);
+    if (!planned) {
+        fail(ExitCode::Usage, refusal);
+        return;
+    }
+    changeModule(*planned);
+}
+
+void ModuleCommands::apply()
+{
+    const std::optional<ModuleState> fromFile = moduleFileParameters();
+    if (!fromFile || !reachModule())
+        return;
+    ModuleState planned = *fromFile;
+    if (request_.choice.address)
+        planned.address = *request_.choice.address;
+    changeModule(planned);
+}
+
+void ModuleCommands::save()
+{
+    const QFileInfo target(request_.file);
+    if (!target.absoluteDir().exists()) {
+        fail(ExitCode::File, QStringLiteral("%1: the folder does not exist").arg(request_.file));
+        return;
+    }
+    if (target.exists() && !target.isFile()) {
+        fail(ExitCode::File, QStringLiteral("%1 is not a file").arg(request_.file));
+        return;
+    }
+    if (!reachModule())
+        return;
+    if (!report_.module->configured) {
+        fail(ExitCode::Failed, QStringLiteral("the module is unconfigured: it holds no parameters to save"));
+        return;
+    }
+    const std::optional<ModuleFileTexts> texts = moduleFileTextsOfReply(bytesToHex(report_.module->reply));
+    if (!texts) {
+        fail(ExitCode::Failed, QStringLiteral("the module's transfer type is unknown: its parameters cannot be saved"));
+        return;
+    }
+    if (!writeProfileEntries(moduleFileEntries(*texts), request_.file))
+        fail(ExitCode::File, QStringLiteral("%1 could not be written (a read-only file or folder?)").arg(request_.file));
+}
+
+std::optional<ModuleState> ModuleCommands::moduleFileParameters()
+{
+    const QString& path = request_.file;
+    const QFileInfo info(path);
+    QString problem;
+    if (!info.exists())
+        problem = QStringLiteral("no such file");
+    else if (!info.isFile())
+        problem = QStringLiteral("not a file");
+    else if (!info.isReadable())
+        problem = QStringLiteral("the file cannot be read");
+    if (!problem.isEmpty()) {
+        fail(ExitCode::File, path + QStringLiteral(": ") + problem);
+        return std::nullopt;
+    }
+    const ModuleFileTexts texts = readModuleFileTexts(path);
+    const ModuleFileTexts nothing{configKeys::missingValue, configKeys::missingValue, configKeys::missingValue,
+                                  configKeys::missingValue, configKeys::missingValue, configKeys::missingValue};
+    if (texts == nothing) {
+        fail(ExitCode::File, path + QStringLiteral(": not a module configuration file (no entries of [传输类型] or "
+                                                    "[载波模块配置文件])"));
+        return std::nullopt;
+    }
+    const ModuleFileReading reading = parametersOfModuleFile(texts);
+    if (!reading.parameters)
+        fail(ExitCode::File, path + QStringLiteral(": ") + reading.problem);
+    return reading.parameters;
+}
+
+bool ModuleCommands::changeModule(const ModuleState& planned)
+{
+    const QByteArray request = writeRequestFrame(planned);
+    report_.planned = request;
+    const ModuleLink::Answer echo = link_.write(request);
+    if (!portStillThere())
+        return false;
+    if (echo.silent())
+        return fail(ExitCode::NoAnswer, QStringLiteral("no echo to the write request within %1 ms: whether the module "
+                                                       "took the new values is unknown; %2")
+                                            .arg(echo.elapsedMs)
+                                            .arg(readBackAdvice));
+    if (echo.verdict == ReplyVerdict::WrongEcho)
+        return fail(ExitCode::Failed, QStringLiteral("the module's echo differs from the write request (%1); %2")
+                                          .arg(describeParameters(echo.bytes), readBackAdvice));
+    if (echo.verdict == ReplyVerdict::Incomplete)
+        return fail(ExitCode::Failed, QStringLiteral("the echo broke off after %1 of %2 bytes; %3")
+                                          .arg(echo.bytes.size())
+                                          .arg(request.size())
+                                          .arg(readBackAdvice));
+    if (echo.verdict != ReplyVerdict::Echo)
+        return fail(ExitCode::Failed, QStringLiteral("the answer to the write request is not its echo; %1").arg(readBackAdvice));
+    report_.written = true;
+    report_.baud = planned.serialBaudRate();
+    if (!request_.verify)
+        return true;
+
+    std::optional<ModuleReading> readBack;
+    if (!readAtFixedRate(planned.serialBaudRate(), readBack))
+        return false;
+    report_.readBack = readBack;
+    report_.differences = differingFields(request, readBack->reply);
+    if (!readBack->configured)
+        return fail(ExitCode::Failed, QStringLiteral("the module confirmed the write but reads back unconfigured"));
+    if (!report_.differences.isEmpty())
+        return fail(ExitCode::Failed, QStringLiteral("the module confirmed the write but reads back other values"));
+    return true;
+}
