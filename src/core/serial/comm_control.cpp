@@ -1,5 +1,8 @@
 #include "serial/comm_control.h"
 
+#include "serial/low_latency.h"
+#include "serial/port_problem.h"
+
 #include <algorithm>
 #ifdef Q_OS_UNIX
 #include <sys/ioctl.h>
@@ -66,12 +69,16 @@ CommFailure CommControl::setPortOpen(bool open)
         const auto error = port_.error();
         const QString reason = port_.errorString();
         port_.clearError();
+        const PortProblem problem = diagnosePortProblem(path, error == QSerialPort::PermissionError);
+        if (problem.found())
+            return {problem.kind == PortProblem::Gone ? InvalidPortNumber : PortAlreadyOpen, problem.description};
         if (error == QSerialPort::DeviceNotFoundError)
             return {InvalidPortNumber, QStringLiteral("%1: the device does not exist (%2).").arg(deviceName(), reason)};
         if (error == QSerialPort::PermissionError)
             return {PortAlreadyOpen, QStringLiteral("%1 is in use by another program or access is denied (%2).").arg(deviceName(), reason)};
         return {DeviceUnavailable, QStringLiteral("%1 cannot be opened (%2).").arg(deviceName(), reason)};
     }
+    requestLowLatency(port_.handle());
     const CommFailure failure = applySettings(settings_);
     if (failure.failed())
         port_.close();

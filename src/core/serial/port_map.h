@@ -3,8 +3,9 @@
 #include <QString>
 
 // Which device each of the port numbers 1 to 4 stands for. On Windows port n
-// is "COMn". Elsewhere a file ports.ini beside the program (section "ports",
-// keys COM1 to COM4, each a device path) decides; without it the ports take
+// is "COMn". Elsewhere a file ports.ini (section "ports", keys COM1 to COM4,
+// each a device path) beside the program, else in the user's configuration
+// folder, else in /etc/carrier-config, decides; without one the ports take
 // the serial devices the system lists, USB and ACM adapters first.
 class PortMap {
 public:

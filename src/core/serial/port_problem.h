@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Why a serial device could not be opened, told to the operator in Chinese:
+// the user may not open it, another program holds it, or it is gone.
+struct PortProblem {
+    enum Kind { None, NoPermission, InUse, Gone };
+    Kind kind = None;
+    QString description;
+    bool found() const { return kind != None; }
+};
+
+// Looks at the device after an open has failed. refusedAsBusy: the serial
+// layer reported a permission error, which is also how it reports a device
+// locked or held exclusively by another program. None when no reason is seen.
+PortProblem diagnosePortProblem(const QString& devicePath, bool refusedAsBusy);
+
+// The reason given for the first of the devices this user may not open;
+// empty when the user may open them all.
+QString firstPermissionProblem(const QStringList& devicePaths);
+
+// How the user stands to the group that owns the device.
+enum class GroupMembership {
+    NotMember,        // must join the group, then log in again
+    JoinedNotLoggedIn, // listed in the group, but this login started before
+    Member,           // already has the group: the device's mode shuts it out
+};
+
+QString noPermissionText(const QString& devicePath, const QString& userName, const QString& groupName,
+                         GroupMembership membership);
+// holder: the program found holding the device ("minicom (1234)"), or empty.
+QString inUseText(const QString& devicePath, const QString& holder);
+QString goneText(const QString& devicePath);
