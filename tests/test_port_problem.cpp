@@ -73,7 +73,7 @@ void TestPortProblem::goneDevice()
     CommControl comm;
     const CommFailure failure = openDevice(comm, path);
     QCOMPARE(failure.number, int(CommControl::InvalidPortNumber));
-    QCOMPARE(failure.description, goneText(path));
+    QCOMPARE(failure.description, goneText(QStringLiteral("COM1 (%1)").arg(path)));
 }
 
 void TestPortProblem::deviceHeldByAnotherProgram()
@@ -98,7 +98,7 @@ void TestPortProblem::deviceHeldByAnotherProgram()
     // The holder is named by its process name (the kernel keeps 15 characters).
     const QString name = QFileInfo(QCoreApplication::applicationFilePath()).fileName().left(15);
     QCOMPARE(failure.description,
-             inUseText(line.devicePath(), QStringLiteral("%1（进程 %2）").arg(name).arg(holderPid)));
+             inUseText(QStringLiteral("COM1 (%1)").arg(line.devicePath()), QStringLiteral("%1（进程 %2）").arg(name).arg(holderPid)));
 }
 
 void TestPortProblem::deviceTheUserMayNotOpen()
@@ -125,9 +125,10 @@ void TestPortProblem::deviceTheUserMayNotOpen()
     const QString group = QFileInfo(path).group();
     if (OtherUser::testRunsAsRoot()) {
         // nobody, without any group: told to join the device's group.
-        QCOMPARE(answer[1], noPermissionText(path, QStringLiteral("nobody"), group, GroupMembership::NotMember));
+        QCOMPARE(answer[1], noPermissionText(QStringLiteral("COM1 (%1)").arg(path), QStringLiteral("nobody"), group,
+                                             GroupMembership::NotMember));
     } else {
-        QVERIFY2(answer[1].startsWith(QStringLiteral("无权打开 %1：").arg(path)), qPrintable(answer[1]));
+        QVERIFY2(answer[1].startsWith(QStringLiteral("无权打开 COM1 (%1)：").arg(path)), qPrintable(answer[1]));
         QVERIFY2(answer[1].contains(QStringLiteral("用户组 %1").arg(group)), qPrintable(answer[1]));
     }
 }
@@ -161,8 +162,11 @@ void TestPortProblem::openableDeviceHasNoProblem()
 {
     PseudoTerminal line;
     QVERIFY(line.isValid());
-    QVERIFY(!diagnosePortProblem(line.devicePath(), false).found());
-    QVERIFY(firstPermissionProblem({QString(), QStringLiteral("/dev/nonexistent-port"), line.devicePath()}).isEmpty());
+    QVERIFY(!diagnosePortProblem(line.devicePath(), QStringLiteral("COM1"), false).found());
+    PortMap ports;
+    ports.setDevicePath(2, QStringLiteral("/dev/nonexistent-port"));
+    ports.setDevicePath(3, line.devicePath());
+    QVERIFY(firstPermissionProblem(ports).isEmpty());
 }
 
 int main(int argc, char* argv[])

@@ -108,10 +108,10 @@ void TestUserFiles::installedProgramStartsForAUserWithoutPermission()
     QFile::setPermissions(user.folder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QCOMPARE(process.exitCode(), 0);
 
-    const QString box = QStringLiteral("[Direr]     电脑上找不到串口端口    .\r\n无权打开 %1：").arg(line.devicePath());
+    const QString box = QStringLiteral("[Direr]     电脑上找不到串口端口    .\r\n无权打开 COM1 (%1)：").arg(line.devicePath());
     QVERIFY2(errors.contains(box), qPrintable(errors));
     if (OtherUser::testRunsAsRoot()) {
-        const QString reason = noPermissionText(line.devicePath(), QStringLiteral("nobody"), QFileInfo(line.devicePath()).group(),
+        const QString reason = noPermissionText(QStringLiteral("COM1 (%1)").arg(line.devicePath()), QStringLiteral("nobody"), QFileInfo(line.devicePath()).group(),
                                                 GroupMembership::NotMember);
         QVERIFY2(errors.contains(QStringLiteral("\r\n") + reason + QLatin1Char('\n')), qPrintable(errors));
     }

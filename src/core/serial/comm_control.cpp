@@ -45,9 +45,7 @@ CommControl::CommControl(QObject* parent) : QObject(parent)
 
 QString CommControl::deviceName() const
 {
-    const QString path = devicePath();
-    return path.isEmpty() ? QStringLiteral("COM%1").arg(commPort_)
-                          : QStringLiteral("COM%1 (%2)").arg(commPort_).arg(path);
+    return map_.deviceName(commPort_);
 }
 
 CommFailure CommControl::setPortOpen(bool open)
@@ -69,7 +67,7 @@ CommFailure CommControl::setPortOpen(bool open)
         const auto error = port_.error();
         const QString reason = port_.errorString();
         port_.clearError();
-        const PortProblem problem = diagnosePortProblem(path, error == QSerialPort::PermissionError);
+        const PortProblem problem = diagnosePortProblem(path, deviceName(), error == QSerialPort::PermissionError);
         if (problem.found())
             return {problem.kind == PortProblem::Gone ? InvalidPortNumber : PortAlreadyOpen, problem.description};
         if (error == QSerialPort::DeviceNotFoundError)

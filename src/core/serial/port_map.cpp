@@ -77,6 +77,12 @@ QString PortMap::devicePath(int n) const
     return n >= 1 && n <= portCount ? paths_[n - 1] : QString();
 }
 
+QString PortMap::deviceName(int n) const
+{
+    const QString path = devicePath(n);
+    return path.isEmpty() ? QStringLiteral("COM%1").arg(n) : QStringLiteral("COM%1 (%2)").arg(n).arg(path);
+}
+
 void PortMap::setDevicePath(int n, const QString& path)
 {
     if (n >= 1 && n <= portCount)

@@ -15,6 +15,9 @@ public:
 
     // The device path of port n (1 to 4); empty when none is assigned.
     QString devicePath(int n) const;
+    // Port n as the operator is told of it: "COM1 (/dev/ttyUSB0)", or "COM1"
+    // without a device.
+    QString deviceName(int n) const;
     void setDevicePath(int n, const QString& path);
 
 private:

@@ -95,7 +95,7 @@ bool listedInGroup(const struct group& grp, const struct passwd* user)
 }
 
 // Only when this user cannot open the device for reading and writing.
-PortProblem permissionProblem(const QString& devicePath)
+PortProblem permissionProblem(const QString& devicePath, const QString& name)
 {
     const QByteArray path = QFile::encodeName(devicePath);
     if (::access(path.constData(), R_OK | W_OK) == 0 || errno != EACCES)
@@ -112,18 +112,18 @@ PortProblem permissionProblem(const QString& devicePath)
         membership = GroupMembership::Member;
     else if (grp && listedInGroup(*grp, user))
         membership = GroupMembership::JoinedNotLoggedIn;
-    return {PortProblem::NoPermission, noPermissionText(devicePath, userName, groupName, membership)};
+    return {PortProblem::NoPermission, noPermissionText(name, userName, groupName, membership)};
 }
 #else
-PortProblem permissionProblem(const QString&) { return {}; }
+PortProblem permissionProblem(const QString&, const QString&) { return {}; }
 #endif
 
 } // namespace
 
-QString noPermissionText(const QString& devicePath, const QString& userName, const QString& groupName,
+QString noPermissionText(const QString& name, const QString& userName, const QString& groupName,
                          GroupMembership membership)
 {
-    const QString head = QStringLiteral("无权打开 %1：当前用户 %2 没有使用该设备的权限。").arg(devicePath, userName);
+    const QString head = QStringLiteral("无权打开 %1：当前用户 %2 没有使用该设备的权限。").arg(name, userName);
     switch (membership) {
     case GroupMembership::NotMember:
         return head + QStringLiteral("设备属于用户组 %1，请用命令 sudo usermod -aG %1 %2 加入该组，"
@@ -138,25 +138,25 @@ QString noPermissionText(const QString& devicePath, const QString& userName, con
                       .arg(groupName, userName);
 }
 
-QString inUseText(const QString& devicePath, const QString& holder)
+QString inUseText(const QString& name, const QString& holder)
 {
     if (holder.isEmpty())
-        return QStringLiteral("%1 正被其他程序占用，请先关闭该程序。").arg(devicePath);
-    return QStringLiteral("%1 正被其他程序 %2 占用，请先关闭该程序。").arg(devicePath, holder);
+        return QStringLiteral("%1 正被其他程序占用，请先关闭该程序。").arg(name);
+    return QStringLiteral("%1 正被其他程序 %2 占用，请先关闭该程序。").arg(name, holder);
 }
 
-QString goneText(const QString& devicePath)
+QString goneText(const QString& name)
 {
-    return QStringLiteral("%1 已不存在：设备可能已被拔出或已断开。").arg(devicePath);
+    return QStringLiteral("%1 已不存在：设备可能已被拔出或已断开。").arg(name);
 }
 
-PortProblem diagnosePortProblem(const QString& devicePath, bool refusedAsBusy)
+PortProblem diagnosePortProblem(const QString& devicePath, const QString& name, bool refusedAsBusy)
 {
     if (devicePath.isEmpty())
         return {};
     if (!QFileInfo::exists(devicePath))
-        return {PortProblem::Gone, goneText(devicePath)};
-    const PortProblem permission = permissionProblem(devicePath);
+        return {PortProblem::Gone, goneText(name)};
+    const PortProblem permission = permissionProblem(devicePath, name);
     if (permission.found())
         return permission;
     if (!refusedAsBusy)
@@ -164,15 +164,16 @@ PortProblem diagnosePortProblem(const QString& devicePath, bool refusedAsBusy)
     QString holder = holderByOpenFiles(devicePath);
     if (holder.isEmpty())
         holder = holderByLockFile(devicePath);
-    return {PortProblem::InUse, inUseText(devicePath, holder)};
+    return {PortProblem::InUse, inUseText(name, holder)};
 }
 
-QString firstPermissionProblem(const QStringList& devicePaths)
+QString firstPermissionProblem(const PortMap& ports)
 {
-    for (const QString& path : devicePaths) {
+    for (int n = 1; n <= PortMap::portCount; ++n) {
+        const QString path = ports.devicePath(n);
         if (path.isEmpty() || !QFileInfo::exists(path))
             continue;
-        const PortProblem problem = permissionProblem(path);
+        const PortProblem problem = permissionProblem(path, ports.deviceName(n));
         if (problem.found())
             return problem.description;
     }

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "serial/port_map.h"
+
 #include <QString>
-#include <QStringList>
 
 // Why a serial device could not be opened, told to the operator in Chinese:
 // the user may not open it, another program holds it, or it is gone.
@@ -15,11 +16,12 @@ struct PortProblem {
 // Looks at the device after an open has failed. refusedAsBusy: the serial
 // layer reported a permission error, which is also how it reports a device
 // locked or held exclusively by another program. None when no reason is seen.
-PortProblem diagnosePortProblem(const QString& devicePath, bool refusedAsBusy);
+// name: the device as the operator knows it, e.g. "COM1 (/dev/ttyUSB0)".
+PortProblem diagnosePortProblem(const QString& devicePath, const QString& name, bool refusedAsBusy);
 
-// The reason given for the first of the devices this user may not open;
-// empty when the user may open them all.
-QString firstPermissionProblem(const QStringList& devicePaths);
+// The reason given for the first of the ports whose device this user may
+// not open; empty when the user may open them all.
+QString firstPermissionProblem(const PortMap& ports);
 
 // How the user stands to the group that owns the device.
 enum class GroupMembership {
@@ -28,8 +30,9 @@ enum class GroupMembership {
     Member,           // already has the group: the device's mode shuts it out
 };
 
-QString noPermissionText(const QString& devicePath, const QString& userName, const QString& groupName,
+// The texts name the device as the operator knows it ("COM1 (/dev/ttyUSB0)").
+QString noPermissionText(const QString& name, const QString& userName, const QString& groupName,
                          GroupMembership membership);
 // holder: the program found holding the device ("minicom (1234)"), or empty.
-QString inUseText(const QString& devicePath, const QString& holder);
-QString goneText(const QString& devicePath);
+QString inUseText(const QString& name, const QString& holder);
+QString goneText(const QString& name);

@@ -23,10 +23,7 @@ void fillList(QComboBox* list, const QStringList& entries)
 QString noPortsText(const PortMap& ports)
 {
     const QString text = QStringLiteral("    电脑上找不到串口端口    .");
-    QStringList devices;
-    for (int n = 1; n <= PortMap::portCount; ++n)
-        devices << ports.devicePath(n);
-    const QString reason = firstPermissionProblem(devices);
+    const QString reason = firstPermissionProblem(ports);
     return reason.isEmpty() ? text : text + QStringLiteral("\r\n") + reason;
 }
 
