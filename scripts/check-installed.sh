@@ -44,7 +44,7 @@ printf '[ports]\nCOM1=%s\n' "$device" | as_root tee /etc/carrier-config/ports.in
 stamp="$work/stamp"
 touch "$stamp"
 as_root runuser -u "$user" -- env -i HOME="$home" PATH=/usr/bin:/bin CARRIER_CONFIG_UNATTENDED=1 \
-  xvfb-run -a carrier-config 2> "$work/boxes" || { cat "$work/boxes"; echo "FAIL: carrier-config failed"; exit 1; }
+  timeout 120 xvfb-run -a carrier-config 2> "$work/boxes" || { cat "$work/boxes"; echo "FAIL: carrier-config failed"; exit 1; }
 
 failures=0
 check() { if ! "$@"; then echo "FAIL: $*"; failures=$((failures + 1)); fi; }
