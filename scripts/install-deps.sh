@@ -10,6 +10,7 @@ packages=(
   qt6-qpa-plugins
   fonts-noto-cjk fonts-arphic-ukai
   xvfb xauth
+  desktop-file-utils appstream lintian
   clang libclang-rt-14-dev llvm
 )
 

@@ -15,6 +15,8 @@ cmake --build "$build" -j"$(nproc)"
 reports="$build/sanitizer-reports"
 rm -rf "$reports"
 mkdir -p "$reports"
+# Some tests start programs as another user (nobody), whose reports count too.
+chmod 1777 "$reports"
 export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:log_path=$reports/asan"
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:log_path=$reports/ubsan"

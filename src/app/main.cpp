@@ -1,13 +1,63 @@
+#include "config_files/files_folder.h"
+#include "main_window/application_font.h"
 #include "main_window/frm_main.h"
 #include "platform/qt_platform.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QScreen>
+
+namespace {
+
+// Where each file lives, for --help.
+QString filesDescription()
+{
+    const QString user = userConfigFolder();
+    return QStringLiteral(
+               "Configuration tool for power-line carrier modules.\n"
+               "\n"
+               "Files:\n"
+               "  sys.ini            the current module configuration file; beside the program\n"
+               "                     when its folder is writable, else in %1\n"
+               "  Configuration.ini  default module configuration file, created at the first\n"
+               "                     start in the same folder as sys.ini\n"
+               "  ports.ini          which device each of COM1 to COM4 stands for; looked up\n"
+               "                     beside the program, then in %1,\n"
+               "                     then in /etc/carrier-config (without one: the serial\n"
+               "                     devices found, USB and ACM adapters first)\n"
+               "\n"
+               "Environment:\n"
+               "  CARRIER_CONFIG_UNATTENDED  when set, message boxes are written to standard\n"
+               "                             error and answered at once")
+        .arg(user);
+}
+
+// --help and --version answer without a display; anything else is left to
+// the toolkit (-platform, -style...).
+void answerHelpAndVersion(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(Platform::applicationTitle());
+    QCoreApplication::setApplicationVersion(QStringLiteral(CARRIER_VERSION));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(filesDescription());
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    parser.parse(app.arguments());
+    if (parser.isSet(help))
+        parser.showHelp();
+    if (parser.isSet(version))
+        parser.showVersion();
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
+    answerHelpAndVersion(argc, argv);
     QApplication app(argc, argv);
     QApplication::setApplicationName(Platform::applicationTitle());
+    useSimplifiedChineseGlyphs();
 
     QtPlatform platform;
     FrmMain window(platform);

@@ -99,7 +99,7 @@ bool ModuleCommands::fail(ExitCode code, const QString& message)
 bool ModuleCommands::openPort()
 {
     const int firstRate = request_.baud ? request_.baud : scanOrder().first();
-    const std::optional<PortProblem> problem = link_.open(request_.port, map_, firstRate);
+    const std::optional<PortAdvice> problem = link_.open(request_.port, map_, firstRate);
     report_.device = link_.devicePath();
     return problem ? fail(ExitCode::Port, problem->message) : true;
 }
@@ -114,7 +114,7 @@ bool ModuleCommands::portStillThere()
 std::optional<ModuleReading> ModuleCommands::attempt(int rate, ScanAttempt& outcome)
 {
     outcome.baud = rate;
-    if (const std::optional<PortProblem> problem = link_.setRate(rate)) {
+    if (const std::optional<PortAdvice> problem = link_.setRate(rate)) {
         fail(ExitCode::Port, problem->message);
         return std::nullopt;
     }

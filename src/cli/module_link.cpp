@@ -17,7 +17,7 @@ ModuleLink::ModuleLink(TraceSink& trace, int allowanceMs)
     connect(&port_, &CommControl::portLost, this, [this](const QString& description) { lost_ = description; });
 }
 
-std::optional<PortProblem> ModuleLink::open(const QString& portName, const PortMap& map, int firstRate)
+std::optional<PortAdvice> ModuleLink::open(const QString& portName, const PortMap& map, int firstRate)
 {
     portName_ = portName;
     PortMap used = map;
@@ -31,17 +31,17 @@ std::optional<PortProblem> ModuleLink::open(const QString& portName, const PortM
     port_.setSettings(QStringLiteral("%1,n,8,1").arg(firstRate));
     const CommFailure failure = port_.setPortOpen(true);
     if (failure.failed())
-        return portProblemOf(portName, port_.devicePath(), failure);
+        return portAdviceOf(portName, port_.devicePath(), failure);
     trace_.note(QStringLiteral("opened %1").arg(port_.devicePath()));
     return std::nullopt;
 }
 
-std::optional<PortProblem> ModuleLink::setRate(int rate)
+std::optional<PortAdvice> ModuleLink::setRate(int rate)
 {
     const QString settings = QStringLiteral("%1,n,8,1").arg(rate);
     const CommFailure failure = port_.setSettings(settings);
     if (failure.failed())
-        return PortProblem{PortProblem::Kind::Other, failure.description};
+        return PortAdvice{PortAdvice::Kind::Other, failure.description};
     rate_ = rate;
     trace_.note(QStringLiteral("line %1").arg(settings));
     return std::nullopt;

@@ -3,7 +3,7 @@
 #include "protocol/module_session.h"
 #include "protocol/reply_check.h"
 #include "serial/comm_control.h"
-#include "serial/port_problem.h"
+#include "serial/port_advice.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -31,13 +31,13 @@ public:
 
     // portName: COM1..COM4 through the port map, or a device path; the line
     // is set up at once at the rate tried first.
-    std::optional<PortProblem> open(const QString& portName, const PortMap& map, int firstRate);
+    std::optional<PortAdvice> open(const QString& portName, const PortMap& map, int firstRate);
     QString devicePath() const { return port_.devicePath(); }
     // The port went away while in use; its description.
     std::optional<QString> lost() const { return lost_; }
 
     // Sets the line to rate,n,8,1; a refusal is a port problem.
-    std::optional<PortProblem> setRate(int rate);
+    std::optional<PortAdvice> setRate(int rate);
     int rate() const { return rate_; }
 
     Answer read();

@@ -58,11 +58,15 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("carrier-module-sim"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(CARRIER_VERSION));
 
     SimulatorCommandLine commandLine;
     switch (commandLine.parse(QCoreApplication::arguments())) {
     case SimulatorCommandLine::Outcome::ShowHelp:
         std::fputs(commandLine.helpText().toUtf8().constData(), stdout);
+        return 0;
+    case SimulatorCommandLine::Outcome::ShowVersion:
+        std::printf("carrier-module-sim %s\n", CARRIER_VERSION);
         return 0;
     case SimulatorCommandLine::Outcome::Error:
         return fail(commandLine.errorText() + QStringLiteral(" (see --help)"), 2);

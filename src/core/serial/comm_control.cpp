@@ -1,5 +1,8 @@
 #include "serial/comm_control.h"
 
+#include "serial/low_latency.h"
+#include "serial/port_problem.h"
+
 #include <algorithm>
 #include <utility>
 #ifdef Q_OS_UNIX
@@ -43,9 +46,7 @@ CommControl::CommControl(QObject* parent) : QObject(parent)
 
 QString CommControl::deviceName() const
 {
-    const QString path = devicePath();
-    return path.isEmpty() ? QStringLiteral("COM%1").arg(commPort_)
-                          : QStringLiteral("COM%1 (%2)").arg(commPort_).arg(path);
+    return map_.deviceName(commPort_);
 }
 
 CommFailure CommControl::setPortOpen(bool open)
@@ -68,12 +69,16 @@ CommFailure CommControl::setPortOpen(bool open)
         const auto error = port_.error();
         const QString reason = port_.errorString();
         port_.clearError();
+        const PortProblem problem = diagnosePortProblem(path, deviceName(), error == QSerialPort::PermissionError);
+        if (problem.found())
+            return {problem.kind == PortProblem::Gone ? InvalidPortNumber : PortAlreadyOpen, problem.description};
         if (error == QSerialPort::DeviceNotFoundError)
             return {InvalidPortNumber, QStringLiteral("%1 设备不存在：%2").arg(deviceName(), reason)};
         if (error == QSerialPort::PermissionError)
             return {PortAlreadyOpen, QStringLiteral("%1 正被其他程序占用或无权访问：%2").arg(deviceName(), reason)};
         return {DeviceUnavailable, QStringLiteral("%1 无法打开：%2").arg(deviceName(), reason)};
     }
+    requestLowLatency(port_.handle());
     const CommFailure failure = applySettings(settings_);
     if (failure.failed())
         port_.close();

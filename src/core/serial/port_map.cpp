@@ -1,6 +1,7 @@
 #include "serial/port_map.h"
 
 #include "config_files/config_keys.h"
+#include "config_files/files_folder.h"
 #include "config_files/profile_store.h"
 
 #include <QCollator>
@@ -33,6 +34,18 @@ QStringList systemSerialDevices()
     return adapters + others;
 }
 
+// The first ports.ini found beside the program, in the user's
+// configuration folder or in the system's.
+QString findPortsFile(const QString& programFolder)
+{
+    for (const QString& folder : portsFileFolders(programFolder)) {
+        const QString path = QDir(folder).filePath(portsFileName);
+        if (QFileInfo(path).isFile())
+            return path;
+    }
+    return QString();
+}
+
 } // namespace
 
 PortMap PortMap::fromProgramFolder(const QString& programFolder)
@@ -43,8 +56,8 @@ PortMap PortMap::fromProgramFolder(const QString& programFolder)
     for (int n = 1; n <= portCount; ++n)
         map.setDevicePath(n, QStringLiteral("COM%1").arg(n));
 #else
-    const QString portsFile = QDir(programFolder).filePath(portsFileName);
-    if (QFileInfo(portsFile).isFile()) {
+    const QString portsFile = findPortsFile(programFolder);
+    if (!portsFile.isEmpty()) {
         for (int n = 1; n <= portCount; ++n) {
             const QString path = readProfileString(QStringLiteral("ports"), QStringLiteral("COM%1").arg(n), portsFile);
             if (path != noValue)
@@ -62,6 +75,12 @@ PortMap PortMap::fromProgramFolder(const QString& programFolder)
 QString PortMap::devicePath(int n) const
 {
     return n >= 1 && n <= portCount ? paths_[n - 1] : QString();
+}
+
+QString PortMap::deviceName(int n) const
+{
+    const QString path = devicePath(n);
+    return path.isEmpty() ? QStringLiteral("COM%1").arg(n) : QStringLiteral("COM%1 (%2)").arg(n).arg(path);
 }
 
 void PortMap::setDevicePath(int n, const QString& path)

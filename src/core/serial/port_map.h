@@ -3,8 +3,9 @@
 #include <QString>
 
 // Which device each of the port numbers 1 to 4 stands for. On Windows port n
-// is "COMn". Elsewhere a file ports.ini beside the program (section "ports",
-// keys COM1 to COM4, each a device path) decides; without it the ports take
+// is "COMn". Elsewhere a file ports.ini (section "ports", keys COM1 to COM4,
+// each a device path) beside the program, else in the user's configuration
+// folder, else in /etc/carrier-config, decides; without one the ports take
 // the serial devices the system lists, USB and ACM adapters first.
 class PortMap {
 public:
@@ -14,6 +15,9 @@ public:
 
     // The device path of port n (1 to 4); empty when none is assigned.
     QString devicePath(int n) const;
+    // Port n as the operator is told of it: "COM1 (/dev/ttyUSB0)", or "COM1"
+    // without a device.
+    QString deviceName(int n) const;
     void setDevicePath(int n, const QString& path);
 
 private:

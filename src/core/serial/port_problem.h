@@ -1,16 +1,38 @@
 #pragma once
 
+#include "serial/port_map.h"
+
 #include <QString>
 
-struct CommFailure;
-
-// Why a serial port could not be opened, and what the person can do about it.
+// Why a serial device could not be opened, told to the operator in Chinese:
+// the user may not open it, another program holds it, or it is gone.
 struct PortProblem {
-    enum class Kind { NotAssigned, NoSuchDevice, NoPermission, InUse, Other };
-    Kind kind = Kind::Other;
-    QString message; // English, names the port and the device, ends with the advice
+    enum Kind { None, NoPermission, InUse, Gone };
+    Kind kind = None;
+    QString description;
+    bool found() const { return kind != None; }
 };
 
-// portName: as the person gave it ("COM1" or a device path); devicePath:
-// what it stands for (empty when nothing is assigned to it).
-PortProblem portProblemOf(const QString& portName, const QString& devicePath, const CommFailure& failure);
+// Looks at the device after an open has failed. refusedAsBusy: the serial
+// layer reported a permission error, which is also how it reports a device
+// locked or held exclusively by another program. None when no reason is seen.
+// name: the device as the operator knows it, e.g. "COM1 (/dev/ttyUSB0)".
+PortProblem diagnosePortProblem(const QString& devicePath, const QString& name, bool refusedAsBusy);
+
+// The reason given for the first of the ports whose device this user may
+// not open; empty when the user may open them all.
+QString firstPermissionProblem(const PortMap& ports);
+
+// How the user stands to the group that owns the device.
+enum class GroupMembership {
+    NotMember,        // must join the group, then log in again
+    JoinedNotLoggedIn, // listed in the group, but this login started before
+    Member,           // already has the group: the device's mode shuts it out
+};
+
+// The texts name the device as the operator knows it ("COM1 (/dev/ttyUSB0)").
+QString noPermissionText(const QString& name, const QString& userName, const QString& groupName,
+                         GroupMembership membership);
+// holder: the program found holding the device ("minicom (1234)"), or empty.
+QString inUseText(const QString& name, const QString& holder);
+QString goneText(const QString& name);

@@ -1,6 +1,8 @@
-// sys.ini beside the program: read at every start, created at the first.
+// sys.ini (beside the program where it may write there): read at every
+// start, created at the first.
 #include "config_files/config_keys.h"
 #include "config_files/join_path.h"
+#include "config_files/files_folder.h"
 #include "config_files/module_save.h"
 #include "config_files/profile_store.h"
 #include "config_files/settings_file.h"
@@ -18,9 +20,9 @@ void FrmMain::initSettingsFile()
         Text2->setText(readProfileString(settingsSection, pathKey, path));
         return;
     }
-    const QString programFolder = platform_.programFolder();
-    Text2->setText(programFolder);
-    state.configFolder = programFolder;
+    const QString folder = filesFolder(platform_.programFolder());
+    Text2->setText(folder);
+    state.configFolder = folder;
     state.configFileName = defaultDocument;
     // Without sys.ini the next start is a first start again, and makes the
     // module file then; made now, it would hold the placeholders only.

@@ -2,6 +2,7 @@
 
 #include "config_files/config_keys.h"
 #include "config_files/file_messages.h"
+#include "config_files/files_folder.h"
 #include "config_files/join_path.h"
 #include "config_files/profile_store.h"
 #include "config_files/settings_file.h"
@@ -13,7 +14,7 @@ using namespace configKeys;
 
 QString settingsPathOf(FrmMain& window)
 {
-    return settingsFilePath(window.platform().programFolder(), window.state.settingsFileName);
+    return settingsFilePath(filesFolder(window.platform().programFolder()), window.state.settingsFileName);
 }
 
 void readSettingsIntoScratch(FrmMain& window)

@@ -7,7 +7,8 @@
 
 class FrmMain;
 
-// Full path of the window's settings file (sys.ini beside the program).
+// Full path of the window's settings file (sys.ini beside the program, or
+// in the user's configuration folder when the program's folder is read-only).
 QString settingsPathOf(FrmMain& window);
 
 // Reads "Path" and "Document" afresh from the settings file into the scratch

@@ -1,5 +1,6 @@
 // The start-up sequence of the main window.
 #include "main_window/frm_main.h"
+#include "serial/port_problem.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -15,6 +16,15 @@ void fillList(QComboBox* list, const QStringList& entries)
     list->addItems(entries);
     list->setCurrentIndex(-1);
     list->setEditText(text);
+}
+
+// Ports that exist but may not be opened by this user are no missing ports:
+// the box says why after its usual text.
+QString noPortsText(const PortMap& ports)
+{
+    const QString text = QStringLiteral("    电脑上找不到串口端口    .");
+    const QString reason = firstPermissionProblem(ports);
+    return reason.isEmpty() ? text : text + QStringLiteral("\r\n") + reason;
 }
 
 QStringList byteLengthEntries()
@@ -43,8 +53,7 @@ bool FrmMain::load()
     initSettingsFile();
 
     if (!detectPorts()) {
-        platform_.messageBox(QStringLiteral("    电脑上找不到串口端口    ."), QStringLiteral("Direr"),
-                             Platform::Icon::None);
+        platform_.messageBox(noPortsText(MSComm1.portMap()), QStringLiteral("Direr"), Platform::Icon::None);
         platform_.exitProgram(0);
         return false;
     }

@@ -6,9 +6,22 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QTextStream>
+
+// With CARRIER_CONFIG_UNATTENDED set, a box is written to standard error and
+// taken as answered at once, so that a start without anyone at the screen
+// (an installation check, a script) can be watched to its end.
+bool QtPlatform::unattended()
+{
+    return qEnvironmentVariableIsSet("CARRIER_CONFIG_UNATTENDED");
+}
 
 void QtPlatform::messageBox(const QString& text, const QString& title, Icon icon)
 {
+    if (unattended()) {
+        QTextStream(stderr) << "[" << title << "] " << text << Qt::endl;
+        return;
+    }
     QMessageBox box(icon == Icon::Information ? QMessageBox::Information : QMessageBox::NoIcon, title,
                     text, QMessageBox::Ok, QApplication::activeWindow());
     box.exec();

@@ -15,4 +15,7 @@ public:
     void tone(int frequencyHz, int durationMs) override;
     QString programFolder() const override;
     void exitProgram(int code) override;
+
+    // Boxes go to standard error and are answered at once (see the .cpp).
+    static bool unattended();
 };

@@ -66,6 +66,7 @@ SimulatorCommandLine::SimulatorCommandLine()
 {
     parser_.setApplicationDescription(QString::fromLatin1(help));
     parser_.addHelpOption();
+    parser_.addVersionOption();
     parser_.addOptions({
         {"device", "Attach to the serial device PATH instead of creating a pseudo-terminal.", "PATH"},
         {"link", "Keep a symbolic link PATH to the pseudo-terminal while running (replaces an old link, never a file).", "PATH"},
@@ -103,6 +104,8 @@ SimulatorCommandLine::Outcome SimulatorCommandLine::parse(const QStringList& arg
     }
     if (parser_.isSet(QStringLiteral("help")))
         return Outcome::ShowHelp;
+    if (parser_.isSet(QStringLiteral("version")))
+        return Outcome::ShowVersion;
     if (!parser_.positionalArguments().isEmpty()) {
         error_ = QStringLiteral("unexpected argument: %1").arg(parser_.positionalArguments().first());
         return Outcome::Error;

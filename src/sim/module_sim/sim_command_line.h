@@ -38,7 +38,7 @@ struct SimulatorSetup {
 
 class SimulatorCommandLine {
 public:
-    enum class Outcome { Run, ShowHelp, Error };
+    enum class Outcome { Run, ShowHelp, ShowVersion, Error };
 
     SimulatorCommandLine();
     Outcome parse(const QStringList& arguments);
