@@ -8,6 +8,9 @@ packages=(
   g++ cmake make ccache pkg-config
   qt6-base-dev qt6-serialport-dev qt6-multimedia-dev libgl-dev
   qt6-qpa-plugins
+  libqt6sql6-sqlite libqt6sql6-psql
+  qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
+  postgresql-15 sqlite3
   fonts-noto-cjk fonts-arphic-ukai
   xvfb xauth
   desktop-file-utils appstream lintian

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "protocol/module_state.h"
+#include "station/station_record.h"
+#include "station/station_setup.h"
+
+#include <QObject>
+#include <QString>
+#include <optional>
+
+// What a lane is doing, for its banner.
+struct LaneView {
+    enum class Phase {
+        Waiting,     // no module: asking every poll interval
+        Working,     // reading, writing, reading back
+        Pass,        // the last unit passed; waiting for it to be taken away
+        Fail,        // the last unit failed; waiting for it to be taken away
+        NeedAddress, // PerUnit: waiting for the address to be typed or scanned
+        Paused,      // the records cannot be reached: nothing is written; resumes by itself
+        Ended,       // stopped for good: addresses exhausted, port problem, or the run stopped
+    };
+    int lane = 0; // 1-based
+    QString port;
+    QString devicePath;
+    Phase phase = Phase::Waiting;
+    StationReason reason = StationReason::None;
+    QString reasonText;                  // in words, in the installed language
+    std::optional<ModuleState> found;    // the module as read
+    std::optional<ModuleState> planned;  // what the file makes of it
+    std::optional<quint16> lastAddress;  // just written
+    std::optional<quint16> nextAddress;  // to be written into the next unit
+};
+
+struct StationCounters {
+    int passed = 0;
+    int failed = 0;
+    double yield() const { return passed + failed ? double(passed) / (passed + failed) : 0.0; }
+    double unitsPerHour = 0.0; // of this run
+};
+
+// The module file a run applies.
+struct StationFile {
+    QString name;      // file name without folder
+    QString shortHash; // first 12 hex digits of its SHA-256
+    ModuleState parameters;
+};
+
+// A production station: one lane per port, each running in its own thread,
+// repeating wait, read, check, take address, write, read back, record, wait
+// for removal. Knows no widgets; the window and carrier-cli station drive it.
+class Station : public QObject {
+    Q_OBJECT
+public:
+    explicit Station(QObject* parent = nullptr);
+    ~Station() override; // stops the run and joins the lanes
+
+    // Checks the setup (file, ports, records) and starts the lanes; false with
+    // a message when the run cannot start. Nothing is written then.
+    bool start(const StationSetup& setup, QString* error);
+    // Lanes end after their current step; stopped() follows.
+    void stop();
+    bool isRunning() const;
+
+    const StationSetup& setup() const;
+    const StationFile& file() const;
+    StationCounters counters() const;
+    LaneView lane(int lane) const;
+    int laneCount() const;
+
+    // PerUnit policy: the address typed or scanned for the lane's next unit.
+    void enterAddress(int lane, quint16 address);
+
+signals:
+    void laneChanged(const LaneView& view);
+    void unitRecorded(const StationRecord& record); // PASS or FAIL, committed
+    void countersChanged(const StationCounters& counters);
+    void stopped();
+};
