@@ -1,0 +1,57 @@
+#pragma once
+
+#include "module_sim/module_simulator.h"
+#include "protocol/module_state.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <memory>
+
+// One module a fixture places on the line in its turn.
+struct FixtureUnit {
+    ModuleState state;
+    FaultOptions faults;
+    int placeAfterMs = 100;  // no module on the line for this long before it is placed
+    // Taken away this long after it has answered a read that followed a
+    // write request it received (taken over or not) ...
+    int lingerMs = 100;
+    // ... or once it has received this many read requests without any write
+    // (a refused unit); 0: never by count.
+    int readsWithoutWrite = 6;
+};
+
+// Every write request a simulated module received, in order.
+struct FixtureWrite {
+    int unit = 0;           // index into the fixture's units
+    QByteArray request;     // the frame as received
+    quint16 address = 0;    // the address it carried
+    bool takenOver = false; // whether the module now holds its parameters
+    qint64 atMs = 0;        // since the fixture started
+};
+
+// A test fixture on one serial line: modules placed and taken away over
+// time, each with its own state and faults. While no module is placed the
+// line stays open and nothing answers, as on a real fixture with the bed
+// empty. Runs in the event loop of the thread that owns it.
+class ModuleFixture : public QObject {
+    Q_OBJECT
+public:
+    explicit ModuleFixture(QList<FixtureUnit> units, QObject* parent = nullptr);
+    ~ModuleFixture() override;
+
+    bool createPseudoTerminal(QString* error = nullptr);
+    QString devicePath() const;
+
+    // The unit on the line now, -1 when none.
+    int currentUnit() const;
+    bool finished() const; // every unit placed and taken away
+    QList<FixtureWrite> writes() const;
+    // The state each unit was taken away with (or holds now).
+    QList<ModuleState> finalStates() const;
+
+signals:
+    void unitPlaced(int unit);
+    void unitRemoved(int unit);
+    void allUnitsDone();
+};
