@@ -24,6 +24,7 @@ QString commandName(CliRequest::Command command)
     case CliRequest::Command::Scan: return QStringLiteral("scan");
     case CliRequest::Command::Apply: return QStringLiteral("apply");
     case CliRequest::Command::Save: return QStringLiteral("save");
+    case CliRequest::Command::Station: return QStringLiteral("station");
     }
     return QString();
 }
@@ -70,7 +71,8 @@ CommandReport ModuleCommands::run()
     case CliRequest::Command::Scan: scan(); break;
     case CliRequest::Command::Apply: apply(); break;
     case CliRequest::Command::Save: save(); break;
-    case CliRequest::Command::Ports: break;
+    case CliRequest::Command::Ports:
+    case CliRequest::Command::Station: break; // not module commands
     }
     return report_;
 }

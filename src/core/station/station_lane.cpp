@@ -327,14 +327,12 @@ bool StationLane::insertWhole(StationRecord& record)
 bool StationLane::openStore()
 {
     QString error;
-    while (!store_->open(&error)) {
-        if (!waitForStore(error))
-            return false;
-    }
-    return true;
+    if (store_->open(&error))
+        return true;
+    return waitForStore(error, [this] { return store_->open(nullptr); });
 }
 
-bool StationLane::waitForStore(const QString& error)
+bool StationLane::waitForStore(const QString& error, const std::function<bool()>& recovered)
 {
     const LaneView::Phase before = view_.phase;
     setPhase(LaneView::Phase::Paused, StationReason::RecordsUnavailable,
@@ -342,7 +340,7 @@ bool StationLane::waitForStore(const QString& error)
     do {
         if (!rest(storeRetryMs))
             return false;
-    } while (!store_->isReachable());
+    } while (!(recovered ? recovered() : store_->isReachable()));
     setPhase(before == LaneView::Phase::Paused ? LaneView::Phase::Waiting : before);
     return true;
 }

@@ -11,6 +11,7 @@
 #include <QObject>
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <memory>
 
 // What one lane is given when a run starts; it does not change during the run.
@@ -70,7 +71,8 @@ private:
     void finish(StationRecord& record, StationRecord::Result result, StationReason reason);
     void completeRecord(StationRecord& record, StationRecord::Result result, StationReason reason);
     bool openStore();
-    bool waitForStore(const QString& error);
+    // Paused until the records answer again (recovered, else isReachable); false when stopping.
+    bool waitForStore(const QString& error, const std::function<bool()>& recovered = {});
 
     void setPhase(LaneView::Phase phase, StationReason reason = StationReason::None, const QString& text = QString());
     void showNextAddress();
