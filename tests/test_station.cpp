@@ -135,7 +135,8 @@ private slots:
 
         const QList<StationRecord> recorded = runUntil(station, 20, 90000);
         QCOMPARE(recorded.size(), 20);
-        QCOMPARE(recorded.first().time.timeSpec(), Qt::OffsetFromUTC);
+        // With its offset, not the local time of whatever zone reads it (Qt keeps an offset of 0 as UTC).
+        QVERIFY(recorded.first().time.timeSpec() != Qt::LocalTime);
         const QList<StationRecord> stored = storedRecords();
         QCOMPARE(stored.size(), 20);
         for (int i = 0; i < 20; ++i) {

@@ -113,9 +113,9 @@ private slots:
     void typedAddressesComeFromStandardInput()
     {
         StationProcess station;
-        station.start(common(startFixture(3)) + QStringList{"--typed"});
+        station.start(common(startFixture(3)) + QStringList{"--typed", "--json"});
         station.process().write("701\n1:702\n");
-        QVERIFY2(station.waitForUnits(2, 20000), station.err().constData());
+        QVERIFY2(station.waitForUnits(2, 20000), (station.out() + station.err()).constData());
         // The third unit asks for an address; the input ends: the run ends.
         station.process().closeWriteChannel();
         QVERIFY(station.waitForExit(20000));

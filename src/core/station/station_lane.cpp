@@ -39,6 +39,7 @@ bool sameParameters(const ModuleState& a, const ModuleState& b)
         && a.serialBaudCode == b.serialBaudCode && a.frequencyCode == b.frequencyCode && a.address == b.address;
 }
 
+// Qt keeps an offset of 0 as UTC: either way the zone travels with the time.
 QDateTime nowWithOffset()
 {
     const QDateTime now = QDateTime::currentDateTime();
