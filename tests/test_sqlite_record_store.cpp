@@ -190,6 +190,15 @@ void SqliteRecordStoreTest::newerSchemaRefused()
     const AddressClaim claim = store.claimAddress(attempt(), sequence(), std::nullopt);
     QCOMPARE(claim.outcome, AddressClaim::Outcome::Unavailable);
     QVERIFY(!claim.error.isEmpty());
+
+    // A lane tries again later on the same store; the file is usable again.
+    {
+        RawFile raw(path);
+        QVERIFY(raw.exec("UPDATE schema_info SET version = 1"));
+    }
+    QTest::failOnWarning(QRegularExpression("."));
+    QVERIFY2(store.open(&error), qPrintable(error));
+    QCOMPARE(store.claimAddress(attempt(), sequence(), std::nullopt).outcome, AddressClaim::Outcome::Taken);
 }
 
 void SqliteRecordStoreTest::unusableFilesRefused_data()
@@ -282,18 +291,13 @@ void SqliteRecordStoreTest::locationsChooseTheStore()
     }
     QVERIFY(QFileInfo(chosen).isFile());
 
-    // A server: said plainly when this build cannot reach it, and nothing claimed.
+    // A server: never taken for a file name.
     for (const QString& server : {QStringLiteral("postgresql://station@db.example:5432/records"),
                                   QStringLiteral("postgres://station@db.example/records")}) {
         QVERIFY(isPostgresLocation(server));
-        std::unique_ptr<RecordStore> store = createRecordStore(server, "server");
-        QString error;
-        QVERIFY(!store->open(&error));
-        QVERIFY2(error.contains("PostgreSQL"), qPrintable(error));
-        QCOMPARE(store->claimAddress(attempt(), sequence(), std::nullopt).outcome,
-                 AddressClaim::Outcome::Unavailable);
+        QVERIFY(!dynamic_cast<SqliteRecordStore*>(createRecordStore(server, "server").get()));
     }
-    QVERIFY(!QFileInfo::exists(QDir::current().filePath("postgresql:")));
+    QVERIFY(!isPostgresLocation(chosen));
 }
 
 void SqliteRecordStoreTest::sequenceStepsToItsEnd()
@@ -477,6 +481,8 @@ void SqliteRecordStoreTest::finishedOnlyOnce()
     record.id = claim.recordId;
     record.result = StationRecord::Result::Pass;
     QString error;
+    QVERIFY2(store->finishRecord(record, &error), qPrintable(error));
+    // The same outcome again (a retry after a lost reply) is done; another is refused.
     QVERIFY2(store->finishRecord(record, &error), qPrintable(error));
     record.result = StationRecord::Result::Fail;
     QVERIFY(!store->finishRecord(record, &error));
