@@ -330,6 +330,25 @@ private slots:
             QCOMPARE(resultCode(r.result), QStringLiteral("PASS"));
     }
 
+    void aVanishedPortEndsTheLane()
+    {
+        FaultOptions hangUp;
+        hangUp.hangUpAfter = 2; // the read and the write's echo, then the line is gone
+        StationSetup setup = setupFor(startFixtures({{unitOf(configuredAt9600(5), hangUp)}}));
+        Station station;
+        QString error;
+        QVERIFY2(station.start(setup, &error), qPrintable(error));
+        QSignalSpy stopped(&station, &Station::stopped);
+        QVERIFY(stopped.wait(20000));
+        QCOMPARE(station.lane(1).phase, LaneView::Phase::Ended);
+        QCOMPARE(station.lane(1).reason, StationReason::PortLost);
+        QVERIFY(!station.lane(1).reasonText.isEmpty());
+        const QList<StationRecord> stored = storedRecords();
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(resultCode(stored.first().result), QStringLiteral("FAIL"));
+        QCOMPARE(stored.first().address, std::optional<quint16>(1));
+    }
+
     void lockedRecordsPauseTheLaneUntilTheyAreBack()
     {
         QList<FixtureUnit> units;
