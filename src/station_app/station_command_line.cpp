@@ -1,6 +1,5 @@
 #include "station_command_line.h"
 
-#include "station_window/number_list_text.h"
 
 #include <QRegularExpression>
 #include <QUrl>
@@ -41,11 +40,12 @@ StationCommandLine::StationCommandLine()
         {"start", "Addresses from START on (default 1).", "START"},
         {"step", "Step between addresses (default 1).", "STEP"},
         {"address-list", "Addresses taken in order from a CSV file instead of START and STEP.", "CSV"},
-        {"typed-addresses", "Each unit's address typed or scanned (a barcode scanner ends with Enter)."},
+        {"typed", "Each unit's address typed or scanned into its lane's field (a barcode scanner ends with Enter)."},
         {"hardware", "Hardware numbers the file may be applied to, e.g. 18,19 (default: any).", "LIST"},
         {"software", "Software versions the file may be applied to (default: any).", "LIST"},
         {"records", "Where the records go: an SQLite file or postgresql://user@host:port/dbname.", "LOCATION"},
-        {"station", "The station's name in the records (default: the host name).", "NAME"},
+        {"station-name", "The station's name in the records (default: the host name).", "NAME"},
+        {"poll", "How often a waiting lane asks for a module, 1 to 60000 ms (default 300).", "MS"},
     });
 }
 
@@ -80,7 +80,15 @@ StationCommandLine::Outcome StationCommandLine::parse(const QStringList& argumen
     static const QRegularExpression separators(QStringLiteral("[,\\s]+"));
     for (const QString& value : parser_.values(QStringLiteral("port")))
         setup_.ports += value.split(separators, Qt::SkipEmptyParts);
-    setup_.stationName = parser_.value(QStringLiteral("station"));
+    setup_.stationName = parser_.value(QStringLiteral("station-name"));
+    if (parser_.isSet(QStringLiteral("poll"))) {
+        const auto poll = numberIn(parser_.value(QStringLiteral("poll")), 1, 60000);
+        if (!poll) {
+            error_ = QStringLiteral("--poll must be from 1 to 60000 ms");
+            return Outcome::Error;
+        }
+        setup_.pollIntervalMs = *poll;
+    }
     return readAddressPolicy() && readAllowedLists() && readRecords() ? Outcome::Run : Outcome::Error;
 }
 
@@ -88,10 +96,10 @@ bool StationCommandLine::readAddressPolicy()
 {
     AddressPolicy& policy = setup_.addresses;
     const bool list = parser_.isSet(QStringLiteral("address-list"));
-    const bool typed = parser_.isSet(QStringLiteral("typed-addresses"));
+    const bool typed = parser_.isSet(QStringLiteral("typed"));
     const bool sequence = parser_.isSet(QStringLiteral("start")) || parser_.isSet(QStringLiteral("step"));
     if (int(list) + int(typed) + int(sequence) > 1)
-        return fail(QStringLiteral("choose one address policy: --start/--step, --address-list or --typed-addresses"));
+        return fail(QStringLiteral("choose one address policy: --start/--step, --address-list or --typed"));
     if (list) {
         policy.kind = AddressPolicy::Kind::List;
         policy.listPath = parser_.value(QStringLiteral("address-list"));
@@ -115,14 +123,13 @@ bool StationCommandLine::readAddressPolicy()
 
 bool StationCommandLine::readAllowedLists()
 {
-    const auto hardware = readByteList(parser_.value(QStringLiteral("hardware")));
-    if (!hardware)
-        return fail(QStringLiteral("--hardware must list numbers from 0 to 255, e.g. 18,19"));
-    const auto software = readByteList(parser_.value(QStringLiteral("software")));
-    if (!software)
-        return fail(QStringLiteral("--software must list numbers from 0 to 255, e.g. 10,11"));
-    setup_.allowedHardware = *hardware;
-    setup_.allowedSoftware = *software;
+    for (const char* name : {"hardware", "software"}) {
+        QString problem;
+        const std::optional<QList<quint8>> numbers = parseNumberList(parser_.value(QLatin1String(name)), &problem);
+        if (!numbers)
+            return fail(QStringLiteral("--%1: %2").arg(QLatin1String(name), problem));
+        (QLatin1String(name) == QLatin1String("hardware") ? setup_.allowedHardware : setup_.allowedSoftware) = *numbers;
+    }
     return true;
 }
 

@@ -2,7 +2,6 @@
 
 #include "platform/platform.h"
 #include "serial/port_map.h"
-#include "station_window/number_list_text.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -36,6 +35,14 @@ QWidget* row(std::initializer_list<QWidget*> widgets, int stretchIndex = 0)
     for (QWidget* widget : widgets)
         layout->addWidget(widget, index++ == stretchIndex ? 1 : 0);
     return holder;
+}
+
+QString numberListText(const QList<quint8>& values)
+{
+    QStringList parts;
+    for (quint8 value : values)
+        parts.append(QString::number(value));
+    return parts.join(QStringLiteral(", "));
 }
 
 bool isPostgresLocation(const QString& location)
@@ -197,8 +204,8 @@ void SetupPanel::showSetup(const StationSetup& setup)
             others.append(port);
     }
     devicePaths_->setText(others.join(QLatin1Char(' ')));
-    allowedHardware_->setText(byteListText(setup.allowedHardware));
-    allowedSoftware_->setText(byteListText(setup.allowedSoftware));
+    allowedHardware_->setText(numberListText(setup.allowedHardware));
+    allowedSoftware_->setText(numberListText(setup.allowedSoftware));
     records_->setText(setup.records);
     stationName_ = setup.stationName;
     pollIntervalMs_ = setup.pollIntervalMs;
@@ -216,18 +223,9 @@ std::optional<StationSetup> SetupPanel::readSetup(QString* problem)
     }
     if (!readAddressPolicy(&setup.addresses, problem) || !readPorts(&setup.ports, problem))
         return std::nullopt;
-    const auto hardware = readByteList(allowedHardware_->text());
-    if (!hardware) {
-        *problem = tr("允许的硬件编号应为 0 到 255 的数，以逗号分隔：“%1”").arg(allowedHardware_->text());
+    if (!readNumberList(allowedHardware_, tr("允许的硬件编号"), &setup.allowedHardware, problem)
+        || !readNumberList(allowedSoftware_, tr("允许的软件版本"), &setup.allowedSoftware, problem))
         return std::nullopt;
-    }
-    const auto software = readByteList(allowedSoftware_->text());
-    if (!software) {
-        *problem = tr("允许的软件版本应为 0 到 255 的数，以逗号分隔：“%1”").arg(allowedSoftware_->text());
-        return std::nullopt;
-    }
-    setup.allowedHardware = *hardware;
-    setup.allowedSoftware = *software;
     if (!readRecordsLocation(&setup.records, problem))
         return std::nullopt;
     setup.stationName = stationName_;
@@ -249,9 +247,28 @@ bool SetupPanel::readAddressPolicy(AddressPolicy* policy, QString* problem) cons
             *problem = tr("请选择地址列表文件。");
             return false;
         }
+        QString why;
+        policy->list = readAddressList(policy->listPath, &why);
+        if (policy->list.isEmpty()) {
+            *problem = tr("地址列表不能使用：%1").arg(why);
+            return false;
+        }
     } else {
         policy->kind = AddressPolicy::Kind::PerUnit;
     }
+    return true;
+}
+
+bool SetupPanel::readNumberList(const QLineEdit* edit, const QString& what, QList<quint8>* numbers,
+                                QString* problem) const
+{
+    QString why;
+    const std::optional<QList<quint8>> read = parseNumberList(edit->text(), &why);
+    if (!read) {
+        *problem = tr("%1应为 0 到 255 的数，以逗号分隔（%2）").arg(what, why);
+        return false;
+    }
+    *numbers = *read;
     return true;
 }
 

@@ -44,6 +44,8 @@ private:
     void chooseRecordsFile();
     void showPolicyControls();
     bool readAddressPolicy(AddressPolicy* policy, QString* problem) const;
+    bool readNumberList(const QLineEdit* edit, const QString& what, QList<quint8>* numbers,
+                        QString* problem) const;
     bool readPorts(QStringList* ports, QString* problem) const;
     bool readRecordsLocation(QString* location, QString* problem);
 

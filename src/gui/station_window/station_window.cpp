@@ -10,10 +10,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -25,18 +23,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// The first 12 hex digits of the file's SHA-256, as the records keep them;
-// empty when it cannot be read.
-QString shortHashOfFile(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(&file);
-    return QString::fromLatin1(hash.result().toHex().left(12));
-}
 
 QPushButton* bigButton(const QString& text, const QString& name)
 {
@@ -218,7 +204,7 @@ void StationWindow::showChosenModuleFile(const QString& path)
 {
     if (station_.isRunning())
         return;
-    showModuleFile(QFileInfo(path).fileName(), shortHashOfFile(path));
+    showModuleFile(QFileInfo(path).fileName(), fileShortHash(path));
 }
 
 void StationWindow::showModuleFile(const QString& name, const QString& shortHash)
