@@ -61,7 +61,7 @@ FixtureUnit unit(quint8 hardwareNumber)
     FixtureUnit unit;
     unit.state = moduleAt9600();
     unit.state.hardwareNumber = hardwareNumber;
-    unit.placeAfterMs = 200;
+    unit.placeAfterMs = 1500; // longer than the lane takes to see the last one gone
     unit.lingerMs = 300;
     return unit;
 }

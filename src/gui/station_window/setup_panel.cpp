@@ -95,8 +95,6 @@ QWidget* SetupPanel::buildAddressRows()
         group->addButton(button);
         connect(button, &QRadioButton::toggled, this, &SetupPanel::showPolicyControls);
     }
-    sequence_->setChecked(true);
-
     start_ = named(new QSpinBox, "startAddressSpin");
     start_->setRange(1, 65535);
     step_ = named(new QSpinBox, "stepSpin");
@@ -109,6 +107,7 @@ QWidget* SetupPanel::buildAddressRows()
     connect(addressListButton_, &QPushButton::clicked, this, &SetupPanel::chooseAddressList);
     layout->addWidget(row({list_, addressList_, addressListButton_}, 1));
     layout->addWidget(perUnit_);
+    sequence_->setChecked(true);
     return holder;
 }
 
