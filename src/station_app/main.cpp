@@ -9,68 +9,52 @@
 #include <QApplication>
 #include <QScreen>
 #include <QTextStream>
-#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
 const char programName[] = "carrier-station";
 
-// What the command line asks of the window.
-struct StartRequest {
-    StationSetup setup;
-    QString language;
-};
-
-// --help, --version and a wrong option answer without a display; the
-// toolkit's own options (-platform, -style...) are kept for QApplication.
-std::optional<StartRequest> readCommandLine(int argc, char* argv[], int* exitCode)
+// --help and --version answer without a display; anything else waits for
+// the toolkit, which takes its own options (-platform, -style...) first.
+void answerHelpAndVersion(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QString::fromLatin1(programName));
-    QCoreApplication::setApplicationVersion(QStringLiteral(CARRIER_VERSION));
     StationCommandLine commandLine;
-    QTextStream out(stdout);
-    QTextStream err(stderr);
-    switch (commandLine.parse(QCoreApplication::arguments())) {
-    case StationCommandLine::Outcome::Run:
-        return StartRequest{commandLine.setup(), commandLine.language()};
-    case StationCommandLine::Outcome::ShowHelp:
-        out << commandLine.helpText();
-        *exitCode = 0;
-        break;
-    case StationCommandLine::Outcome::ShowVersion:
-        out << programName << ' ' << CARRIER_VERSION << Qt::endl;
-        *exitCode = 0;
-        break;
-    case StationCommandLine::Outcome::Error:
-        err << programName << ": " << commandLine.error() << Qt::endl
-            << "Try '" << programName << " --help'." << Qt::endl;
-        *exitCode = 2;
-        break;
+    const StationCommandLine::Outcome outcome = commandLine.parse(QCoreApplication::arguments());
+    if (outcome == StationCommandLine::Outcome::ShowHelp) {
+        QTextStream(stdout) << commandLine.helpText();
+        std::exit(0);
     }
-    return std::nullopt;
+    if (outcome == StationCommandLine::Outcome::ShowVersion) {
+        QTextStream(stdout) << programName << ' ' << CARRIER_VERSION << Qt::endl;
+        std::exit(0);
+    }
 }
 
 } // namespace
 
 int main(int argc, char* argv[])
 {
-    int exitCode = 0;
-    const std::optional<StartRequest> request = readCommandLine(argc, argv, &exitCode);
-    if (!request)
-        return exitCode;
-
+    answerHelpAndVersion(argc, argv);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(programName));
     QApplication::setApplicationVersion(QStringLiteral(CARRIER_VERSION));
+    StationCommandLine commandLine;
+    if (commandLine.parse(QApplication::arguments()) != StationCommandLine::Outcome::Run) {
+        QTextStream(stderr) << programName << ": " << commandLine.error() << Qt::endl
+                            << "Try '" << programName << " --help'." << Qt::endl;
+        return 2;
+    }
     useSimplifiedChineseGlyphs();
-    if (!installStationLanguage(stationLanguage(request->language)))
+    if (!installStationLanguage(stationLanguage(commandLine.language())))
         QTextStream(stderr) << programName << ": the English translation is missing; the texts stay Chinese" << Qt::endl;
 
     QtPlatform platform;
     Station station;
     StationWindow window(station, platform);
-    window.setupPanel().showSetup(request->setup);
+    window.setupPanel().showSetup(commandLine.setup());
     const QRect screen = window.screen()->availableGeometry();
     window.resize(window.size().boundedTo(screen.size()));
     window.move(screen.center() - window.rect().center());

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QThread>
 #include <cstdio>
 #include <memory>
@@ -74,7 +75,9 @@ int main(int argc, char* argv[])
 
     // Pass, refused, waiting, pass.
     QTemporaryDir root;
-    const QString folder = root.filePath(QStringLiteral("line-3"));
+    // The fields show the end of the paths; a long fixed tail keeps the
+    // random part of the temporary name out of the picture.
+    const QString folder = root.filePath(QStringLiteral("home/operator/production-line-3"));
     QDir().mkpath(folder);
     QFile file(QDir(folder).filePath(QStringLiteral("product-a.ini")));
     if (!file.open(QIODevice::WriteOnly) || file.write(moduleFileText) != moduleFileText.size())

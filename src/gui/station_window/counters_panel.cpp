@@ -21,6 +21,9 @@ QLabel* CountersPanel::addFigure(const QString& name, const QString& caption, co
     const int column = grid->columnCount() == 1 && !grid->itemAtPosition(0, 0) ? 0 : grid->columnCount();
     auto* title = new QLabel(caption);
     title->setAlignment(Qt::AlignCenter);
+    QFont titleFont = title->font();
+    titleFont.setPointSizeF(13);
+    title->setFont(titleFont);
     auto* figure = new QLabel;
     figure->setObjectName(name);
     figure->setAlignment(Qt::AlignCenter);
