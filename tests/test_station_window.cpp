@@ -256,7 +256,7 @@ private slots:
 
     // With addresses typed per unit the lane's field takes the keyboard; a
     // scanner's digits and Enter give the unit its address, a wrong entry is
-    // said on the banner and taken back.
+    // said on the banner and taken back. Closing the window asks first.
     void scannedAddress()
     {
         StationRun run({unit(0x21)});
@@ -287,13 +287,20 @@ private slots:
         QCOMPARE(run.shotsOf(LaneView::Phase::Pass).first().lastAddress, QStringLiteral("刚写入：123"));
         QCOMPARE(run.fixture.finalStates().value(0).address, quint16(123));
         QVERIFY(entry->text().isEmpty());
+
+        // Closing the window during a run asks too.
+        run.platform.yesNoAnswers = {false};
+        QVERIFY(!run.window->close());
+        QVERIFY(run.station.isRunning());
         run.platform.yesNoAnswers = {true};
-        run.find<QPushButton>(QStringLiteral("stopButton"))->click();
+        QVERIFY(run.window->close());
+        QCOMPARE(run.platform.questions.size(), 2);
         QTRY_VERIFY_WITH_TIMEOUT(!run.station.isRunning(), 10000);
     }
 
-    // What the setup refuses never starts a run; the problem is named in a
-    // box, and a password typed into the records location leaves the field.
+    // What the setup or the station refuses never starts a run; the problem
+    // is named in a box, and a password typed into the records location
+    // leaves the field.
     void setupRefused_data()
     {
         QTest::addColumn<QString>("edit");
@@ -303,6 +310,7 @@ private slots:
         QTest::newRow("no port") << "devicePathsEdit" << "" << "请至少选择一个串口";
         QTest::newRow("hardware number above 255") << "allowedHardwareEdit" << "18, 300" << "允许的硬件编号";
         QTest::newRow("software version not a number") << "allowedSoftwareEdit" << "ten" << "允许的软件版本";
+        QTest::newRow("port that does not open") << "devicePathsEdit" << "/dev/no-such-adapter" << "无法开始：";
         QTest::newRow("password in the records location")
             << "recordsEdit" << "postgresql://line:secret@db.example:5432/records" << "PGPASSWORD";
     }

@@ -72,13 +72,21 @@ void LaneBanner::showView(const LaneView& view)
                        ? tr("通道 %1：%2").arg(lane_).arg(view.port)
                        : tr("通道 %1：%2 (%3)").arg(lane_).arg(view.port, view.devicePath));
     phase_->setText(phaseWord(view.phase));
-    reason_->setText(view.reasonText.isEmpty() && view.phase == LaneView::Phase::Pass
-                         ? tr("读回参数与文件一致")
-                         : view.reasonText);
+    reason_->setText(reasonLine(view));
     lastAddress_->setText(tr("刚写入：%1").arg(addressText(view.lastAddress)));
     nextAddress_->setText(tr("下一个：%1").arg(addressText(view.nextAddress)));
     paintPhase(view.phase);
     wantsAddress_ = view.phase == LaneView::Phase::NeedAddress;
+}
+
+// The reason under the phase word; nothing where it would only repeat it.
+QString LaneBanner::reasonLine(const LaneView& view)
+{
+    if (view.reasonText.isEmpty() && view.phase == LaneView::Phase::Pass)
+        return tr("读回参数与文件一致");
+    if (view.reasonText.compare(phaseWord(view.phase), Qt::CaseInsensitive) == 0)
+        return QString();
+    return view.reasonText;
 }
 
 void LaneBanner::paintPhase(LaneView::Phase phase)

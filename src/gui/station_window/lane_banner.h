@@ -32,6 +32,7 @@ signals:
 private:
     void enterTypedAddress();
     void paintPhase(LaneView::Phase phase);
+    static QString reasonLine(const LaneView& view);
 
     int lane_;
     bool wantsAddress_ = false;
