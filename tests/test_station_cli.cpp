@@ -22,7 +22,7 @@ QList<FixtureUnit> unitsAt9600(int count)
         unit.state = stationFileState(quint16(3000 + i));
         unit.state.frequencyCode = 0x01;
         unit.responseDelayMs = 0;
-        unit.placeAfterMs = 50;
+        unit.placeAfterMs = 300;
         unit.lingerMs = 50;
         unit.readsWithoutWrite = 0;
         units.append(unit);
@@ -51,7 +51,7 @@ class StationCliTest : public QObject {
 
     QStringList common(const QString& port) const
     {
-        return {"--file", modulePath_, "--port", port, "--records", recordsPath_, "--poll", "30", "--timeout", "60",
+        return {"--file", modulePath_, "--port", port, "--records", recordsPath_, "--poll", "30", "--timeout", "40",
                 "--station-name", "line-1"};
     }
 
