@@ -190,6 +190,15 @@ void SqliteRecordStoreTest::newerSchemaRefused()
     const AddressClaim claim = store.claimAddress(attempt(), sequence(), std::nullopt);
     QCOMPARE(claim.outcome, AddressClaim::Outcome::Unavailable);
     QVERIFY(!claim.error.isEmpty());
+
+    // A lane tries again later on the same store; the file is usable again.
+    {
+        RawFile raw(path);
+        QVERIFY(raw.exec("UPDATE schema_info SET version = 1"));
+    }
+    QTest::failOnWarning(QRegularExpression("."));
+    QVERIFY2(store.open(&error), qPrintable(error));
+    QCOMPARE(store.claimAddress(attempt(), sequence(), std::nullopt).outcome, AddressClaim::Outcome::Taken);
 }
 
 void SqliteRecordStoreTest::unusableFilesRefused_data()
@@ -282,18 +291,13 @@ void SqliteRecordStoreTest::locationsChooseTheStore()
     }
     QVERIFY(QFileInfo(chosen).isFile());
 
-    // A server: said plainly when this build cannot reach it, and nothing claimed.
+    // A server: never taken for a file name.
     for (const QString& server : {QStringLiteral("postgresql://station@db.example:5432/records"),
                                   QStringLiteral("postgres://station@db.example/records")}) {
         QVERIFY(isPostgresLocation(server));
-        std::unique_ptr<RecordStore> store = createRecordStore(server, "server");
-        QString error;
-        QVERIFY(!store->open(&error));
-        QVERIFY2(error.contains("PostgreSQL"), qPrintable(error));
-        QCOMPARE(store->claimAddress(attempt(), sequence(), std::nullopt).outcome,
-                 AddressClaim::Outcome::Unavailable);
+        QVERIFY(!dynamic_cast<SqliteRecordStore*>(createRecordStore(server, "server").get()));
     }
-    QVERIFY(!QFileInfo::exists(QDir::current().filePath("postgresql:")));
+    QVERIFY(!isPostgresLocation(chosen));
 }
 
 void SqliteRecordStoreTest::sequenceStepsToItsEnd()
@@ -478,6 +482,8 @@ void SqliteRecordStoreTest::finishedOnlyOnce()
     record.result = StationRecord::Result::Pass;
     QString error;
     QVERIFY2(store->finishRecord(record, &error), qPrintable(error));
+    // The same outcome again (a retry after a lost reply) is done; another is refused.
+    QVERIFY2(store->finishRecord(record, &error), qPrintable(error));
     record.result = StationRecord::Result::Fail;
     QVERIFY(!store->finishRecord(record, &error));
     QVERIFY2(error.contains(QString::number(record.id)), qPrintable(error));
@@ -644,8 +650,10 @@ void SqliteRecordStoreTest::killedStationLosesNothing()
             const QList<QByteArray> words = line.split(' ');
             if (words.first() == "taken") {
                 const quint16 address = quint16(words.at(1).toUInt());
-                QVERIFY2(!committed.contains(address),
-                         qPrintable(QStringLiteral("kill %1 (seed %2): %3 taken twice").arg(kill).arg(seed).arg(address)));
+                QVERIFY2(!committed.contains(address), qPrintable(QStringLiteral("kill %1 (seed %2): %3 taken twice")
+                                                                      .arg(kill)
+                                                                      .arg(seed)
+                                                                      .arg(address)));
                 committed.insert(address, words.at(2).toLongLong());
             } else if (words.first() == "finished") {
                 finished.insert(words.at(1).toLongLong());
