@@ -42,57 +42,57 @@
         <translation>Lane %1: %2 (%3)</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/lane_banner.cpp" line="76"/>
+        <location filename="../src/gui/station_window/lane_banner.cpp" line="86"/>
         <source>读回参数与文件一致</source>
         <translation>Read back equals the file</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/lane_banner.cpp" line="78"/>
+        <location filename="../src/gui/station_window/lane_banner.cpp" line="76"/>
         <source>刚写入：%1</source>
         <translation>Written: %1</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/lane_banner.cpp" line="79"/>
+        <location filename="../src/gui/station_window/lane_banner.cpp" line="77"/>
         <source>下一个：%1</source>
         <translation>Next: %1</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/lane_banner.cpp" line="111"/>
+        <location filename="../src/gui/station_window/lane_banner.cpp" line="119"/>
         <source>等待模块</source>
         <translation>WAITING</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/lane_banner.cpp" line="112"/>
+        <location filename="../src/gui/station_window/lane_banner.cpp" line="120"/>
         <source>正在写入</source>
         <translation>WORKING</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/lane_banner.cpp" line="113"/>
+        <location filename="../src/gui/station_window/lane_banner.cpp" line="121"/>
         <source>合格</source>
         <translation>PASS</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/lane_banner.cpp" line="114"/>
+        <location filename="../src/gui/station_window/lane_banner.cpp" line="122"/>
         <source>不合格</source>
         <translation>FAIL</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/lane_banner.cpp" line="115"/>
+        <location filename="../src/gui/station_window/lane_banner.cpp" line="123"/>
         <source>请扫描地址</source>
         <translation>SCAN ADDRESS</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/lane_banner.cpp" line="116"/>
+        <location filename="../src/gui/station_window/lane_banner.cpp" line="124"/>
         <source>暂停</source>
         <translation>PAUSED</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/lane_banner.cpp" line="117"/>
+        <location filename="../src/gui/station_window/lane_banner.cpp" line="125"/>
         <source>已停止</source>
         <translation>STOPPED</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/lane_banner.cpp" line="137"/>
+        <location filename="../src/gui/station_window/lane_banner.cpp" line="145"/>
         <source>“%1”不是地址：地址应为 1 到 65535 的整数</source>
         <translation>&quot;%1&quot; is not an address: an address is a whole number from 1 to 65535</translation>
     </message>
@@ -110,74 +110,74 @@
         <translation>The records database&apos;s folder %1 does not exist</translation>
     </message>
     <message>
-        <location filename="../src/core/station/sqlite_record_store.cpp" line="233"/>
+        <location filename="../src/core/station/sqlite_record_store.cpp" line="234"/>
         <source>无法创建记录数据库的文件夹 %1</source>
         <translation>Cannot create the records database&apos;s folder %1</translation>
     </message>
     <message>
-        <location filename="../src/core/station/sqlite_record_store.cpp" line="238"/>
+        <location filename="../src/core/station/sqlite_record_store.cpp" line="240"/>
         <source>%1 不是文件，不能用作记录数据库</source>
         <translation>%1 is not a file and cannot hold the records</translation>
     </message>
     <message>
-        <location filename="../src/core/station/sqlite_record_store.cpp" line="242"/>
+        <location filename="../src/core/station/sqlite_record_store.cpp" line="245"/>
         <source>记录数据库 %1 是只读的：工位无法记录，请选择可写入的文件</source>
         <translation>The records database %1 is read-only: the station cannot record; choose a file that can be written</translation>
     </message>
     <message>
-        <location filename="../src/core/station/sqlite_record_store.cpp" line="248"/>
+        <location filename="../src/core/station/sqlite_record_store.cpp" line="251"/>
         <source>文件夹 %1 不可写入：记录数据库需要在其中写入文件，请选择可写入的位置</source>
         <translation>The folder %1 cannot be written: the records database needs to write files there; choose a place that can be written</translation>
     </message>
     <message>
-        <location filename="../src/core/station/sqlite_record_store.cpp" line="258"/>
+        <location filename="../src/core/station/sqlite_record_store.cpp" line="262"/>
         <source>缺少 Qt 的 SQLite 驱动（Debian 软件包 libqt6sql6-sqlite），无法打开记录数据库</source>
         <translation>Qt&apos;s SQLite driver (Debian package libqt6sql6-sqlite) is missing: the records database cannot be opened</translation>
     </message>
     <message>
-        <location filename="../src/core/station/sqlite_record_store.cpp" line="264"/>
+        <location filename="../src/core/station/sqlite_record_store.cpp" line="273"/>
         <source>无法打开记录数据库 %1：%2</source>
         <translation>Cannot open the records database %1: %2</translation>
     </message>
     <message>
-        <location filename="../src/core/station/sqlite_record_store.cpp" line="274"/>
+        <location filename="../src/core/station/sqlite_record_store.cpp" line="283"/>
         <source>%1 不是 SQLite 数据库文件，不能用作记录数据库</source>
         <translation>%1 is not an SQLite database and cannot hold the records</translation>
     </message>
     <message>
-        <location filename="../src/core/station/sqlite_record_store.cpp" line="300"/>
+        <location filename="../src/core/station/sqlite_record_store.cpp" line="310"/>
         <source>无法准备记录数据库 %1：%2</source>
         <translation>Cannot prepare the records database %1: %2</translation>
     </message>
     <message>
-        <location filename="../src/core/station/sqlite_record_store.cpp" line="319"/>
+        <location filename="../src/core/station/sqlite_record_store.cpp" line="329"/>
         <source>%1 是其他程序的数据库（没有工位记录的结构信息），请另选一个文件</source>
         <translation>%1 is another program&apos;s database (it has no station schema); choose another file</translation>
     </message>
     <message>
-        <location filename="../src/core/station/sqlite_record_store.cpp" line="338"/>
+        <location filename="../src/core/station/sqlite_record_store.cpp" line="348"/>
         <source>记录数据库 %1 已损坏：缺少结构版本号</source>
         <translation>The records database %1 is damaged: its schema version is missing</translation>
     </message>
     <message>
-        <location filename="../src/core/station/sqlite_record_store.cpp" line="342"/>
+        <location filename="../src/core/station/sqlite_record_store.cpp" line="352"/>
         <source>记录数据库 %1 的结构版本为 %2，比本程序支持的版本 %3 新：请使用新版本的程序</source>
         <translation>The records database %1 has schema version %2, newer than version %3 this program knows: use a newer program</translation>
     </message>
     <message>
-        <location filename="../src/core/station/sqlite_record_store.cpp" line="356"/>
+        <location filename="../src/core/station/sqlite_record_store.cpp" line="366"/>
         <source>记录数据库 %1 尚未打开</source>
         <translation>The records database %1 is not open</translation>
     </message>
     <message>
-        <location filename="../src/core/station/sqlite_record_store.cpp" line="388"/>
+        <location filename="../src/core/station/sqlite_record_store.cpp" line="399"/>
         <source>没有输入本模块的地址</source>
         <translation>No address was typed for this module</translation>
     </message>
     <message>
-        <location filename="../src/core/station/sqlite_record_store.cpp" line="466"/>
-        <source>记录 %1 不存在或已经有结果</source>
-        <translation>Record %1 does not exist or already has its result</translation>
+        <location filename="../src/core/station/sqlite_record_store.cpp" line="487"/>
+        <source>记录 %1 不存在或已经有另一个结果</source>
+        <translation>Record %1 does not exist or already has another result</translation>
     </message>
 </context>
 <context>
@@ -359,7 +359,7 @@
         <translation>Stopped</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station_lane.cpp" line="215"/>
+        <location filename="../src/core/station/station_lane.cpp" line="216"/>
         <source>地址 %1 已经用过，请输入另一个地址</source>
         <translation>Address %1 has been used: type another one</translation>
     </message>
