@@ -53,6 +53,9 @@ check grep -qF "无权打开 COM1 ($device)：当前用户 $user 没有使用该
 check grep -qF "sudo usermod -aG dialout $user" "$work/boxes"
 check as_root test -f "$home/.config/carrier-config/sys.ini"
 check as_root test -f "$home/.config/carrier-config/Configuration.ini"
+# The station answers as the same user without a display, and its entry is in the menu.
+check as_root runuser -u "$user" -- env -i HOME="$home" PATH=/usr/bin:/bin carrier-station --version
+check test -f /usr/share/applications/com.example.carrierstation.desktop
 written=$(as_root find /usr -newer "$stamp" \( -name sys.ini -o -name Configuration.ini -o -user "$user" \) -print)
 check test -z "$written"
 cat "$work/boxes"

@@ -7,6 +7,12 @@ void RecordingPlatform::messageBox(const QString& text, const QString& title, Ic
         onMessageBox(boxes.last());
 }
 
+bool RecordingPlatform::askYesNo(const QString& question, const QString& title)
+{
+    questions.append({question, title});
+    return yesNoAnswers.isEmpty() ? false : yesNoAnswers.takeFirst();
+}
+
 QString RecordingPlatform::chooseFolder(const QString& title)
 {
     folderChooserTitles.append(title);
@@ -19,6 +25,14 @@ QString RecordingPlatform::chooseOpenFile(const QString& title, const QString& s
 {
     fileChoosers.append({title, startFolder, filterDescription, filterPattern});
     return nextFile;
+}
+
+QString RecordingPlatform::chooseSaveFile(const QString& title, const QString& suggestedPath,
+                                          const QString& filterDescription,
+                                          const QString& filterPattern)
+{
+    saveChoosers.append({title, suggestedPath, filterDescription, filterPattern});
+    return saveFileAnswers.isEmpty() ? QString() : saveFileAnswers.takeFirst();
 }
 
 bool RecordingPlatform::openDocument(const QString& path)
@@ -49,6 +63,8 @@ void RecordingPlatform::clear()
     tones.clear();
     folderChooserTitles.clear();
     fileChoosers.clear();
+    questions.clear();
+    saveChoosers.clear();
     openedDocuments.clear();
     openedPages.clear();
     exits.clear();

@@ -22,12 +22,19 @@ public:
     struct FileChoice {
         QString title, startFolder, filterDescription, filterPattern;
     };
+    struct Question {
+        QString question;
+        QString title;
+    };
 
     explicit RecordingPlatform(QString programFolder = {}) : folder_(std::move(programFolder)) {}
 
     void messageBox(const QString& text, const QString& title, Icon icon) override;
+    bool askYesNo(const QString& question, const QString& title) override;
     QString chooseFolder(const QString& title) override;
     QString chooseOpenFile(const QString& title, const QString& startFolder,
+                           const QString& filterDescription, const QString& filterPattern) override;
+    QString chooseSaveFile(const QString& title, const QString& suggestedPath,
                            const QString& filterDescription, const QString& filterPattern) override;
     bool openDocument(const QString& path) override;
     bool openWebPage(const QUrl& address) override;
@@ -42,6 +49,8 @@ public:
     QList<Tone> tones;
     QStringList folderChooserTitles;
     QList<FileChoice> fileChoosers;
+    QList<Question> questions;
+    QList<FileChoice> saveChoosers; // startFolder holds the suggested path
     QStringList openedDocuments;
     QList<QUrl> openedPages;
     QList<int> exits;
@@ -49,6 +58,8 @@ public:
     // Scripted answers.
     QString nextFolder;             // answer of the next folder chooser ("" = cancel)
     QString nextFile;               // answer of the next file chooser ("" = cancel)
+    QList<bool> yesNoAnswers;       // answers of the next questions, in turn; No once empty
+    QStringList saveFileAnswers;    // answers of the next save choosers, in turn; cancel once empty
     bool openersSucceed = true;
     std::function<void(const Box&)> onMessageBox; // runs while the "box" is up
 

@@ -4,7 +4,7 @@
 #include <QUrl>
 
 // Everything the program asks of the desktop goes through this one seam:
-// message boxes, file and folder choosers, opening documents and pages,
+// message boxes and yes/no questions, file and folder choosers, opening documents and pages,
 // the tone, the program's folder and ending the program. QtPlatform is the
 // real one; the tests use a recording one that never blocks.
 class Platform {
@@ -16,12 +16,21 @@ public:
     // Modal box with a single OK button; returns when it is closed.
     virtual void messageBox(const QString& text, const QString& title, Icon icon) = 0;
 
+    // Modal question with Yes and No buttons, No the default; true for Yes.
+    virtual bool askYesNo(const QString& question, const QString& title) = 0;
+
     // Folder chooser: only real folders; an empty text when cancelled.
     virtual QString chooseFolder(const QString& title) = 0;
 
     // Open-file chooser starting in startFolder with one "*.ini"-style filter.
     // Accepts names of files that do not exist yet; full path or empty text.
     virtual QString chooseOpenFile(const QString& title, const QString& startFolder,
+                                   const QString& filterDescription,
+                                   const QString& filterPattern) = 0;
+
+    // Save-file chooser proposing suggestedPath, with one "*.csv"-style
+    // filter; asks before replacing a file. Full path or empty text.
+    virtual QString chooseSaveFile(const QString& title, const QString& suggestedPath,
                                    const QString& filterDescription,
                                    const QString& filterPattern) = 0;
 

@@ -15,8 +15,11 @@ public:
         ++boxes;
         lastBoxText = text;
     }
+    // Nobody is there to say yes.
+    bool askYesNo(const QString&, const QString&) override { return false; }
     QString chooseFolder(const QString&) override { return {}; }
     QString chooseOpenFile(const QString&, const QString&, const QString&, const QString&) override { return {}; }
+    QString chooseSaveFile(const QString&, const QString&, const QString&, const QString&) override { return {}; }
     bool openDocument(const QString&) override { return false; }
     bool openWebPage(const QUrl&) override { return false; }
     void tone(int, int) override {}

@@ -16,16 +16,6 @@
 
 namespace {
 
-QString fileShortHash(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(&file);
-    return QString::fromLatin1(hash.result().toHex().left(12));
-}
-
 bool usesComNames(const QStringList& ports)
 {
     for (const QString& port : ports) {
@@ -48,6 +38,16 @@ bool fail(QString* error, const QString& text)
 }
 
 } // namespace
+
+QString fileShortHash(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(&file);
+    return QString::fromLatin1(hash.result().toHex().left(12));
+}
 
 Station::Station(QObject* parent) : QObject(parent) {}
 

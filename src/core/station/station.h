@@ -51,6 +51,10 @@ struct StationFile {
     ModuleState parameters;
 };
 
+// The first 12 hex digits of a file's SHA-256, as StationFile and the
+// records have it; empty when the file cannot be read.
+QString fileShortHash(const QString& path);
+
 // A production station: one lane per port, each running in its own thread,
 // repeating wait, read, check, take address, write, read back, record, wait
 // for removal. Knows no widgets; the window and carrier-cli station drive it.

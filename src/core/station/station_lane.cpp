@@ -82,7 +82,7 @@ void StationLane::run()
         if (portLost())
             endLane(StationReason::PortLost, *link_->lost());
         else
-            endLane(StationReason::None, translated("已停止"));
+            endLane(StationReason::None, translated(QT_TRANSLATE_NOOP("StationLane", "已停止")));
     }
     // The connection and the port belong to this thread.
     store_.reset();
@@ -220,7 +220,7 @@ StationLane::UnitEnd StationLane::handleUnit(const Detection& found)
         case AddressClaim::Outcome::AlreadyUsed:
             view_.refusedAddress = typedAddress;
             setPhase(LaneView::Phase::NeedAddress, StationReason::None,
-                     translated("地址 %1 已经用过，请输入另一个地址").arg(*typedAddress));
+                     translated(QT_TRANSLATE_NOOP("StationLane", "地址 %1 已经用过，请输入另一个地址")).arg(*typedAddress));
             view_.refusedAddress.reset();
             continue;
         case AddressClaim::Outcome::Unavailable:

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QTextStream>
 
@@ -27,6 +28,18 @@ void QtPlatform::messageBox(const QString& text, const QString& title, Icon icon
     box.exec();
 }
 
+bool QtPlatform::askYesNo(const QString& question, const QString& title)
+{
+    if (unattended()) {
+        QTextStream(stderr) << "[" << title << "] " << question << " -> no" << Qt::endl;
+        return false;
+    }
+    QMessageBox box(QMessageBox::Question, title, question, QMessageBox::Yes | QMessageBox::No,
+                    QApplication::activeWindow());
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
 QString QtPlatform::chooseFolder(const QString& title)
 {
     return QFileDialog::getExistingDirectory(QApplication::activeWindow(), title, QString(),
@@ -42,6 +55,20 @@ QString QtPlatform::chooseOpenFile(const QString& title, const QString& startFol
     QString pattern = filterPattern;
     pattern.remove(QLatin1Char(';'));
     dialog.setNameFilter(QStringLiteral("%1 (%2)").arg(filterDescription, pattern));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().first();
+}
+
+QString QtPlatform::chooseSaveFile(const QString& title, const QString& suggestedPath,
+                                   const QString& filterDescription, const QString& filterPattern)
+{
+    QFileDialog dialog(QApplication::activeWindow(), title);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(QStringLiteral("%1 (%2)").arg(filterDescription, filterPattern));
+    dialog.setDefaultSuffix(QFileInfo(filterPattern).suffix());
+    dialog.selectFile(suggestedPath);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     return dialog.selectedFiles().first();

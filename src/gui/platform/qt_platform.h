@@ -7,8 +7,11 @@
 class QtPlatform : public Platform {
 public:
     void messageBox(const QString& text, const QString& title, Icon icon) override;
+    bool askYesNo(const QString& question, const QString& title) override;
     QString chooseFolder(const QString& title) override;
     QString chooseOpenFile(const QString& title, const QString& startFolder,
+                           const QString& filterDescription, const QString& filterPattern) override;
+    QString chooseSaveFile(const QString& title, const QString& suggestedPath,
                            const QString& filterDescription, const QString& filterPattern) override;
     bool openDocument(const QString& path) override;
     bool openWebPage(const QUrl& address) override;

@@ -1,0 +1,42 @@
+#include "station_window/station_language.h"
+
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QList>
+#include <QTranslator>
+
+QString stationLanguage(const QString& option, const QLocale& system)
+{
+    if (option == QLatin1String("en") || option == QLatin1String("zh"))
+        return option;
+    return system.language() == QLocale::English ? QStringLiteral("en") : QStringLiteral("zh");
+}
+
+bool installStationLanguage(const QString& language)
+{
+    // The language may be switched again (the tests do): the last one's
+    // translators go first.
+    static QList<QTranslator*> installed;
+    for (QTranslator* translator : installed) {
+        QCoreApplication::removeTranslator(translator);
+        delete translator;
+    }
+    installed.clear();
+
+    const bool english = language == QLatin1String("en");
+    // Qt's own texts (Yes, No, Cancel in its boxes and choosers), when the
+    // system has them; the station's sources already speak Chinese.
+    auto* qtTexts = new QTranslator;
+    installed.append(qtTexts);
+    if (qtTexts->load(english ? QStringLiteral("qtbase_en") : QStringLiteral("qtbase_zh_CN"),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(qtTexts);
+    if (!english)
+        return true;
+    auto* stationTexts = new QTranslator;
+    installed.append(stationTexts);
+    if (!stationTexts->load(QStringLiteral(":/i18n/carrier_station_en.qm")))
+        return false;
+    QCoreApplication::installTranslator(stationTexts);
+    return true;
+}

@@ -1,0 +1,254 @@
+#include "station_window/station_window.h"
+
+#include "platform/platform.h"
+#include "station/record_store.h"
+#include "station/records_csv.h"
+#include "station_window/counters_panel.h"
+#include "station_window/lane_banner.h"
+#include "station_window/setup_panel.h"
+#include "station_window/station_tones.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+namespace {
+
+QPushButton* bigButton(const QString& text, const QString& name)
+{
+    auto* button = new QPushButton(text);
+    button->setObjectName(name);
+    QFont font = button->font();
+    font.setPointSizeF(16);
+    font.setBold(true);
+    button->setFont(font);
+    button->setMinimumHeight(48);
+    return button;
+}
+
+} // namespace
+
+StationWindow::StationWindow(Station& station, Platform& platform, QWidget* parent)
+    : QMainWindow(parent), station_(station), platform_(platform)
+{
+    setObjectName(QStringLiteral("stationWindow"));
+    setWindowTitle(tr("载波模块生产工位"));
+
+    auto* central = new QWidget;
+    auto* layout = new QHBoxLayout(central);
+    auto* left = new QVBoxLayout;
+    setup_ = new SetupPanel(platform_, platform_.programFolder());
+    left->addWidget(setup_);
+    left->addWidget(buildButtons());
+    left->addStretch();
+    layout->addLayout(left, 0);
+    layout->addWidget(buildRunArea(), 1);
+    setCentralWidget(central);
+    statusBar()->setObjectName(QStringLiteral("statusBar"));
+
+    connect(setup_, &SetupPanel::moduleFileChanged, this, &StationWindow::showChosenModuleFile);
+    connect(&station_, &Station::laneChanged, this, &StationWindow::showLane);
+    connect(&station_, &Station::unitRecorded, this, &StationWindow::soundOutcome);
+    connect(&station_, &Station::countersChanged, counters_, &CountersPanel::showCounters);
+    connect(&station_, &Station::stopped, this, &StationWindow::endRun);
+    showRunning(false);
+    resize(1280, 760);
+}
+
+QWidget* StationWindow::buildButtons()
+{
+    auto* holder = new QWidget;
+    auto* layout = new QHBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    start_ = bigButton(tr("开始"), QStringLiteral("startButton"));
+    stop_ = bigButton(tr("停止"), QStringLiteral("stopButton"));
+    export_ = bigButton(tr("导出 CSV"), QStringLiteral("exportButton"));
+    connect(start_, &QPushButton::clicked, this, &StationWindow::startRun);
+    connect(stop_, &QPushButton::clicked, this, &StationWindow::askToStopRun);
+    connect(export_, &QPushButton::clicked, this, &StationWindow::exportRecords);
+    layout->addWidget(start_);
+    layout->addWidget(stop_);
+    layout->addWidget(export_);
+    return holder;
+}
+
+QWidget* StationWindow::buildRunArea()
+{
+    auto* holder = new QWidget;
+    auto* layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    moduleFile_ = new QLabel;
+    moduleFile_->setObjectName(QStringLiteral("moduleFileLabel"));
+    QFont font = moduleFile_->font();
+    font.setPointSizeF(16);
+    font.setBold(true);
+    moduleFile_->setFont(font);
+    moduleFile_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    showModuleFile(QString(), QString());
+    layout->addWidget(moduleFile_);
+
+    lanesHint_ = new QLabel(tr("选好设置后按“开始”：每个串口一个通道。"));
+    lanesHint_->setAlignment(Qt::AlignCenter);
+    QFont hintFont = lanesHint_->font();
+    hintFont.setPointSizeF(16);
+    lanesHint_->setFont(hintFont);
+    lanes_ = new QGridLayout;
+    lanes_->addWidget(lanesHint_, 0, 0);
+    layout->addLayout(lanes_, 1);
+
+    counters_ = new CountersPanel;
+    layout->addWidget(counters_);
+    return holder;
+}
+
+LaneBanner* StationWindow::banner(int lane) const
+{
+    return lane >= 1 && lane <= banners_.size() ? banners_.at(lane - 1) : nullptr;
+}
+
+void StationWindow::startRun()
+{
+    QString problem;
+    const std::optional<StationSetup> setup = setup_->readSetup(&problem);
+    if (!setup) {
+        platform_.messageBox(problem, windowTitle(), Platform::Icon::None);
+        return;
+    }
+    if (!station_.start(*setup, &problem)) {
+        platform_.messageBox(tr("无法开始：%1").arg(problem), windowTitle(), Platform::Icon::None);
+        return;
+    }
+    showRunning(true);
+    showModuleFile(station_.file().name, station_.file().shortHash);
+    buildLaneBanners(setup->addresses.kind == AddressPolicy::Kind::PerUnit);
+    for (int lane = 1; lane <= station_.laneCount(); ++lane)
+        showLane(station_.lane(lane));
+    counters_->showCounters(station_.counters());
+    statusBar()->showMessage(tr("运行中：%1 个通道").arg(station_.laneCount()));
+}
+
+void StationWindow::buildLaneBanners(bool takeTypedAddresses)
+{
+    qDeleteAll(banners_);
+    banners_.clear();
+    lanesHint_->hide();
+    const int count = station_.laneCount();
+    const int columns = count > 2 ? 2 : count;
+    for (int lane = 1; lane <= count; ++lane) {
+        auto* banner = new LaneBanner(lane, takeTypedAddresses);
+        connect(banner, &LaneBanner::addressEntered, &station_, &Station::enterAddress);
+        lanes_->addWidget(banner, (lane - 1) / columns, (lane - 1) % columns);
+        banners_.append(banner);
+    }
+}
+
+// A lane asking for its address gets the keyboard, unless the operator is
+// in the middle of typing into another lane's field.
+void StationWindow::showLane(const LaneView& view)
+{
+    LaneBanner* shown = banner(view.lane);
+    if (!shown)
+        return;
+    const bool askedBefore = shown->wantsAddress();
+    shown->showView(view);
+    if (!shown->wantsAddress() || askedBefore)
+        return;
+    auto* typing = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    if (!typing || typing->text().isEmpty() || !typing->parentWidget() || typing->parentWidget() == shown)
+        shown->focusAddressEntry();
+}
+
+void StationWindow::soundOutcome(const StationRecord& record)
+{
+    if (record.result == StationRecord::Result::Pass)
+        platform_.tone(StationTones::passHz, StationTones::passMs);
+    else if (record.result == StationRecord::Result::Fail)
+        platform_.tone(StationTones::failHz, StationTones::failMs);
+}
+
+void StationWindow::askToStopRun()
+{
+    if (!station_.isRunning())
+        return;
+    if (!platform_.askYesNo(tr("停止本次运行吗？各通道做完当前这一步后停止。"), windowTitle()))
+        return;
+    stop_->setEnabled(false);
+    statusBar()->showMessage(tr("正在停止…"));
+    station_.stop();
+}
+
+void StationWindow::endRun()
+{
+    showRunning(false);
+    statusBar()->showMessage(tr("已停止"));
+}
+
+void StationWindow::showRunning(bool running)
+{
+    setup_->setLocked(running);
+    start_->setEnabled(!running);
+    stop_->setEnabled(running);
+}
+
+void StationWindow::showChosenModuleFile(const QString& path)
+{
+    if (station_.isRunning())
+        return;
+    showModuleFile(QFileInfo(path).fileName(), fileShortHash(path));
+}
+
+void StationWindow::showModuleFile(const QString& name, const QString& shortHash)
+{
+    if (name.isEmpty())
+        moduleFile_->setText(tr("模块配置文件：未选择"));
+    else if (shortHash.isEmpty())
+        moduleFile_->setText(tr("模块配置文件：%1（无法读取）").arg(name));
+    else
+        moduleFile_->setText(tr("模块配置文件：%1　SHA-256 %2").arg(name, shortHash));
+}
+
+// Reads the records where the setup keeps them (the running station's, or
+// the one set up) and writes them as CSV where the operator says.
+void StationWindow::exportRecords()
+{
+    const QString location = station_.isRunning() ? station_.setup().records : setup_->recordsLocation();
+    const QString suggested = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+                                  .filePath(QStringLiteral("station-records-%1.csv")
+                                                .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmm"))));
+    const QString path = platform_.chooseSaveFile(tr("导出记录"), suggested, tr("CSV 文件"), QStringLiteral("*.csv"));
+    if (path.isEmpty())
+        return;
+
+    QString error;
+    std::unique_ptr<RecordStore> store = createRecordStore(location, QStringLiteral("station-window-export"));
+    QList<StationRecord> records;
+    const bool done = store->open(&error) && (records = store->records(RecordQuery(), &error), error.isEmpty())
+                      && writeRecordsCsv(records, path, &error);
+    if (!done) {
+        platform_.messageBox(tr("记录未能导出：%1").arg(error), windowTitle(), Platform::Icon::None);
+        return;
+    }
+    statusBar()->showMessage(tr("已导出 %1 条记录到 %2").arg(records.size()).arg(QDir::toNativeSeparators(path)));
+}
+
+void StationWindow::closeEvent(QCloseEvent* event)
+{
+    if (station_.isRunning()) {
+        if (!platform_.askYesNo(tr("正在运行。停止并关闭窗口吗？"), windowTitle())) {
+            event->ignore();
+            return;
+        }
+        station_.stop();
+    }
+    event->accept();
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "station/station.h"
+
+#include <QList>
+#include <QMainWindow>
+
+class CountersPanel;
+class LaneBanner;
+class Platform;
+class QGridLayout;
+class QLabel;
+class QPushButton;
+class SetupPanel;
+
+// The production station's window: the setup, Start and Stop, a banner per
+// lane, the counters, the module file always named, and the records export.
+// A thin face over Station, which runs the lanes.
+class StationWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    StationWindow(Station& station, Platform& platform, QWidget* parent = nullptr);
+
+    SetupPanel& setupPanel() { return *setup_; }
+    LaneBanner* banner(int lane) const;
+
+    void startRun();
+    void askToStopRun();
+    void exportRecords();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QWidget* buildButtons();
+    QWidget* buildRunArea();
+    void buildLaneBanners(bool takeTypedAddresses);
+    void showLane(const LaneView& view);
+    void soundOutcome(const StationRecord& record);
+    void showChosenModuleFile(const QString& path);
+    void showModuleFile(const QString& name, const QString& shortHash);
+    void endRun();
+    void showRunning(bool running);
+
+    Station& station_;
+    Platform& platform_;
+    SetupPanel* setup_ = nullptr;
+    QPushButton* start_ = nullptr;
+    QPushButton* stop_ = nullptr;
+    QPushButton* export_ = nullptr;
+    QLabel* moduleFile_ = nullptr;
+    QLabel* lanesHint_ = nullptr;
+    QGridLayout* lanes_ = nullptr;
+    QList<LaneBanner*> banners_;
+    CountersPanel* counters_ = nullptr;
+};

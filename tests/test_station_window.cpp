@@ -1,0 +1,358 @@
+// The station window against simulated modules placed and taken away on a
+// fixture: what each lane's banner says and in which colour, the counters,
+// the tones, the setup locked during a run, Stop asking first, the typed
+// address of a barcode scanner, the records exported as CSV, and the
+// English translation.
+#include "module_sim/module_fixture.h"
+#include "station/station.h"
+#include "station_window/counters_panel.h"
+#include "station_window/lane_banner.h"
+#include "station_window/setup_panel.h"
+#include "station_window/station_language.h"
+#include "station_window/station_tones.h"
+#include "station_window/station_window.h"
+#include "support/configured_module.h"
+#include "support/recording_platform.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+// The parameters every unit is given; the module at 9600 Bps answers at the
+// file's serial rate too, so a unit is quick.
+const QByteArray moduleFileText = "\xEF\xBB\xBF[传输类型]\r\n定字节长度=0\r\n定帧长度=64个字节\r\n[载波模块配置文件]\r\n"
+                                  "线上波特率=200Bps\r\n串口波特率=9600Bps\r\n频　　　点=140.2KHz\r\n模块地址=1\r\n";
+
+// A banner as it looked at the moment its lane changed.
+struct BannerShot {
+    LaneView::Phase phase;
+    QString word, reason, lastAddress, nextAddress;
+    QColor colour;
+};
+
+// The colour most of the banner is painted in.
+QColor dominantColour(const QImage& image)
+{
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < image.height(); y += 3) {
+        for (int x = 0; x < image.width(); x += 3)
+            ++counts[image.pixel(x, y)];
+    }
+    QRgb best = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > counts.value(best))
+            best = it.key();
+    }
+    return QColor(best);
+}
+
+FixtureUnit unit(quint8 hardwareNumber)
+{
+    FixtureUnit unit;
+    unit.state = moduleAt9600();
+    unit.state.hardwareNumber = hardwareNumber;
+    unit.placeAfterMs = 1500; // longer than the lane takes to see the last one gone
+    unit.lingerMs = 300;
+    return unit;
+}
+
+// A window over a real Station, the recording desktop and a fixture of
+// simulated modules on a pseudo-terminal; records in a temporary SQLite file.
+class StationRun {
+public:
+    explicit StationRun(QList<FixtureUnit> units) : fixture(std::move(units))
+    {
+        QFile file(filePath(QStringLiteral("product-a.ini")));
+        file.open(QIODevice::WriteOnly);
+        file.write(moduleFileText);
+        file.close();
+        QString error;
+        fixtureReady = fixture.createPseudoTerminal(&error);
+        window = std::make_unique<StationWindow>(station, platform);
+        QObject::connect(&station, &Station::laneChanged, window.get(), [this](const LaneView& view) {
+            if (LaneBanner* banner = window->banner(view.lane))
+                shots.append(shoot(*banner, view.phase));
+        });
+    }
+
+    QString filePath(const QString& name) const { return dir.filePath(name); }
+
+    template <typename T>
+    T* find(const QString& name) const { return window->findChild<T*>(name); }
+
+    // The setup as an operator makes it: the fixture's device, the file,
+    // the records file in the temporary folder.
+    void fillSetup()
+    {
+        find<QLineEdit>(QStringLiteral("moduleFileEdit"))->setText(filePath(QStringLiteral("product-a.ini")));
+        find<QLineEdit>(QStringLiteral("devicePathsEdit"))->setText(fixture.devicePath());
+        find<QLineEdit>(QStringLiteral("recordsEdit"))->setText(filePath(QStringLiteral("records.sqlite")));
+    }
+
+    QList<BannerShot> shotsOf(LaneView::Phase phase) const
+    {
+        QList<BannerShot> found;
+        for (const BannerShot& shot : shots) {
+            if (shot.phase == phase)
+                found.append(shot);
+        }
+        return found;
+    }
+
+    QString counter(const QString& name) const { return find<QLabel>(name)->text(); }
+
+    QTemporaryDir dir;
+    RecordingPlatform platform;
+    ModuleFixture fixture;
+    bool fixtureReady = false;
+    Station station;
+    std::unique_ptr<StationWindow> window;
+    QList<BannerShot> shots;
+
+private:
+    static BannerShot shoot(LaneBanner& banner, LaneView::Phase phase)
+    {
+        const auto text = [&](const char* name) { return banner.findChild<QLabel*>(QLatin1String(name))->text(); };
+        return {phase, text("lanePhase"), text("laneReason"), text("laneLastAddress"), text("laneNextAddress"),
+                dominantColour(banner.grab().toImage())};
+    }
+};
+
+} // namespace
+
+class StationWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QVERIFY(installStationLanguage(QStringLiteral("zh"))); }
+
+    void languageChoice_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QString>("system");
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English system") << QString() << "en_US" << "en";
+        QTest::newRow("British system") << QString() << "en_GB" << "en";
+        QTest::newRow("Chinese system") << QString() << "zh_CN" << "zh";
+        QTest::newRow("any other system speaks Chinese") << QString() << "de_DE" << "zh";
+        QTest::newRow("--lang en on a Chinese system") << "en" << "zh_CN" << "en";
+        QTest::newRow("--lang zh on an English system") << "zh" << "en_US" << "zh";
+    }
+    void languageChoice()
+    {
+        QFETCH(QString, option);
+        QFETCH(QString, system);
+        QFETCH(QString, language);
+        QCOMPARE(stationLanguage(option, QLocale(system)), language);
+    }
+
+    // A good unit passes with the first address, a unit of a hardware number
+    // outside the list fails with the reason in words; each has its colour
+    // and tone, the counters follow, the setup stays locked until the run
+    // has stopped, and Stop asks first.
+    void laneShowsPassAndFail()
+    {
+        StationRun run({unit(0x21), unit(0x63)});
+        QVERIFY(run.fixtureReady);
+        run.fillSetup();
+        run.find<QSpinBox>(QStringLiteral("startAddressSpin"))->setValue(100);
+        run.find<QLineEdit>(QStringLiteral("allowedHardwareEdit"))->setText(QStringLiteral("33"));
+        run.find<QPushButton>(QStringLiteral("startButton"))->click();
+        QVERIFY2(run.station.isRunning(), qPrintable(run.platform.lastBoxText()));
+
+        QVERIFY(!run.window->setupPanel().isEnabled());
+        QVERIFY(!run.find<QPushButton>(QStringLiteral("startButton"))->isEnabled());
+        QVERIFY(run.find<QPushButton>(QStringLiteral("stopButton"))->isEnabled());
+        QCOMPARE(run.find<QLabel>(QStringLiteral("moduleFileLabel"))->text(),
+                 QStringLiteral("模块配置文件：product-a.ini　SHA-256 %1").arg(run.station.file().shortHash));
+        QCOMPARE(run.station.file().shortHash.size(), 12);
+
+        QTRY_VERIFY_WITH_TIMEOUT(run.fixture.finished(), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(run.counter(QStringLiteral("failedCount")), QStringLiteral("1"), 5000);
+
+        const QList<BannerShot> passes = run.shotsOf(LaneView::Phase::Pass);
+        QVERIFY(!passes.isEmpty());
+        QCOMPARE(passes.first().word, QStringLiteral("合格"));
+        QCOMPARE(passes.first().colour, LaneBanner::phaseColour(LaneView::Phase::Pass));
+        QCOMPARE(passes.first().lastAddress, QStringLiteral("刚写入：100"));
+        QCOMPARE(passes.first().nextAddress, QStringLiteral("下一个：101"));
+        const QList<BannerShot> fails = run.shotsOf(LaneView::Phase::Fail);
+        QVERIFY(!fails.isEmpty());
+        QCOMPARE(fails.first().word, QStringLiteral("不合格"));
+        QCOMPARE(fails.first().colour, LaneBanner::phaseColour(LaneView::Phase::Fail));
+        QCOMPARE(fails.first().reason, reasonText(StationReason::HardwareRefused));
+        QVERIFY(!fails.first().reason.isEmpty());
+        QCOMPARE(fails.first().nextAddress, QStringLiteral("下一个：101")); // a refused unit takes no address
+        QVERIFY(!run.shotsOf(LaneView::Phase::Waiting).isEmpty());
+        QVERIFY(LaneBanner::phaseColour(LaneView::Phase::Pass) != LaneBanner::phaseColour(LaneView::Phase::Fail));
+
+        QCOMPARE(run.counter(QStringLiteral("passedCount")), QStringLiteral("1"));
+        QCOMPARE(run.counter(QStringLiteral("yieldValue")), QStringLiteral("50.0 %"));
+        QCOMPARE(run.platform.tones.size(), 2);
+        QCOMPARE(run.platform.tones.at(0).frequencyHz, StationTones::passHz);
+        QCOMPARE(run.platform.tones.at(1).frequencyHz, StationTones::failHz);
+        QVERIFY(StationTones::passHz != StationTones::failHz);
+
+        // Stop asks; No keeps the run and the lock.
+        run.platform.yesNoAnswers = {false};
+        run.find<QPushButton>(QStringLiteral("stopButton"))->click();
+        QCOMPARE(run.platform.questions.size(), 1);
+        QTest::qWait(100);
+        QVERIFY(run.station.isRunning());
+        QVERIFY(!run.window->setupPanel().isEnabled());
+        run.platform.yesNoAnswers = {true};
+        run.find<QPushButton>(QStringLiteral("stopButton"))->click();
+        QCOMPARE(run.platform.questions.size(), 2);
+        QTRY_VERIFY_WITH_TIMEOUT(!run.station.isRunning(), 10000);
+        QTRY_VERIFY(run.window->setupPanel().isEnabled());
+        QVERIFY(run.find<QPushButton>(QStringLiteral("startButton"))->isEnabled());
+        QVERIFY(!run.find<QPushButton>(QStringLiteral("stopButton"))->isEnabled());
+        QVERIFY(run.platform.boxes.isEmpty());
+
+        // The two units' rows as CSV, UTF-8 with a byte-order mark.
+        const QString csvPath = run.filePath(QStringLiteral("export.csv"));
+        run.platform.saveFileAnswers = {csvPath};
+        run.find<QPushButton>(QStringLiteral("exportButton"))->click();
+        QCOMPARE(run.platform.saveChoosers.size(), 1);
+        QVERIFY2(run.platform.boxes.isEmpty(), qPrintable(run.platform.lastBoxText()));
+        QFile csv(csvPath);
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        const QByteArray bytes = csv.readAll();
+        QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+        const QList<QByteArray> lines = bytes.trimmed().split('\n');
+        QCOMPARE(lines.size(), 3); // header and two rows
+        QCOMPARE(bytes.count(",PASS,"), 1);
+        QCOMPARE(bytes.count(",FAIL,"), 1);
+        QVERIFY(bytes.contains("hardware-refused"));
+        QVERIFY(bytes.contains(",100,"));
+    }
+
+    // Cancelling the save chooser writes nothing; a records store that
+    // cannot be opened is said in a box.
+    void exportCancelledOrFailing()
+    {
+        StationRun run({});
+        run.find<QPushButton>(QStringLiteral("exportButton"))->click();
+        QCOMPARE(run.platform.saveChoosers.size(), 1);
+        QVERIFY(run.platform.boxes.isEmpty());
+
+        run.find<QLineEdit>(QStringLiteral("recordsEdit"))->setText(run.filePath(QStringLiteral("no/such/folder/r.sqlite")));
+        run.platform.saveFileAnswers = {run.filePath(QStringLiteral("export.csv"))};
+        run.find<QPushButton>(QStringLiteral("exportButton"))->click();
+        QCOMPARE(run.platform.boxes.size(), 1);
+        QVERIFY(run.platform.lastBoxText().startsWith(QStringLiteral("记录未能导出：")));
+        QVERIFY(!QFile::exists(run.filePath(QStringLiteral("export.csv"))));
+    }
+
+    // With addresses typed per unit the lane's field takes the keyboard; a
+    // scanner's digits and Enter give the unit its address, a wrong entry is
+    // said on the banner and taken back. Closing the window asks first.
+    void scannedAddress()
+    {
+        StationRun run({unit(0x21)});
+        QVERIFY(run.fixtureReady);
+        run.fillSetup();
+        run.find<QRadioButton>(QStringLiteral("policyPerUnit"))->setChecked(true);
+        run.window->show();
+        QApplication::setActiveWindow(run.window.get());
+        QVERIFY(QTest::qWaitForWindowActive(run.window.get()));
+        run.find<QPushButton>(QStringLiteral("startButton"))->click();
+        QVERIFY2(run.station.isRunning(), qPrintable(run.platform.lastBoxText()));
+
+        QTRY_VERIFY_WITH_TIMEOUT(run.window->banner(1) && run.window->banner(1)->wantsAddress(), 10000);
+        auto* entry = run.window->banner(1)->findChild<QLineEdit*>(QStringLiteral("laneAddressEntry"));
+        QVERIFY(entry);
+        QTRY_COMPARE(QApplication::focusWidget(), entry);
+
+        QTest::keyClicks(entry, QStringLiteral("70000"));
+        QTest::keyClick(entry, Qt::Key_Return);
+        QVERIFY(run.window->banner(1)->findChild<QLabel*>(QStringLiteral("laneReason"))->text().contains(QStringLiteral("70000")));
+        QVERIFY(run.window->banner(1)->wantsAddress());
+        QVERIFY(run.platform.boxes.isEmpty());
+
+        entry->clear();
+        QTest::keyClicks(entry, QStringLiteral("00123"));
+        QTest::keyClick(entry, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(!run.shotsOf(LaneView::Phase::Pass).isEmpty(), 10000);
+        QCOMPARE(run.shotsOf(LaneView::Phase::Pass).first().lastAddress, QStringLiteral("刚写入：123"));
+        QCOMPARE(run.fixture.finalStates().value(0).address, quint16(123));
+        QVERIFY(entry->text().isEmpty());
+
+        // Closing the window during a run asks too.
+        run.platform.yesNoAnswers = {false};
+        QVERIFY(!run.window->close());
+        QVERIFY(run.station.isRunning());
+        run.platform.yesNoAnswers = {true};
+        QVERIFY(run.window->close());
+        QCOMPARE(run.platform.questions.size(), 2);
+        QTRY_VERIFY_WITH_TIMEOUT(!run.station.isRunning(), 10000);
+    }
+
+    // What the setup or the station refuses never starts a run; the problem
+    // is named in a box, and a password typed into the records location
+    // leaves the field.
+    void setupRefused_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("no module file") << "moduleFileEdit" << "" << "请选择模块配置文件";
+        QTest::newRow("no port") << "devicePathsEdit" << "" << "请至少选择一个串口";
+        QTest::newRow("hardware number above 255") << "allowedHardwareEdit" << "18, 300" << "允许的硬件编号";
+        QTest::newRow("software version not a number") << "allowedSoftwareEdit" << "ten" << "允许的软件版本";
+        QTest::newRow("port that does not open") << "devicePathsEdit" << "/dev/no-such-adapter" << "无法开始：";
+        QTest::newRow("password in the records location")
+            << "recordsEdit" << "postgresql://line:secret@db.example:5432/records" << "PGPASSWORD";
+    }
+    void setupRefused()
+    {
+        QFETCH(QString, edit);
+        QFETCH(QString, text);
+        QFETCH(QString, problem);
+        StationRun run({});
+        run.fillSetup();
+        run.find<QLineEdit>(edit)->setText(text);
+        run.find<QPushButton>(QStringLiteral("startButton"))->click();
+        QVERIFY(!run.station.isRunning());
+        QCOMPARE(run.platform.boxes.size(), 1);
+        QVERIFY2(run.platform.lastBoxText().contains(problem), qPrintable(run.platform.lastBoxText()));
+        QVERIFY(!run.find<QLineEdit>(QStringLiteral("recordsEdit"))->text().contains(QStringLiteral("secret")));
+        QVERIFY(run.window->setupPanel().isEnabled());
+    }
+
+    // The English translation is built into the program and covers the
+    // window and the core's reasons; Chinese comes back when asked.
+    void englishTranslation()
+    {
+        QVERIFY(installStationLanguage(QStringLiteral("en")));
+        {
+            StationRun run({});
+            QCOMPARE(run.window->windowTitle(), QStringLiteral("Carrier module production station"));
+            QCOMPARE(run.find<QPushButton>(QStringLiteral("startButton"))->text(), QStringLiteral("Start"));
+            QCOMPARE(run.find<QPushButton>(QStringLiteral("exportButton"))->text(), QStringLiteral("Export CSV"));
+            QCOMPARE(LaneBanner::phaseWord(LaneView::Phase::Pass), QStringLiteral("PASS"));
+            QCOMPARE(LaneBanner::phaseWord(LaneView::Phase::Fail), QStringLiteral("FAIL"));
+            QCOMPARE(LaneBanner::phaseWord(LaneView::Phase::Waiting), QStringLiteral("WAITING"));
+            for (StationReason reason : {StationReason::HardwareRefused, StationReason::WrongEcho,
+                                         StationReason::AddressesExhausted, StationReason::RecordsUnavailable}) {
+                const QString text = reasonText(reason);
+                QVERIFY2(!text.isEmpty() && text.toLatin1() == text.toUtf8(), qPrintable(text));
+            }
+        }
+        QVERIFY(installStationLanguage(QStringLiteral("zh")));
+        QCOMPARE(LaneBanner::phaseWord(LaneView::Phase::Pass), QStringLiteral("合格"));
+    }
+};
+
+QTEST_MAIN(StationWindowTest)
+#include "test_station_window.moc"

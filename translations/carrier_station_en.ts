@@ -1,0 +1,556 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US">
+<context>
+    <name>CountersPanel</name>
+    <message>
+        <location filename="../src/gui/station_window/counters_panel.cpp" line="11"/>
+        <source>合格</source>
+        <translation>Passed</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/counters_panel.cpp" line="12"/>
+        <source>不合格</source>
+        <translation>Failed</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/counters_panel.cpp" line="13"/>
+        <source>合格率</source>
+        <translation>Yield</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/counters_panel.cpp" line="14"/>
+        <source>每小时</source>
+        <translation>Units per hour</translation>
+    </message>
+</context>
+<context>
+    <name>LaneBanner</name>
+    <message>
+        <location filename="../src/gui/station_window/lane_banner.cpp" line="57"/>
+        <source>扫描或输入地址后按回车</source>
+        <translation>Scan or type the address, then Enter</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/lane_banner.cpp" line="72"/>
+        <source>通道 %1：%2</source>
+        <translation>Lane %1: %2</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/lane_banner.cpp" line="73"/>
+        <source>通道 %1：%2 (%3)</source>
+        <translation>Lane %1: %2 (%3)</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/lane_banner.cpp" line="86"/>
+        <source>读回参数与文件一致</source>
+        <translation>Read back equals the file</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/lane_banner.cpp" line="76"/>
+        <source>刚写入：%1</source>
+        <translation>Written: %1</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/lane_banner.cpp" line="77"/>
+        <source>下一个：%1</source>
+        <translation>Next: %1</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/lane_banner.cpp" line="119"/>
+        <source>等待模块</source>
+        <translation>WAITING</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/lane_banner.cpp" line="120"/>
+        <source>正在写入</source>
+        <translation>WORKING</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/lane_banner.cpp" line="121"/>
+        <source>合格</source>
+        <translation>PASS</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/lane_banner.cpp" line="122"/>
+        <source>不合格</source>
+        <translation>FAIL</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/lane_banner.cpp" line="123"/>
+        <source>请扫描地址</source>
+        <translation>SCAN ADDRESS</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/lane_banner.cpp" line="124"/>
+        <source>暂停</source>
+        <translation>PAUSED</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/lane_banner.cpp" line="125"/>
+        <source>已停止</source>
+        <translation>STOPPED</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/lane_banner.cpp" line="145"/>
+        <source>“%1”不是地址：地址应为 1 到 65535 的整数</source>
+        <translation>&quot;%1&quot; is not an address: an address is a whole number from 1 to 65535</translation>
+    </message>
+</context>
+<context>
+    <name>RecordStore</name>
+    <message>
+        <location filename="../src/core/station/record_store.cpp" line="18"/>
+        <source>本程序没有编译 PostgreSQL 记录数据库支持，请使用 SQLite 记录文件</source>
+        <translation>This program was built without the PostgreSQL records; use an SQLite records file</translation>
+    </message>
+    <message>
+        <location filename="../src/core/station/sqlite_record_store.cpp" line="229"/>
+        <source>记录数据库的文件夹 %1 不存在</source>
+        <translation>The records database&apos;s folder %1 does not exist</translation>
+    </message>
+    <message>
+        <location filename="../src/core/station/sqlite_record_store.cpp" line="234"/>
+        <source>无法创建记录数据库的文件夹 %1</source>
+        <translation>Cannot create the records database&apos;s folder %1</translation>
+    </message>
+    <message>
+        <location filename="../src/core/station/sqlite_record_store.cpp" line="240"/>
+        <source>%1 不是文件，不能用作记录数据库</source>
+        <translation>%1 is not a file and cannot hold the records</translation>
+    </message>
+    <message>
+        <location filename="../src/core/station/sqlite_record_store.cpp" line="245"/>
+        <source>记录数据库 %1 是只读的：工位无法记录，请选择可写入的文件</source>
+        <translation>The records database %1 is read-only: the station cannot record; choose a file that can be written</translation>
+    </message>
+    <message>
+        <location filename="../src/core/station/sqlite_record_store.cpp" line="251"/>
+        <source>文件夹 %1 不可写入：记录数据库需要在其中写入文件，请选择可写入的位置</source>
+        <translation>The folder %1 cannot be written: the records database needs to write files there; choose a place that can be written</translation>
+    </message>
+    <message>
+        <location filename="../src/core/station/sqlite_record_store.cpp" line="262"/>
+        <source>缺少 Qt 的 SQLite 驱动（Debian 软件包 libqt6sql6-sqlite），无法打开记录数据库</source>
+        <translation>Qt&apos;s SQLite driver (Debian package libqt6sql6-sqlite) is missing: the records database cannot be opened</translation>
+    </message>
+    <message>
+        <location filename="../src/core/station/sqlite_record_store.cpp" line="273"/>
+        <source>无法打开记录数据库 %1：%2</source>
+        <translation>Cannot open the records database %1: %2</translation>
+    </message>
+    <message>
+        <location filename="../src/core/station/sqlite_record_store.cpp" line="283"/>
+        <source>%1 不是 SQLite 数据库文件，不能用作记录数据库</source>
+        <translation>%1 is not an SQLite database and cannot hold the records</translation>
+    </message>
+    <message>
+        <location filename="../src/core/station/sqlite_record_store.cpp" line="310"/>
+        <source>无法准备记录数据库 %1：%2</source>
+        <translation>Cannot prepare the records database %1: %2</translation>
+    </message>
+    <message>
+        <location filename="../src/core/station/sqlite_record_store.cpp" line="329"/>
+        <source>%1 是其他程序的数据库（没有工位记录的结构信息），请另选一个文件</source>
+        <translation>%1 is another program&apos;s database (it has no station schema); choose another file</translation>
+    </message>
+    <message>
+        <location filename="../src/core/station/sqlite_record_store.cpp" line="348"/>
+        <source>记录数据库 %1 已损坏：缺少结构版本号</source>
+        <translation>The records database %1 is damaged: its schema version is missing</translation>
+    </message>
+    <message>
+        <location filename="../src/core/station/sqlite_record_store.cpp" line="352"/>
+        <source>记录数据库 %1 的结构版本为 %2，比本程序支持的版本 %3 新：请使用新版本的程序</source>
+        <translation>The records database %1 has schema version %2, newer than version %3 this program knows: use a newer program</translation>
+    </message>
+    <message>
+        <location filename="../src/core/station/sqlite_record_store.cpp" line="366"/>
+        <source>记录数据库 %1 尚未打开</source>
+        <translation>The records database %1 is not open</translation>
+    </message>
+    <message>
+        <location filename="../src/core/station/sqlite_record_store.cpp" line="399"/>
+        <source>没有输入本模块的地址</source>
+        <translation>No address was typed for this module</translation>
+    </message>
+    <message>
+        <location filename="../src/core/station/sqlite_record_store.cpp" line="487"/>
+        <source>记录 %1 不存在或已经有另一个结果</source>
+        <translation>Record %1 does not exist or already has another result</translation>
+    </message>
+</context>
+<context>
+    <name>RecordsCsv</name>
+    <message>
+        <location filename="../src/core/station/records_csv.cpp" line="52"/>
+        <source>无法写入 CSV 文件 %1：%2</source>
+        <translation>Cannot write the CSV file %1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>SetupPanel</name>
+    <message>
+        <location filename="../src/gui/station_window/setup_panel.cpp" line="56"/>
+        <source>设置</source>
+        <translation>Setup</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/setup_panel.cpp" line="60"/>
+        <location filename="../src/gui/station_window/setup_panel.cpp" line="151"/>
+        <source>模块配置文件</source>
+        <translation>Module file</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/setup_panel.cpp" line="61"/>
+        <source>地址</source>
+        <translation>Addresses</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/setup_panel.cpp" line="62"/>
+        <source>串口</source>
+        <translation>Ports</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/setup_panel.cpp" line="65"/>
+        <source>不限；例如 18, 19</source>
+        <translation>Any; e.g. 18, 19</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/setup_panel.cpp" line="66"/>
+        <location filename="../src/gui/station_window/setup_panel.cpp" line="225"/>
+        <source>允许的硬件编号</source>
+        <translation>Allowed hardware numbers</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/setup_panel.cpp" line="68"/>
+        <source>不限；例如 10</source>
+        <translation>Any; e.g. 10</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/setup_panel.cpp" line="69"/>
+        <location filename="../src/gui/station_window/setup_panel.cpp" line="226"/>
+        <source>允许的软件版本</source>
+        <translation>Allowed software versions</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/setup_panel.cpp" line="70"/>
+        <source>记录位置</source>
+        <translation>Records</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/setup_panel.cpp" line="77"/>
+        <source>写入每个模块的参数文件（*.ini）</source>
+        <translation>The parameters written into every module (*.ini)</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/setup_panel.cpp" line="79"/>
+        <location filename="../src/gui/station_window/setup_panel.cpp" line="106"/>
+        <location filename="../src/gui/station_window/setup_panel.cpp" line="143"/>
+        <source>选择…</source>
+        <translation>Choose…</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/setup_panel.cpp" line="90"/>
+        <source>起始地址加步长</source>
+        <translation>Start address and step</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/setup_panel.cpp" line="91"/>
+        <source>CSV 地址列表，依次使用</source>
+        <translation>CSV list, taken in order</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/setup_panel.cpp" line="92"/>
+        <source>每个模块扫描或输入地址</source>
+        <translation>Scanned or typed per module</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/setup_panel.cpp" line="102"/>
+        <source>起始</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/setup_panel.cpp" line="102"/>
+        <source>步长</source>
+        <translation>Step</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/setup_panel.cpp" line="105"/>
+        <source>地址列表文件（*.csv）</source>
+        <translation>Address list file (*.csv)</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/setup_panel.cpp" line="133"/>
+        <source>其他设备路径，以空格分隔，例如 /dev/ttyUSB0</source>
+        <translation>Other device paths, separated by blanks, e.g. /dev/ttyUSB0</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/setup_panel.cpp" line="141"/>
+        <source>默认：用户数据文件夹中的 SQLite 数据库；或文件路径；或 postgresql://用户@主机:端口/数据库</source>
+        <translation>Default: the SQLite database in your data folder; or a file path; or postgresql://user@host:port/dbname</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/setup_panel.cpp" line="142"/>
+        <source>共享数据库的密码取自 PGPASSWORD 或 ~/.pgpass，这里不填写密码。</source>
+        <translation>The shared database&apos;s password comes from PGPASSWORD or ~/.pgpass; it is never typed here.</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/setup_panel.cpp" line="150"/>
+        <source>选择模块配置文件</source>
+        <translation>Choose the module file</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/setup_panel.cpp" line="160"/>
+        <source>选择地址列表</source>
+        <translation>Choose the address list</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/setup_panel.cpp" line="161"/>
+        <source>地址列表</source>
+        <translation>Address list</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/setup_panel.cpp" line="168"/>
+        <source>选择记录数据库</source>
+        <translation>Choose the records database</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/setup_panel.cpp" line="169"/>
+        <source>SQLite 数据库</source>
+        <translation>SQLite database</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/setup_panel.cpp" line="220"/>
+        <source>请选择模块配置文件。</source>
+        <translation>Choose the module file.</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/setup_panel.cpp" line="246"/>
+        <source>请选择地址列表文件。</source>
+        <translation>Choose the address list file.</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/setup_panel.cpp" line="252"/>
+        <source>地址列表不能使用：%1</source>
+        <translation>The address list cannot be used: %1</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/setup_panel.cpp" line="267"/>
+        <source>%1应为 0 到 255 的数，以逗号分隔（%2）</source>
+        <translation>%1: numbers from 0 to 255 separated by commas (%2)</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/setup_panel.cpp" line="286"/>
+        <source>请至少选择一个串口。</source>
+        <translation>Choose at least one port.</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/setup_panel.cpp" line="302"/>
+        <source>记录位置中不能写密码：请把密码放在 PGPASSWORD 环境变量或 ~/.pgpass 文件中。</source>
+        <translation>The records location must not hold a password: put it in the PGPASSWORD environment variable or in ~/.pgpass.</translation>
+    </message>
+</context>
+<context>
+    <name>StationLane</name>
+    <message>
+        <location filename="../src/core/station/station_lane.cpp" line="84"/>
+        <source>已停止</source>
+        <translation>Stopped</translation>
+    </message>
+    <message>
+        <location filename="../src/core/station/station_lane.cpp" line="216"/>
+        <source>地址 %1 已经用过，请输入另一个地址</source>
+        <translation>Address %1 has been used: type another one</translation>
+    </message>
+</context>
+<context>
+    <name>StationReason</name>
+    <message>
+        <location filename="../src/core/station/station_record.cpp" line="57"/>
+        <source>模块中途停止应答：请检查模块是否插好</source>
+        <translation>The module stopped answering: check that it is seated</translation>
+    </message>
+    <message>
+        <location filename="../src/core/station/station_record.cpp" line="59"/>
+        <source>模块应答不完整或校验和错误</source>
+        <translation>The module&apos;s reply was not whole or had a wrong checksum</translation>
+    </message>
+    <message>
+        <location filename="../src/core/station/station_record.cpp" line="61"/>
+        <source>写入后回读，模块仍为未配置状态</source>
+        <translation>Read back after the write, the module is still unconfigured</translation>
+    </message>
+    <message>
+        <location filename="../src/core/station/station_record.cpp" line="63"/>
+        <source>硬件编号不在允许范围内，未写入</source>
+        <translation>Hardware number not allowed: nothing written</translation>
+    </message>
+    <message>
+        <location filename="../src/core/station/station_record.cpp" line="65"/>
+        <source>软件版本不在允许范围内，未写入</source>
+        <translation>Software version not allowed: nothing written</translation>
+    </message>
+    <message>
+        <location filename="../src/core/station/station_record.cpp" line="67"/>
+        <source>模块回显的内容与写入请求不一致</source>
+        <translation>The module&apos;s echo differs from the write request</translation>
+    </message>
+    <message>
+        <location filename="../src/core/station/station_record.cpp" line="69"/>
+        <source>写入请求发出后模块没有回显</source>
+        <translation>The module did not echo the write request</translation>
+    </message>
+    <message>
+        <location filename="../src/core/station/station_record.cpp" line="71"/>
+        <source>回读的参数与配置文件不一致</source>
+        <translation>The parameters read back differ from the module file</translation>
+    </message>
+    <message>
+        <location filename="../src/core/station/station_record.cpp" line="73"/>
+        <source>串口已断开：请检查串口适配器</source>
+        <translation>The port is gone: check the serial adapter</translation>
+    </message>
+    <message>
+        <location filename="../src/core/station/station_record.cpp" line="75"/>
+        <source>地址已用完，本工位停止</source>
+        <translation>No address left: this lane stops</translation>
+    </message>
+    <message>
+        <location filename="../src/core/station/station_record.cpp" line="77"/>
+        <source>无法访问记录数据库，暂停写入，恢复后自动继续</source>
+        <translation>The records cannot be reached: writing paused, it resumes by itself</translation>
+    </message>
+    <message>
+        <location filename="../src/core/station/station_record.cpp" line="79"/>
+        <source>工位在记录结果之前意外停止，结果未知</source>
+        <translation>The station ended before the outcome was recorded: outcome unknown</translation>
+    </message>
+</context>
+<context>
+    <name>StationSetup</name>
+    <message>
+        <location filename="../src/core/station/station_setup.cpp" line="100"/>
+        <source>无法读取地址列表 %1：%2</source>
+        <translation>Cannot read the address list %1: %2</translation>
+    </message>
+    <message>
+        <location filename="../src/core/station/station_setup.cpp" line="107"/>
+        <source>地址列表 %1：%2</source>
+        <translation>Address list %1: %2</translation>
+    </message>
+    <message>
+        <location filename="../src/core/station/station_setup.cpp" line="134"/>
+        <source>第 %1 行：“%2”不是 1 到 65535 之间的地址</source>
+        <translation>Line %1: &quot;%2&quot; is not an address from 1 to 65535</translation>
+    </message>
+    <message>
+        <location filename="../src/core/station/station_setup.cpp" line="141"/>
+        <source>第 %1 行：地址 %2 与第 %3 行重复</source>
+        <translation>Line %1: address %2 repeats line %3</translation>
+    </message>
+    <message>
+        <location filename="../src/core/station/station_setup.cpp" line="151"/>
+        <source>没有任何地址</source>
+        <translation>No address at all</translation>
+    </message>
+    <message>
+        <location filename="../src/core/station/station_setup.cpp" line="169"/>
+        <source>“%1”不是 0 到 255 之间的数</source>
+        <translation>&quot;%1&quot; is not a number from 0 to 255</translation>
+    </message>
+</context>
+<context>
+    <name>StationWindow</name>
+    <message>
+        <location filename="../src/gui/station_window/station_window.cpp" line="45"/>
+        <source>载波模块生产工位</source>
+        <translation>Carrier module production station</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/station_window.cpp" line="73"/>
+        <source>开始</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/station_window.cpp" line="74"/>
+        <source>停止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/station_window.cpp" line="75"/>
+        <source>导出 CSV</source>
+        <translation>Export CSV</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/station_window.cpp" line="128"/>
+        <source>无法开始：%1</source>
+        <translation>Cannot start: %1</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/station_window.cpp" line="100"/>
+        <source>选好设置后按“开始”：每个串口一个通道。</source>
+        <translation>Choose the setup, then press Start: one lane per port.</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/station_window.cpp" line="137"/>
+        <source>运行中：%1 个通道</source>
+        <translation>Running: %1 lane(s)</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/station_window.cpp" line="183"/>
+        <source>停止本次运行吗？各通道做完当前这一步后停止。</source>
+        <translation>Stop this run? Each lane stops after its current step.</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/station_window.cpp" line="186"/>
+        <source>正在停止…</source>
+        <translation>Stopping…</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/station_window.cpp" line="193"/>
+        <source>已停止</source>
+        <translation>Stopped</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/station_window.cpp" line="213"/>
+        <source>模块配置文件：未选择</source>
+        <translation>Module file: none chosen</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/station_window.cpp" line="215"/>
+        <source>模块配置文件：%1（无法读取）</source>
+        <translation>Module file: %1 (cannot be read)</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/station_window.cpp" line="217"/>
+        <source>模块配置文件：%1&#x3000;SHA-256 %2</source>
+        <translation>Module file: %1   SHA-256 %2</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/station_window.cpp" line="228"/>
+        <source>导出记录</source>
+        <translation>Export records</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/station_window.cpp" line="228"/>
+        <source>CSV 文件</source>
+        <translation>CSV file</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/station_window.cpp" line="238"/>
+        <source>记录未能导出：%1</source>
+        <translation>The records were not exported: %1</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/station_window.cpp" line="241"/>
+        <source>已导出 %1 条记录到 %2</source>
+        <translation>%1 records exported to %2</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/station_window.cpp" line="247"/>
+        <source>正在运行。停止并关闭窗口吗？</source>
+        <translation>A run is on. Stop it and close the window?</translation>
+    </message>
+</context>
+</TS>
