@@ -1,0 +1,600 @@
+#include "station/postgres_record_store.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QVariant>
+
+namespace {
+
+// Held for the length of the transaction that creates the schema, so that
+// two stations starting against an empty database do not both create it.
+constexpr qint64 schemaLockKey = 0x63617272696572; // "carrier"
+
+const char* const schemaStatements[] = {
+    "CREATE TABLE schema_info (version INTEGER NOT NULL)",
+    "CREATE TABLE attempts ("
+    " id BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY,"
+    " time TIMESTAMPTZ NOT NULL,"
+    " station TEXT NOT NULL,"
+    " lane INTEGER NOT NULL,"
+    " port TEXT NOT NULL,"
+    " device_path TEXT NOT NULL,"
+    " adapter_serial TEXT NOT NULL,"
+    " baud_rate INTEGER NOT NULL,"
+    " address INTEGER CHECK (address BETWEEN 0 AND 65535),"
+    " type_code SMALLINT,"
+    " length_code SMALLINT,"
+    " line_baud_code SMALLINT,"
+    " serial_baud_code SMALLINT,"
+    " frequency_code SMALLINT,"
+    " read_address INTEGER,"
+    " hardware_number SMALLINT,"
+    " software_version SMALLINT,"
+    " configured BOOLEAN,"
+    " file_name TEXT NOT NULL,"
+    " file_hash TEXT NOT NULL,"
+    " pool TEXT NOT NULL,"
+    " result TEXT NOT NULL CHECK (result IN ('STARTED', 'PASS', 'FAIL')),"
+    " reason_code TEXT NOT NULL,"
+    " reason_text TEXT NOT NULL,"
+    " duration_ms BIGINT NOT NULL)",
+    "CREATE INDEX attempts_by_time ON attempts (time)",
+    "CREATE INDEX attempts_by_address ON attempts (address)",
+    "CREATE INDEX attempts_by_station ON attempts (station, result)",
+    "CREATE TABLE address_pools ("
+    " name TEXT PRIMARY KEY,"
+    " policy TEXT NOT NULL,"
+    " next_index INTEGER NOT NULL)",
+    "CREATE TABLE used_addresses ("
+    " pool TEXT NOT NULL REFERENCES address_pools (name),"
+    " address INTEGER NOT NULL CHECK (address BETWEEN 0 AND 65535),"
+    " attempt_id BIGINT NOT NULL REFERENCES attempts (id),"
+    " PRIMARY KEY (pool, address))",
+};
+
+const QString attemptColumns = QStringLiteral(
+    "time, station, lane, port, device_path, adapter_serial, baud_rate, address, type_code, length_code,"
+    " line_baud_code, serial_baud_code, frequency_code, read_address, hardware_number, software_version,"
+    " configured, file_name, file_hash, pool, result, reason_code, reason_text, duration_ms");
+
+template <typename Number>
+QVariant optionalValue(const std::optional<Number>& value)
+{
+    return value ? QVariant(int(*value)) : QVariant();
+}
+
+// Binds every column of the attempts table but id, by its own name.
+void bindAttempt(QSqlQuery& query, const StationRecord& record)
+{
+    const std::optional<ModuleState>& state = record.readBack;
+    auto stateValue = [&state](auto field) { return state ? QVariant(int((*state).*field)) : QVariant(); };
+    std::optional<quint8> hardware = record.hardwareNumber;
+    std::optional<quint8> software = record.softwareVersion;
+    if (state && !hardware)
+        hardware = state->hardwareNumber;
+    if (state && !software)
+        software = state->softwareVersion;
+    query.bindValue(QStringLiteral(":time"), record.time);
+    query.bindValue(QStringLiteral(":station"), record.station);
+    query.bindValue(QStringLiteral(":lane"), record.lane);
+    query.bindValue(QStringLiteral(":port"), record.port);
+    query.bindValue(QStringLiteral(":device_path"), record.devicePath);
+    query.bindValue(QStringLiteral(":adapter_serial"), record.adapterSerial);
+    query.bindValue(QStringLiteral(":baud_rate"), record.baudRate);
+    query.bindValue(QStringLiteral(":address"), optionalValue(record.address));
+    query.bindValue(QStringLiteral(":type_code"), stateValue(&ModuleState::typeCode));
+    query.bindValue(QStringLiteral(":length_code"), stateValue(&ModuleState::lengthCode));
+    query.bindValue(QStringLiteral(":line_baud_code"), stateValue(&ModuleState::lineBaudCode));
+    query.bindValue(QStringLiteral(":serial_baud_code"), stateValue(&ModuleState::serialBaudCode));
+    query.bindValue(QStringLiteral(":frequency_code"), stateValue(&ModuleState::frequencyCode));
+    query.bindValue(QStringLiteral(":read_address"), stateValue(&ModuleState::address));
+    query.bindValue(QStringLiteral(":hardware_number"), optionalValue(hardware));
+    query.bindValue(QStringLiteral(":software_version"), optionalValue(software));
+    query.bindValue(QStringLiteral(":configured"), state ? QVariant(state->configured) : QVariant());
+    query.bindValue(QStringLiteral(":file_name"), record.fileName);
+    query.bindValue(QStringLiteral(":file_hash"), record.fileHash);
+    query.bindValue(QStringLiteral(":pool"), record.pool);
+    query.bindValue(QStringLiteral(":result"), resultCode(record.result));
+    query.bindValue(QStringLiteral(":reason_code"), reasonCode(record.reason));
+    query.bindValue(QStringLiteral(":reason_text"), record.reasonText);
+    query.bindValue(QStringLiteral(":duration_ms"), record.durationMs);
+}
+
+StationRecord::Result resultOfCode(const QString& code)
+{
+    if (code == resultCode(StationRecord::Result::Pass))
+        return StationRecord::Result::Pass;
+    if (code == resultCode(StationRecord::Result::Fail))
+        return StationRecord::Result::Fail;
+    return StationRecord::Result::Started;
+}
+
+// One row of "SELECT id, <attemptColumns>".
+StationRecord recordOfRow(const QSqlQuery& query)
+{
+    auto value = [&query](const char* name) { return query.value(QLatin1String(name)); };
+    auto optionalByte = [&value](const char* name) {
+        const QVariant v = value(name);
+        return v.isNull() ? std::optional<quint8>() : std::optional<quint8>(quint8(v.toInt()));
+    };
+    StationRecord record;
+    record.id = value("id").toLongLong();
+    record.time = value("time").toDateTime();
+    record.station = value("station").toString();
+    record.lane = value("lane").toInt();
+    record.port = value("port").toString();
+    record.devicePath = value("device_path").toString();
+    record.adapterSerial = value("adapter_serial").toString();
+    record.baudRate = value("baud_rate").toInt();
+    if (!value("address").isNull())
+        record.address = quint16(value("address").toInt());
+    record.hardwareNumber = optionalByte("hardware_number");
+    record.softwareVersion = optionalByte("software_version");
+    if (!value("type_code").isNull()) {
+        ModuleState state;
+        state.typeCode = quint8(value("type_code").toInt());
+        state.lengthCode = quint8(value("length_code").toInt());
+        state.lineBaudCode = quint8(value("line_baud_code").toInt());
+        state.serialBaudCode = quint8(value("serial_baud_code").toInt());
+        state.frequencyCode = quint8(value("frequency_code").toInt());
+        state.address = quint16(value("read_address").toInt());
+        state.hardwareNumber = record.hardwareNumber.value_or(0);
+        state.softwareVersion = record.softwareVersion.value_or(0);
+        state.configured = value("configured").toBool();
+        record.readBack = state;
+    }
+    record.fileName = value("file_name").toString();
+    record.fileHash = value("file_hash").toString();
+    record.pool = value("pool").toString();
+    record.result = resultOfCode(value("result").toString());
+    record.reason = reasonOfCode(value("reason_code").toString()).value_or(StationReason::None);
+    record.reasonText = value("reason_text").toString();
+    record.durationMs = value("duration_ms").toLongLong();
+    return record;
+}
+
+// The address at a pool's index; nothing past the end.
+std::optional<quint16> addressAtIndex(const AddressPolicy& policy, qint64 index)
+{
+    switch (policy.kind) {
+    case AddressPolicy::Kind::Sequence: {
+        const qint64 address = qint64(policy.start) + index * policy.step;
+        return address <= 65535 ? std::optional<quint16>(quint16(address)) : std::nullopt;
+    }
+    case AddressPolicy::Kind::List:
+        return index < policy.list.size() ? std::optional<quint16>(policy.list.at(index)) : std::nullopt;
+    case AddressPolicy::Kind::PerUnit:
+        break;
+    }
+    return std::nullopt;
+}
+
+// What the pool's row says about where its addresses come from.
+QString policyText(const AddressPolicy& policy)
+{
+    switch (policy.kind) {
+    case AddressPolicy::Kind::Sequence:
+        return QStringLiteral("sequence from %1 step %2").arg(policy.start).arg(policy.step);
+    case AddressPolicy::Kind::List:
+        return QStringLiteral("list %1 (%2 addresses)").arg(policy.listPath).arg(policy.list.size());
+    case AddressPolicy::Kind::PerUnit:
+        break;
+    }
+    return QStringLiteral("typed per unit");
+}
+
+QString firstLine(const QString& text)
+{
+    return text.trimmed().section(QLatin1Char('\n'), 0, 0).trimmed();
+}
+
+} // namespace
+
+PostgresRecordStore::PostgresRecordStore(const PostgresLocation& location, const QString& connectionName)
+    : location_(location)
+    , connectionName_(connectionName)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName_);
+    db.setHostName(location_.host);
+    db.setPort(location_.port);
+    db.setDatabaseName(location_.database);
+    db.setUserName(location_.user);
+    // No password: libpq takes it from PGPASSWORD or ~/.pgpass. Short waits
+    // and keepalives, so that a server gone away is noticed in seconds, not
+    // after the system's TCP timeouts.
+    QString options = QStringLiteral("connect_timeout=5;keepalives_idle=5;keepalives_interval=2;"
+                                     "keepalives_count=3;application_name=carrier-station");
+    if (!location_.sslMode.isEmpty())
+        options += QStringLiteral(";sslmode=") + location_.sslMode;
+    db.setConnectOptions(options);
+}
+
+PostgresRecordStore::~PostgresRecordStore()
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connectionName_);
+}
+
+bool PostgresRecordStore::fail(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
+void PostgresRecordStore::forgetConnection()
+{
+    QSqlDatabase::database(connectionName_, false).close();
+}
+
+QString PostgresRecordStore::describeOpenFailure() const
+{
+    const QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+    const QString server = db.lastError().databaseText();
+    const QString where = location_.shown();
+    const QString said = firstLine(server);
+    if (server.contains(QLatin1String("password authentication failed")))
+        return QStringLiteral("the records server refused the password of user \"%1\" for %2: check PGPASSWORD "
+                              "or the line of ~/.pgpass for it (host:port:database:user:password)")
+            .arg(location_.user, where);
+    if (server.contains(QLatin1String("no password supplied")))
+        return QStringLiteral("the records server wants a password for user \"%1\" (%2) and none is set: put it "
+                              "in ~/.pgpass (host:port:database:user:password) or PGPASSWORD")
+            .arg(location_.user, where);
+    if (server.contains(QLatin1String("database \"")) && server.contains(QLatin1String("does not exist")))
+        return QStringLiteral("the records database \"%1\" does not exist on the server of %2: create it first "
+                              "(scripts/setup-records-db.sh)")
+            .arg(location_.database, where);
+    if (server.contains(QLatin1String("role \"")) && server.contains(QLatin1String("does not exist")))
+        return QStringLiteral("the records server knows no user \"%1\" (%2): create it first "
+                              "(scripts/setup-records-db.sh)")
+            .arg(location_.user, where);
+    if (server.contains(QLatin1String("Connection refused")) || server.contains(QLatin1String("timeout expired"))
+        || server.contains(QLatin1String("could not translate host name"))
+        || server.contains(QLatin1String("No route to host")) || server.contains(QLatin1String("could not connect")))
+        return QStringLiteral("cannot reach the records server %1:%2 (%3): is it running, and does it take "
+                              "connections from this PC? The server said: %4")
+            .arg(location_.host)
+            .arg(location_.port)
+            .arg(where, said);
+    return QStringLiteral("cannot open the records database %1: %2").arg(where, said.isEmpty() ? db.lastError().text() : said);
+}
+
+QString PostgresRecordStore::describeFailure(const QSqlQuery& query) const
+{
+    const QSqlError error = query.lastError();
+    return describeFailure(firstLine(error.databaseText().isEmpty() ? error.text() : error.databaseText()));
+}
+
+QString PostgresRecordStore::describeFailure(const QString& what) const
+{
+    return QStringLiteral("the records database %1 failed: %2").arg(location_.shown(), what);
+}
+
+bool PostgresRecordStore::connect(QString* error)
+{
+    QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+    if (!db.isValid())
+        return fail(error, QStringLiteral("Qt SQL's PostgreSQL driver (QPSQL) is not installed; on Debian it comes "
+                                          "with the package libqt6sql6-psql"));
+    if (db.isOpen())
+        return true;
+    if (!db.open())
+        return fail(error, describeOpenFailure());
+    QSqlQuery quiet(db);
+    // The server's notices ("already exists, skipping") are not for the person.
+    quiet.exec(QStringLiteral("SET client_min_messages = warning"));
+    if (!schemaChecked_ && !prepareSchema(error)) {
+        forgetConnection();
+        return false;
+    }
+    return true;
+}
+
+bool PostgresRecordStore::prepareSchema(QString* error)
+{
+    QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+    if (!db.transaction())
+        return fail(error, describeFailure(db.lastError().text()));
+    QSqlQuery query(db);
+    auto abandon = [&](const QString& text) {
+        db.rollback();
+        return fail(error, text);
+    };
+    if (!query.exec(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(schemaLockKey)))
+        return abandon(describeFailure(query));
+    if (!query.exec(QStringLiteral("SELECT to_regclass('schema_info') IS NOT NULL")) || !query.next())
+        return abandon(describeFailure(query));
+    if (query.value(0).toBool()) {
+        if (!query.exec(QStringLiteral("SELECT coalesce(max(version), 0) FROM schema_info")) || !query.next())
+            return abandon(describeFailure(query));
+        const int version = query.value(0).toInt();
+        if (version > schemaVersion)
+            return abandon(QStringLiteral("the records database %1 has schema version %2, newer than version %3 "
+                                          "this program knows: use the newer program that made it (nothing was "
+                                          "changed)")
+                               .arg(location_.shown())
+                               .arg(version)
+                               .arg(schemaVersion));
+        if (version < schemaVersion)
+            return abandon(QStringLiteral("the records database %1 has an unknown schema (version %2): choose "
+                                          "another database")
+                               .arg(location_.shown())
+                               .arg(version));
+    } else {
+        for (const char* statement : schemaStatements) {
+            if (!query.exec(QLatin1String(statement)))
+                return abandon(describeFailure(query));
+        }
+        if (!query.exec(QStringLiteral("INSERT INTO schema_info (version) VALUES (%1)").arg(schemaVersion)))
+            return abandon(describeFailure(query));
+    }
+    if (!db.commit())
+        return abandon(describeFailure(db.lastError().text()));
+    schemaChecked_ = true;
+    return true;
+}
+
+bool PostgresRecordStore::open(QString* error)
+{
+    return connect(error);
+}
+
+bool PostgresRecordStore::isReachable()
+{
+    if (!connect(nullptr))
+        return false;
+    QSqlQuery query(QSqlDatabase::database(connectionName_, false));
+    if (query.exec(QStringLiteral("SELECT 1")))
+        return true;
+    forgetConnection();
+    return false;
+}
+
+AddressClaim PostgresRecordStore::claimAddress(const StationRecord& attempt, const AddressPolicy& policy,
+                                               std::optional<quint16> typedAddress)
+{
+    AddressClaim claim;
+    if (!connect(&claim.error))
+        return claim;
+    QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+    if (!db.transaction()) {
+        claim.error = describeFailure(db.lastError().text());
+        forgetConnection();
+        return claim;
+    }
+    claim = takeAddressInTransaction(attempt, policy, typedAddress);
+    if (claim.outcome != AddressClaim::Outcome::Taken) {
+        db.rollback();
+    } else if (!db.commit()) {
+        // Not known to be committed: the address is not used. Should the
+        // server have committed it after all, the address is merely lost
+        // and the row left Started until closeInterrupted.
+        claim = AddressClaim{AddressClaim::Outcome::Unavailable, 0, 0, describeFailure(db.lastError().text())};
+        db.rollback();
+    }
+    if (claim.outcome == AddressClaim::Outcome::Unavailable && !db.isOpen())
+        forgetConnection();
+    return claim;
+}
+
+AddressClaim PostgresRecordStore::takeAddressInTransaction(const StationRecord& attempt, const AddressPolicy& policy,
+                                                           std::optional<quint16> typedAddress)
+{
+    QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+    AddressClaim claim;
+    QSqlQuery query(db);
+    auto unavailable = [&]() {
+        claim.outcome = AddressClaim::Outcome::Unavailable;
+        claim.error = describeFailure(query);
+        return claim;
+    };
+    const QString pool = attempt.pool.isEmpty() ? policy.poolName(attempt.fileName) : attempt.pool;
+
+    query.prepare(QStringLiteral("INSERT INTO address_pools (name, policy, next_index) VALUES (:name, :policy, 0)"
+                                 " ON CONFLICT (name) DO NOTHING"));
+    query.bindValue(QStringLiteral(":name"), pool);
+    query.bindValue(QStringLiteral(":policy"), policyText(policy));
+    if (!query.exec())
+        return unavailable();
+    // The pool's row stays locked until this transaction ends: every other
+    // station taking from this pool waits here.
+    query.prepare(QStringLiteral("SELECT next_index FROM address_pools WHERE name = :name FOR UPDATE"));
+    query.bindValue(QStringLiteral(":name"), pool);
+    if (!query.exec() || !query.next())
+        return unavailable();
+    qint64 index = query.value(0).toLongLong();
+
+    auto isUsed = [&](quint16 address, bool* used) {
+        query.prepare(QStringLiteral("SELECT 1 FROM used_addresses WHERE pool = :pool AND address = :address"));
+        query.bindValue(QStringLiteral(":pool"), pool);
+        query.bindValue(QStringLiteral(":address"), int(address));
+        if (!query.exec())
+            return false;
+        *used = query.next();
+        return true;
+    };
+    std::optional<quint16> address;
+    if (policy.kind == AddressPolicy::Kind::PerUnit) {
+        if (!typedAddress) {
+            claim.outcome = AddressClaim::Outcome::Exhausted;
+            return claim;
+        }
+        bool used = false;
+        if (!isUsed(*typedAddress, &used))
+            return unavailable();
+        if (used) {
+            claim.outcome = AddressClaim::Outcome::AlreadyUsed;
+            claim.address = *typedAddress;
+            return claim;
+        }
+        address = typedAddress;
+    } else {
+        // An address already used in this pool (a list naming one twice) is passed over.
+        for (;; ++index) {
+            address = addressAtIndex(policy, index);
+            if (!address) {
+                claim.outcome = AddressClaim::Outcome::Exhausted;
+                return claim;
+            }
+            bool used = false;
+            if (!isUsed(*address, &used))
+                return unavailable();
+            if (!used)
+                break;
+        }
+        query.prepare(QStringLiteral("UPDATE address_pools SET next_index = :next WHERE name = :name"));
+        query.bindValue(QStringLiteral(":next"), index + 1);
+        query.bindValue(QStringLiteral(":name"), pool);
+        if (!query.exec())
+            return unavailable();
+    }
+
+    StationRecord started = attempt;
+    started.address = address;
+    started.pool = pool;
+    started.result = StationRecord::Result::Started;
+    QString error;
+    const qint64 id = insertAttempt(started, &error);
+    if (id == 0) {
+        claim.outcome = AddressClaim::Outcome::Unavailable;
+        claim.error = error;
+        return claim;
+    }
+    query.prepare(QStringLiteral("INSERT INTO used_addresses (pool, address, attempt_id) VALUES (:pool, :address, :id)"));
+    query.bindValue(QStringLiteral(":pool"), pool);
+    query.bindValue(QStringLiteral(":address"), int(*address));
+    query.bindValue(QStringLiteral(":id"), id);
+    if (!query.exec())
+        return unavailable();
+    claim.outcome = AddressClaim::Outcome::Taken;
+    claim.address = *address;
+    claim.recordId = id;
+    return claim;
+}
+
+qint64 PostgresRecordStore::insertAttempt(const StationRecord& record, QString* error)
+{
+    QSqlQuery query(QSqlDatabase::database(connectionName_, false));
+    QString values = attemptColumns;
+    values.replace(QLatin1String(", "), QLatin1String(", :")).prepend(QLatin1Char(':'));
+    query.prepare(QStringLiteral("INSERT INTO attempts (%1) VALUES (%2) RETURNING id").arg(attemptColumns, values));
+    bindAttempt(query, record);
+    if (!query.exec() || !query.next()) {
+        fail(error, describeFailure(query));
+        return 0;
+    }
+    return query.value(0).toLongLong();
+}
+
+qint64 PostgresRecordStore::insertRecord(const StationRecord& record, QString* error)
+{
+    if (!connect(error))
+        return 0;
+    // One statement: committed whole by the server or not at all.
+    const qint64 id = insertAttempt(record, error);
+    if (id == 0 && !QSqlDatabase::database(connectionName_, false).isOpen())
+        forgetConnection();
+    return id;
+}
+
+bool PostgresRecordStore::finishRecord(const StationRecord& record, QString* error)
+{
+    if (!connect(error))
+        return false;
+    QSqlQuery query(QSqlDatabase::database(connectionName_, false));
+    QString assignments;
+    for (const QString& column : attemptColumns.split(QStringLiteral(", "))) {
+        const QString name = column.trimmed();
+        assignments += (assignments.isEmpty() ? QString() : QStringLiteral(", ")) + name + QStringLiteral(" = :") + name;
+    }
+    query.prepare(QStringLiteral("UPDATE attempts SET %1 WHERE id = :id").arg(assignments));
+    bindAttempt(query, record);
+    query.bindValue(QStringLiteral(":id"), record.id);
+    if (!query.exec())
+        return fail(error, describeFailure(query));
+    if (query.numRowsAffected() != 1)
+        return fail(error, describeFailure(QStringLiteral("attempt %1 is not in the records").arg(record.id)));
+    return true;
+}
+
+int PostgresRecordStore::closeInterrupted(const QString& station, QString* error)
+{
+    if (!connect(error))
+        return -1;
+    QSqlQuery query(QSqlDatabase::database(connectionName_, false));
+    query.prepare(QStringLiteral("UPDATE attempts SET result = :fail, reason_code = :code, reason_text = :text"
+                                 " WHERE station = :station AND result = :started"));
+    query.bindValue(QStringLiteral(":fail"), resultCode(StationRecord::Result::Fail));
+    query.bindValue(QStringLiteral(":code"), reasonCode(StationReason::Interrupted));
+    query.bindValue(QStringLiteral(":text"), reasonText(StationReason::Interrupted));
+    query.bindValue(QStringLiteral(":station"), station);
+    query.bindValue(QStringLiteral(":started"), resultCode(StationRecord::Result::Started));
+    if (!query.exec()) {
+        fail(error, describeFailure(query));
+        return -1;
+    }
+    return query.numRowsAffected();
+}
+
+std::optional<quint16> PostgresRecordStore::peekNextAddress(const AddressPolicy& policy, const QString& pool)
+{
+    if (policy.kind == AddressPolicy::Kind::PerUnit || !connect(nullptr))
+        return std::nullopt;
+    QSqlQuery query(QSqlDatabase::database(connectionName_, false));
+    query.prepare(QStringLiteral("SELECT next_index FROM address_pools WHERE name = :name"));
+    query.bindValue(QStringLiteral(":name"), pool);
+    if (!query.exec())
+        return std::nullopt;
+    qint64 index = query.next() ? query.value(0).toLongLong() : 0;
+    query.prepare(QStringLiteral("SELECT 1 FROM used_addresses WHERE pool = :pool AND address = :address"));
+    for (std::optional<quint16> address; (address = addressAtIndex(policy, index)); ++index) {
+        query.bindValue(QStringLiteral(":pool"), pool);
+        query.bindValue(QStringLiteral(":address"), int(*address));
+        if (!query.exec())
+            return std::nullopt;
+        if (!query.next())
+            return address;
+    }
+    return std::nullopt;
+}
+
+QList<StationRecord> PostgresRecordStore::records(const RecordQuery& recordQuery, QString* error)
+{
+    QList<StationRecord> found;
+    if (!connect(error))
+        return found;
+    QStringList conditions;
+    if (recordQuery.address)
+        conditions << QStringLiteral("address = :address");
+    if (recordQuery.from)
+        conditions << QStringLiteral("time >= :from");
+    if (recordQuery.to)
+        conditions << QStringLiteral("time < :to");
+    if (!recordQuery.station.isEmpty())
+        conditions << QStringLiteral("station = :station");
+    QSqlQuery query(QSqlDatabase::database(connectionName_, false));
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT id, %1 FROM attempts%2 ORDER BY time, id")
+                      .arg(attemptColumns,
+                           conditions.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "))));
+    if (recordQuery.address)
+        query.bindValue(QStringLiteral(":address"), int(*recordQuery.address));
+    if (recordQuery.from)
+        query.bindValue(QStringLiteral(":from"), *recordQuery.from);
+    if (recordQuery.to)
+        query.bindValue(QStringLiteral(":to"), *recordQuery.to);
+    if (!recordQuery.station.isEmpty())
+        query.bindValue(QStringLiteral(":station"), recordQuery.station);
+    if (!query.exec()) {
+        fail(error, describeFailure(query));
+        return found;
+    }
+    while (query.next())
+        found.append(recordOfRow(query));
+    return found;
+}
