@@ -1,5 +1,8 @@
 #include "station/postgres_location.h"
 
+#include "station/record_store.h"
+
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <QUrl>
 #include <QUrlQuery>
@@ -23,25 +26,20 @@ QString withoutPassword(const QString& text)
 
 } // namespace
 
-bool PostgresLocation::isPostgresLocation(const QString& text)
-{
-    return text.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive)
-        || text.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
-}
-
 std::optional<PostgresLocation> PostgresLocation::parse(const QString& text, QString* error)
 {
-    const QUrl url(text.trimmed(), QUrl::StrictMode);
+    const QString typed = text.trimmed();
+    const QString shownAsTyped = withoutPassword(typed);
+    const QUrl url(typed, QUrl::StrictMode);
     const QString usage = QStringLiteral("postgresql://user@host:port/dbname");
-    if (!url.isValid() || !isPostgresLocation(text.trimmed())) {
-        fail(error, QStringLiteral("\"%1\" is not a records location of the form %2")
-                        .arg(withoutPassword(text.trimmed()), usage));
+    if (!url.isValid() || !isPostgresLocation(typed)) {
+        fail(error, QCoreApplication::translate("RecordStore", "“%1”不是 %2 形式的记录位置")
+                        .arg(shownAsTyped, usage));
         return std::nullopt;
     }
     if (!url.password().isEmpty()) {
-        fail(error, QStringLiteral("the records location %1 carries a password; give the password in "
-                                   "PGPASSWORD or a line of ~/.pgpass instead, never in the location")
-                        .arg(withoutPassword(text.trimmed())));
+        fail(error, QCoreApplication::translate("RecordStore", "记录位置 %1 含有密码：请把密码放在 PGPASSWORD 或 ~/.pgpass 的一行中，不要写在位置里")
+                        .arg(shownAsTyped));
         return std::nullopt;
     }
     PostgresLocation location;
@@ -51,15 +49,15 @@ std::optional<PostgresLocation> PostgresLocation::parse(const QString& text, QSt
     location.database = url.path().mid(1);
     if (location.host.isEmpty() || location.user.isEmpty() || location.database.isEmpty()
         || location.database.contains(QLatin1Char('/'))) {
-        fail(error, QStringLiteral("the records location %1 needs a user, a host and a database: %2")
-                        .arg(withoutPassword(text.trimmed()), usage));
+        fail(error, QCoreApplication::translate("RecordStore", "记录位置 %1 需要用户、主机和数据库：%2")
+                        .arg(shownAsTyped, usage));
         return std::nullopt;
     }
     const QUrlQuery query(url);
     for (const auto& [key, value] : query.queryItems(QUrl::FullyDecoded)) {
         if (key != QLatin1String("sslmode")) {
-            fail(error, QStringLiteral("the records location %1 has an unknown setting \"%2\" (only sslmode is taken)")
-                            .arg(withoutPassword(text.trimmed()), key));
+            fail(error, QCoreApplication::translate("RecordStore", "记录位置 %1 含有未知的设置“%2”（只接受 sslmode）")
+                            .arg(shownAsTyped, key));
             return std::nullopt;
         }
         location.sslMode = value;

@@ -13,7 +13,6 @@ struct PostgresLocation {
     QString user;
     QString sslMode; // empty: libpq's default
 
-    static bool isPostgresLocation(const QString& text);
     // Nothing, with the reason in error, when the text is not such a
     // location or carries a password.
     static std::optional<PostgresLocation> parse(const QString& text, QString* error);

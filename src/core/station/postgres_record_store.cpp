@@ -1,5 +1,8 @@
 #include "station/postgres_record_store.h"
 
+#include "station/record_columns.h"
+
+#include <QCoreApplication>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -53,135 +56,32 @@ const char* const schemaStatements[] = {
     " PRIMARY KEY (pool, address))",
 };
 
-const QString attemptColumns = QStringLiteral(
-    "time, station, lane, port, device_path, adapter_serial, baud_rate, address, type_code, length_code,"
-    " line_baud_code, serial_baud_code, frequency_code, read_address, hardware_number, software_version,"
-    " configured, file_name, file_hash, pool, result, reason_code, reason_text, duration_ms");
-
-template <typename Number>
-QVariant optionalValue(const std::optional<Number>& value)
+QString attemptColumns()
 {
-    return value ? QVariant(int(*value)) : QVariant();
+    return recordColumnNames().join(QStringLiteral(", "));
 }
 
-// Binds every column of the attempts table but id, by its own name.
+// Binds every column of the attempts table but id, each by its own name.
 void bindAttempt(QSqlQuery& query, const StationRecord& record)
 {
-    const std::optional<ModuleState>& state = record.readBack;
-    auto stateValue = [&state](auto field) { return state ? QVariant(int((*state).*field)) : QVariant(); };
-    std::optional<quint8> hardware = record.hardwareNumber;
-    std::optional<quint8> software = record.softwareVersion;
-    if (state && !hardware)
-        hardware = state->hardwareNumber;
-    if (state && !software)
-        software = state->softwareVersion;
-    query.bindValue(QStringLiteral(":time"), record.time);
-    query.bindValue(QStringLiteral(":station"), record.station);
-    query.bindValue(QStringLiteral(":lane"), record.lane);
-    query.bindValue(QStringLiteral(":port"), record.port);
-    query.bindValue(QStringLiteral(":device_path"), record.devicePath);
-    query.bindValue(QStringLiteral(":adapter_serial"), record.adapterSerial);
-    query.bindValue(QStringLiteral(":baud_rate"), record.baudRate);
-    query.bindValue(QStringLiteral(":address"), optionalValue(record.address));
-    query.bindValue(QStringLiteral(":type_code"), stateValue(&ModuleState::typeCode));
-    query.bindValue(QStringLiteral(":length_code"), stateValue(&ModuleState::lengthCode));
-    query.bindValue(QStringLiteral(":line_baud_code"), stateValue(&ModuleState::lineBaudCode));
-    query.bindValue(QStringLiteral(":serial_baud_code"), stateValue(&ModuleState::serialBaudCode));
-    query.bindValue(QStringLiteral(":frequency_code"), stateValue(&ModuleState::frequencyCode));
-    query.bindValue(QStringLiteral(":read_address"), stateValue(&ModuleState::address));
-    query.bindValue(QStringLiteral(":hardware_number"), optionalValue(hardware));
-    query.bindValue(QStringLiteral(":software_version"), optionalValue(software));
-    query.bindValue(QStringLiteral(":configured"), state ? QVariant(state->configured) : QVariant());
-    query.bindValue(QStringLiteral(":file_name"), record.fileName);
-    query.bindValue(QStringLiteral(":file_hash"), record.fileHash);
-    query.bindValue(QStringLiteral(":pool"), record.pool);
-    query.bindValue(QStringLiteral(":result"), resultCode(record.result));
-    query.bindValue(QStringLiteral(":reason_code"), reasonCode(record.reason));
-    query.bindValue(QStringLiteral(":reason_text"), record.reasonText);
-    query.bindValue(QStringLiteral(":duration_ms"), record.durationMs);
-}
-
-StationRecord::Result resultOfCode(const QString& code)
-{
-    if (code == resultCode(StationRecord::Result::Pass))
-        return StationRecord::Result::Pass;
-    if (code == resultCode(StationRecord::Result::Fail))
-        return StationRecord::Result::Fail;
-    return StationRecord::Result::Started;
-}
-
-// One row of "SELECT id, <attemptColumns>".
-StationRecord recordOfRow(const QSqlQuery& query)
-{
-    auto value = [&query](const char* name) { return query.value(QLatin1String(name)); };
-    auto optionalByte = [&value](const char* name) {
-        const QVariant v = value(name);
-        return v.isNull() ? std::optional<quint8>() : std::optional<quint8>(quint8(v.toInt()));
-    };
-    StationRecord record;
-    record.id = value("id").toLongLong();
-    record.time = value("time").toDateTime();
-    record.station = value("station").toString();
-    record.lane = value("lane").toInt();
-    record.port = value("port").toString();
-    record.devicePath = value("device_path").toString();
-    record.adapterSerial = value("adapter_serial").toString();
-    record.baudRate = value("baud_rate").toInt();
-    if (!value("address").isNull())
-        record.address = quint16(value("address").toInt());
-    record.hardwareNumber = optionalByte("hardware_number");
-    record.softwareVersion = optionalByte("software_version");
-    if (!value("type_code").isNull()) {
-        ModuleState state;
-        state.typeCode = quint8(value("type_code").toInt());
-        state.lengthCode = quint8(value("length_code").toInt());
-        state.lineBaudCode = quint8(value("line_baud_code").toInt());
-        state.serialBaudCode = quint8(value("serial_baud_code").toInt());
-        state.frequencyCode = quint8(value("frequency_code").toInt());
-        state.address = quint16(value("read_address").toInt());
-        state.hardwareNumber = record.hardwareNumber.value_or(0);
-        state.softwareVersion = record.softwareVersion.value_or(0);
-        state.configured = value("configured").toBool();
-        record.readBack = state;
+    const QStringList& names = recordColumnNames();
+    QVariantList values = recordColumnValues(record);
+    for (int i = 0; i < names.size(); ++i) {
+        QVariant value = values.at(i);
+        // The server keeps the instant; the driver sends it as UTC.
+        if (names.at(i) == QLatin1String("time"))
+            value = record.time;
+        else if (names.at(i) == QLatin1String("configured") && !value.isNull())
+            value = QVariant(value.toInt() != 0);
+        query.bindValue(QLatin1Char(':') + names.at(i), value);
     }
-    record.fileName = value("file_name").toString();
-    record.fileHash = value("file_hash").toString();
-    record.pool = value("pool").toString();
-    record.result = resultOfCode(value("result").toString());
-    record.reason = reasonOfCode(value("reason_code").toString()).value_or(StationReason::None);
-    record.reasonText = value("reason_text").toString();
-    record.durationMs = value("duration_ms").toLongLong();
+}
+
+StationRecord recordOfQuery(const QSqlQuery& query)
+{
+    StationRecord record = recordOfRow(query.record());
+    record.time = query.value(QStringLiteral("time")).toDateTime();
     return record;
-}
-
-// The address at a pool's index; nothing past the end.
-std::optional<quint16> addressAtIndex(const AddressPolicy& policy, qint64 index)
-{
-    switch (policy.kind) {
-    case AddressPolicy::Kind::Sequence: {
-        const qint64 address = qint64(policy.start) + index * policy.step;
-        return address <= 65535 ? std::optional<quint16>(quint16(address)) : std::nullopt;
-    }
-    case AddressPolicy::Kind::List:
-        return index < policy.list.size() ? std::optional<quint16>(policy.list.at(index)) : std::nullopt;
-    case AddressPolicy::Kind::PerUnit:
-        break;
-    }
-    return std::nullopt;
-}
-
-// What the pool's row says about where its addresses come from.
-QString policyText(const AddressPolicy& policy)
-{
-    switch (policy.kind) {
-    case AddressPolicy::Kind::Sequence:
-        return QStringLiteral("sequence from %1 step %2").arg(policy.start).arg(policy.step);
-    case AddressPolicy::Kind::List:
-        return QStringLiteral("list %1 (%2 addresses)").arg(policy.listPath).arg(policy.list.size());
-    case AddressPolicy::Kind::PerUnit:
-        break;
-    }
-    return QStringLiteral("typed per unit");
 }
 
 QString firstLine(const QString& text)
@@ -238,30 +138,25 @@ QString PostgresRecordStore::describeOpenFailure() const
     const QString where = location_.shown();
     const QString said = firstLine(server);
     if (server.contains(QLatin1String("password authentication failed")))
-        return QStringLiteral("the records server refused the password of user \"%1\" for %2: check PGPASSWORD "
-                              "or the line of ~/.pgpass for it (host:port:database:user:password)")
+        return QCoreApplication::translate("RecordStore", "记录服务器拒绝了用户“%1”的密码（%2）：请检查 PGPASSWORD 或 ~/.pgpass 中对应的一行（主机:端口:数据库:用户:密码）")
             .arg(location_.user, where);
     if (server.contains(QLatin1String("no password supplied")))
-        return QStringLiteral("the records server wants a password for user \"%1\" (%2) and none is set: put it "
-                              "in ~/.pgpass (host:port:database:user:password) or PGPASSWORD")
+        return QCoreApplication::translate("RecordStore", "记录服务器要求用户“%1”的密码（%2），但没有设置：请写入 ~/.pgpass（主机:端口:数据库:用户:密码）或 PGPASSWORD")
             .arg(location_.user, where);
     if (server.contains(QLatin1String("database \"")) && server.contains(QLatin1String("does not exist")))
-        return QStringLiteral("the records database \"%1\" does not exist on the server of %2: create it first "
-                              "(scripts/setup-records-db.sh)")
+        return QCoreApplication::translate("RecordStore", "记录服务器上没有数据库“%1”（%2）：请先创建它（scripts/setup-records-db.sh）")
             .arg(location_.database, where);
     if (server.contains(QLatin1String("role \"")) && server.contains(QLatin1String("does not exist")))
-        return QStringLiteral("the records server knows no user \"%1\" (%2): create it first "
-                              "(scripts/setup-records-db.sh)")
+        return QCoreApplication::translate("RecordStore", "记录服务器上没有用户“%1”（%2）：请先创建它（scripts/setup-records-db.sh）")
             .arg(location_.user, where);
     if (server.contains(QLatin1String("Connection refused")) || server.contains(QLatin1String("timeout expired"))
         || server.contains(QLatin1String("could not translate host name"))
         || server.contains(QLatin1String("No route to host")) || server.contains(QLatin1String("could not connect")))
-        return QStringLiteral("cannot reach the records server %1:%2 (%3): is it running, and does it take "
-                              "connections from this PC? The server said: %4")
+        return QCoreApplication::translate("RecordStore", "无法连接记录服务器 %1:%2（%3）：服务器是否在运行，是否接受本机的连接？详情：%4")
             .arg(location_.host)
             .arg(location_.port)
             .arg(where, said);
-    return QStringLiteral("cannot open the records database %1: %2").arg(where, said.isEmpty() ? db.lastError().text() : said);
+    return QCoreApplication::translate("RecordStore", "无法打开记录数据库 %1：%2").arg(where, said.isEmpty() ? db.lastError().text() : said);
 }
 
 QString PostgresRecordStore::describeFailure(const QSqlQuery& query) const
@@ -272,15 +167,14 @@ QString PostgresRecordStore::describeFailure(const QSqlQuery& query) const
 
 QString PostgresRecordStore::describeFailure(const QString& what) const
 {
-    return QStringLiteral("the records database %1 failed: %2").arg(location_.shown(), what);
+    return QCoreApplication::translate("RecordStore", "记录数据库 %1 操作失败：%2").arg(location_.shown(), what);
 }
 
 bool PostgresRecordStore::connect(QString* error)
 {
     QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
     if (!db.isValid())
-        return fail(error, QStringLiteral("Qt SQL's PostgreSQL driver (QPSQL) is not installed; on Debian it comes "
-                                          "with the package libqt6sql6-psql"));
+        return fail(error, QCoreApplication::translate("RecordStore", "没有安装 Qt SQL 的 PostgreSQL 驱动（QPSQL）；Debian 上由软件包 libqt6sql6-psql 提供"));
     if (db.isOpen())
         return true;
     if (!db.open())
@@ -314,15 +208,12 @@ bool PostgresRecordStore::prepareSchema(QString* error)
             return abandon(describeFailure(query));
         const int version = query.value(0).toInt();
         if (version > schemaVersion)
-            return abandon(QStringLiteral("the records database %1 has schema version %2, newer than version %3 "
-                                          "this program knows: use the newer program that made it (nothing was "
-                                          "changed)")
+            return abandon(QCoreApplication::translate("RecordStore", "记录数据库 %1 的结构版本为 %2，比本程序认识的版本 %3 新：请使用创建它的较新程序（没有做任何更改）")
                                .arg(location_.shown())
                                .arg(version)
                                .arg(schemaVersion));
         if (version < schemaVersion)
-            return abandon(QStringLiteral("the records database %1 has an unknown schema (version %2): choose "
-                                          "another database")
+            return abandon(QCoreApplication::translate("RecordStore", "记录数据库 %1 的结构无法识别（版本 %2）：请选择另一个数据库")
                                .arg(location_.shown())
                                .arg(version));
     } else {
@@ -398,7 +289,7 @@ AddressClaim PostgresRecordStore::takeAddressInTransaction(const StationRecord& 
     query.prepare(QStringLiteral("INSERT INTO address_pools (name, policy, next_index) VALUES (:name, :policy, 0)"
                                  " ON CONFLICT (name) DO NOTHING"));
     query.bindValue(QStringLiteral(":name"), pool);
-    query.bindValue(QStringLiteral(":policy"), policyText(policy));
+    query.bindValue(QStringLiteral(":policy"), policy.poolPolicy());
     if (!query.exec())
         return unavailable();
     // The pool's row stays locked until this transaction ends: every other
@@ -421,7 +312,8 @@ AddressClaim PostgresRecordStore::takeAddressInTransaction(const StationRecord& 
     std::optional<quint16> address;
     if (policy.kind == AddressPolicy::Kind::PerUnit) {
         if (!typedAddress) {
-            claim.outcome = AddressClaim::Outcome::Exhausted;
+            claim.outcome = AddressClaim::Outcome::Unavailable;
+            claim.error = QCoreApplication::translate("RecordStore", "没有输入本模块的地址");
             return claim;
         }
         bool used = false;
@@ -436,7 +328,7 @@ AddressClaim PostgresRecordStore::takeAddressInTransaction(const StationRecord& 
     } else {
         // An address already used in this pool (a list naming one twice) is passed over.
         for (;; ++index) {
-            address = addressAtIndex(policy, index);
+            address = policy.addressAt(index);
             if (!address) {
                 claim.outcome = AddressClaim::Outcome::Exhausted;
                 return claim;
@@ -480,9 +372,9 @@ AddressClaim PostgresRecordStore::takeAddressInTransaction(const StationRecord& 
 qint64 PostgresRecordStore::insertAttempt(const StationRecord& record, QString* error)
 {
     QSqlQuery query(QSqlDatabase::database(connectionName_, false));
-    QString values = attemptColumns;
+    QString values = attemptColumns();
     values.replace(QLatin1String(", "), QLatin1String(", :")).prepend(QLatin1Char(':'));
-    query.prepare(QStringLiteral("INSERT INTO attempts (%1) VALUES (%2) RETURNING id").arg(attemptColumns, values));
+    query.prepare(QStringLiteral("INSERT INTO attempts (%1) VALUES (%2) RETURNING id").arg(attemptColumns(), values));
     bindAttempt(query, record);
     if (!query.exec() || !query.next()) {
         fail(error, describeFailure(query));
@@ -508,8 +400,7 @@ bool PostgresRecordStore::finishRecord(const StationRecord& record, QString* err
         return false;
     QSqlQuery query(QSqlDatabase::database(connectionName_, false));
     QString assignments;
-    for (const QString& column : attemptColumns.split(QStringLiteral(", "))) {
-        const QString name = column.trimmed();
+    for (const QString& name : recordColumnNames()) {
         assignments += (assignments.isEmpty() ? QString() : QStringLiteral(", ")) + name + QStringLiteral(" = :") + name;
     }
     query.prepare(QStringLiteral("UPDATE attempts SET %1 WHERE id = :id").arg(assignments));
@@ -518,7 +409,7 @@ bool PostgresRecordStore::finishRecord(const StationRecord& record, QString* err
     if (!query.exec())
         return fail(error, describeFailure(query));
     if (query.numRowsAffected() != 1)
-        return fail(error, describeFailure(QStringLiteral("attempt %1 is not in the records").arg(record.id)));
+        return fail(error, describeFailure(QCoreApplication::translate("RecordStore", "记录中没有编号为 %1 的记录").arg(record.id)));
     return true;
 }
 
@@ -552,7 +443,7 @@ std::optional<quint16> PostgresRecordStore::peekNextAddress(const AddressPolicy&
         return std::nullopt;
     qint64 index = query.next() ? query.value(0).toLongLong() : 0;
     query.prepare(QStringLiteral("SELECT 1 FROM used_addresses WHERE pool = :pool AND address = :address"));
-    for (std::optional<quint16> address; (address = addressAtIndex(policy, index)); ++index) {
+    for (std::optional<quint16> address; (address = policy.addressAt(index)); ++index) {
         query.bindValue(QStringLiteral(":pool"), pool);
         query.bindValue(QStringLiteral(":address"), int(*address));
         if (!query.exec())
@@ -580,7 +471,7 @@ QList<StationRecord> PostgresRecordStore::records(const RecordQuery& recordQuery
     QSqlQuery query(QSqlDatabase::database(connectionName_, false));
     query.setForwardOnly(true);
     query.prepare(QStringLiteral("SELECT id, %1 FROM attempts%2 ORDER BY time, id")
-                      .arg(attemptColumns,
+                      .arg(attemptColumns(),
                            conditions.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "))));
     if (recordQuery.address)
         query.bindValue(QStringLiteral(":address"), int(*recordQuery.address));
@@ -595,6 +486,6 @@ QList<StationRecord> PostgresRecordStore::records(const RecordQuery& recordQuery
         return found;
     }
     while (query.next())
-        found.append(recordOfRow(query));
+        found.append(recordOfQuery(query));
     return found;
 }

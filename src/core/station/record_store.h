@@ -56,6 +56,11 @@ public:
     virtual QList<StationRecord> records(const RecordQuery& query, QString* error) = 0;
 };
 
+// postgresql://... or postgres://...: the shared records on a server.
+bool isPostgresLocation(const QString& location);
+// ~/.local/share/carrier-config/station-records.sqlite: the records when none are chosen.
+QString defaultRecordsPath();
+
 // The store a StationSetup::records text names (empty: the default SQLite
 // file in the user's data folder); connectionName must be unique per thread.
 std::unique_ptr<RecordStore> createRecordStore(const QString& location, const QString& connectionName);

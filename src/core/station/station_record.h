@@ -55,3 +55,4 @@ struct StationRecord {
 };
 
 QString resultCode(StationRecord::Result result); // "STARTED", "PASS", "FAIL"
+std::optional<StationRecord::Result> resultOfCode(const QString& code);

@@ -1,0 +1,541 @@
+#include "station/sqlite_record_store.h"
+
+#include "station/record_columns.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+
+constexpr int schemaVersion = 1;
+
+// Version 1. Times are ISO 8601 text with their offset; julianday() reads
+// them, so a time range compares instants whatever zone each row was made in.
+const char* const schemaStatements[] = {
+    "CREATE TABLE schema_info (version INTEGER NOT NULL)",
+    "CREATE TABLE attempts ("
+    " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " time TEXT NOT NULL, station TEXT, lane INTEGER, port TEXT, device_path TEXT, adapter_serial TEXT,"
+    " baud_rate INTEGER, address INTEGER,"
+    " type_code INTEGER, length_code INTEGER, line_baud_code INTEGER, serial_baud_code INTEGER,"
+    " frequency_code INTEGER, read_address INTEGER, hardware_number INTEGER, software_version INTEGER,"
+    " configured INTEGER, file_name TEXT, file_hash TEXT, pool TEXT,"
+    " result TEXT NOT NULL CHECK (result IN ('STARTED', 'PASS', 'FAIL')),"
+    " reason_code TEXT, reason_text TEXT, duration_ms INTEGER)",
+    "CREATE INDEX attempts_address ON attempts (address)",
+    "CREATE INDEX attempts_time ON attempts (julianday(time))",
+    "CREATE INDEX attempts_station_result ON attempts (station, result)",
+    "CREATE TABLE address_pools (name TEXT PRIMARY KEY, policy TEXT NOT NULL, next_index INTEGER NOT NULL)",
+    "CREATE TABLE used_addresses ("
+    " pool TEXT NOT NULL, address INTEGER NOT NULL,"
+    " attempt_id INTEGER NOT NULL REFERENCES attempts (id),"
+    " PRIMARY KEY (pool, address))",
+};
+
+// SQLite's own code for a file that is no database.
+constexpr int sqliteNotADatabase = 26;
+
+void setError(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+}
+
+QString databaseMessage(const QSqlError& error)
+{
+    const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+    return text.trimmed();
+}
+
+// Runs a statement already prepared and bound; the database's message when it fails.
+bool run(QSqlQuery& query, QString* error)
+{
+    if (query.exec())
+        return true;
+    setError(error, databaseMessage(query.lastError()));
+    return false;
+}
+
+bool run(QSqlDatabase db, const QString& sql, QString* error)
+{
+    QSqlQuery query(db);
+    if (query.exec(sql))
+        return true;
+    setError(error, databaseMessage(query.lastError()));
+    return false;
+}
+
+// BEGIN IMMEDIATE takes the write lock at once (waiting for another writer
+// through the busy timeout), so a transaction that reads, then writes, never
+// fails half way for a writer that came between. Rolled back unless committed.
+class ImmediateTransaction {
+public:
+    explicit ImmediateTransaction(QSqlDatabase db) : db_(std::move(db)) {}
+    ~ImmediateTransaction()
+    {
+        if (active_)
+            run(db_, QStringLiteral("ROLLBACK"), nullptr);
+    }
+    ImmediateTransaction(const ImmediateTransaction&) = delete;
+    ImmediateTransaction& operator=(const ImmediateTransaction&) = delete;
+
+    bool begin(QString* error)
+    {
+        active_ = run(db_, QStringLiteral("BEGIN IMMEDIATE"), error);
+        return active_;
+    }
+    bool commit(QString* error)
+    {
+        if (!run(db_, QStringLiteral("COMMIT"), error))
+            return false;
+        active_ = false;
+        return true;
+    }
+
+private:
+    QSqlDatabase db_;
+    bool active_ = false;
+};
+
+QString placeholders(int count)
+{
+    QStringList marks;
+    for (int n = 0; n < count; ++n)
+        marks << QStringLiteral("?");
+    return marks.join(QStringLiteral(", "));
+}
+
+// The attempt inserted whole; its id, 0 on failure.
+qint64 insertAttempt(QSqlDatabase db, const StationRecord& record, QString* error)
+{
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("INSERT INTO attempts (%1) VALUES (%2)")
+                      .arg(recordColumnNames().join(QStringLiteral(", ")), placeholders(recordColumnNames().size())));
+    for (const QVariant& value : recordColumnValues(record))
+        query.addBindValue(value);
+    if (!run(query, error))
+        return 0;
+    return query.lastInsertId().toLongLong();
+}
+
+// The pool's next index; the pool is made from the policy on first use.
+std::optional<qint64> poolIndex(QSqlDatabase db, const QString& pool, const AddressPolicy& policy, QString* error)
+{
+    QSqlQuery select(db);
+    select.prepare(QStringLiteral("SELECT next_index FROM address_pools WHERE name = ?"));
+    select.addBindValue(pool);
+    if (!run(select, error))
+        return std::nullopt;
+    if (select.next())
+        return select.value(0).toLongLong();
+    QSqlQuery insert(db);
+    insert.prepare(QStringLiteral("INSERT INTO address_pools (name, policy, next_index) VALUES (?, ?, 0)"));
+    insert.addBindValue(pool);
+    insert.addBindValue(policy.poolPolicy());
+    if (!run(insert, error))
+        return std::nullopt;
+    return 0;
+}
+
+// Whether the address was handed out in the pool already; nothing on failure.
+std::optional<bool> isUsed(QSqlDatabase db, const QString& pool, quint16 address, QString* error)
+{
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("SELECT 1 FROM used_addresses WHERE pool = ? AND address = ?"));
+    query.addBindValue(pool);
+    query.addBindValue(int(address));
+    if (!run(query, error))
+        return std::nullopt;
+    return query.next();
+}
+
+struct NextAddress {
+    bool failed = false;            // the database said no: see the error
+    std::optional<quint16> address; // nothing: the pool is exhausted
+    qint64 index = 0;               // the address's index in the policy
+};
+
+// The first address from the index on that the pool has not handed out. The
+// pool name ties it to its policy, so normally that is the index's own; the
+// check keeps a pool correct even where that tie was broken by hand.
+NextAddress nextFreeAddress(QSqlDatabase db, const QString& pool, const AddressPolicy& policy, qint64 index,
+                            QString* error)
+{
+    NextAddress next;
+    for (next.index = index;; ++next.index) {
+        next.address = policy.addressAt(next.index);
+        if (!next.address)
+            return next;
+        const std::optional<bool> used = isUsed(db, pool, *next.address, error);
+        if (!used) {
+            next.failed = true;
+            return next;
+        }
+        if (!*used)
+            return next;
+    }
+}
+
+AddressClaim unavailable(const QString& error)
+{
+    AddressClaim claim;
+    claim.outcome = AddressClaim::Outcome::Unavailable;
+    claim.error = error;
+    return claim;
+}
+
+} // namespace
+
+SqliteRecordStore::SqliteRecordStore(const QString& path, const QString& connectionName, Folder folder)
+    : path_(path), connectionName_(connectionName), folder_(folder)
+{
+}
+
+SqliteRecordStore::~SqliteRecordStore()
+{
+    if (!QSqlDatabase::contains(connectionName_))
+        return;
+    // The handle must be gone before the connection is removed.
+    {
+        QSqlDatabase db = database();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connectionName_);
+}
+
+QSqlDatabase SqliteRecordStore::database() const
+{
+    return QSqlDatabase::database(connectionName_, false);
+}
+
+bool SqliteRecordStore::open(QString* error)
+{
+    open_ = checkPlace(error) && connect(error) && prepareSchema(error);
+    return open_;
+}
+
+// What SQLite would only say as "unable to open database file", told in
+// terms of the folder and file the person chose.
+bool SqliteRecordStore::checkPlace(QString* error) const
+{
+    const QFileInfo file(path_);
+    const QString folder = file.absolutePath();
+    if (!QFileInfo(folder).isDir()) {
+        if (folder_ == Folder::MustExist) {
+            setError(error, QCoreApplication::translate("RecordStore", "记录数据库的文件夹 %1 不存在").arg(QDir::toNativeSeparators(folder)));
+            return false;
+        }
+        if (!QDir().mkpath(folder)) {
+            setError(error, QCoreApplication::translate("RecordStore", "无法创建记录数据库的文件夹 %1").arg(QDir::toNativeSeparators(folder)));
+            return false;
+        }
+    }
+    if (file.exists() && !file.isFile()) {
+        setError(error, QCoreApplication::translate("RecordStore", "%1 不是文件，不能用作记录数据库").arg(QDir::toNativeSeparators(path_)));
+        return false;
+    }
+    if (file.exists() && !file.isWritable()) {
+        setError(error, QCoreApplication::translate("RecordStore", "记录数据库 %1 是只读的：工位无法记录，请选择可写入的文件")
+                            .arg(QDir::toNativeSeparators(path_)));
+        return false;
+    }
+    // The journal lives beside the database, so the folder must take new files.
+    if (!QFileInfo(folder).isWritable()) {
+        setError(error, QCoreApplication::translate("RecordStore", "文件夹 %1 不可写入：记录数据库需要在其中写入文件，请选择可写入的位置")
+                            .arg(QDir::toNativeSeparators(folder)));
+        return false;
+    }
+    return true;
+}
+
+bool SqliteRecordStore::connect(QString* error)
+{
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE"))) {
+        setError(error, QCoreApplication::translate("RecordStore", "缺少 Qt 的 SQLite 驱动（Debian 软件包 libqt6sql6-sqlite），无法打开记录数据库"));
+        return false;
+    }
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName_);
+    db.setDatabaseName(path_);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
+    const QString cannotOpen = QCoreApplication::translate("RecordStore", "无法打开记录数据库 %1：%2");
+    if (!db.open()) {
+        setError(error, cannotOpen.arg(QDir::toNativeSeparators(path_), databaseMessage(db.lastError())));
+        return false;
+    }
+    // The first statement is the first to read the file.
+    QSqlQuery journal(db);
+    if (!journal.exec(QStringLiteral("PRAGMA journal_mode = WAL"))) {
+        const QSqlError failure = journal.lastError();
+        if (failure.nativeErrorCode().toInt() == sqliteNotADatabase)
+            setError(error, QCoreApplication::translate("RecordStore", "%1 不是 SQLite 数据库文件，不能用作记录数据库").arg(QDir::toNativeSeparators(path_)));
+        else
+            setError(error, cannotOpen.arg(QDir::toNativeSeparators(path_), databaseMessage(failure)));
+        return false;
+    }
+    journal.finish();
+    // FULL: each commit reaches the disk before it returns, so a power cut
+    // keeps every row (and every address) that was reported committed.
+    QString problem;
+    if (!run(db, QStringLiteral("PRAGMA synchronous = FULL"), &problem)
+        || !run(db, QStringLiteral("PRAGMA foreign_keys = ON"), &problem)) {
+        setError(error, cannotOpen.arg(QDir::toNativeSeparators(path_), problem));
+        return false;
+    }
+    return true;
+}
+
+// Creates the tables on first use (all in one transaction, so a second
+// station opening the same new file waits and then finds them made) and
+// refuses a file of a newer version or of another program.
+bool SqliteRecordStore::prepareSchema(QString* error)
+{
+    QSqlDatabase db = database();
+    const QString place = QDir::toNativeSeparators(path_);
+    QString problem;
+    auto fail = [&]() {
+        setError(error, QCoreApplication::translate("RecordStore", "无法准备记录数据库 %1：%2").arg(place, problem));
+        return false;
+    };
+    ImmediateTransaction transaction(db);
+    if (!transaction.begin(&problem))
+        return fail();
+    QSqlQuery tables(db);
+    if (!tables.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"))) {
+        problem = databaseMessage(tables.lastError());
+        return fail();
+    }
+    QStringList names;
+    while (tables.next())
+        names << tables.value(0).toString();
+    tables.finish();
+    names.removeAll(QStringLiteral("sqlite_sequence"));
+
+    if (!names.contains(QStringLiteral("schema_info"))) {
+        if (!names.isEmpty()) {
+            setError(error, QCoreApplication::translate("RecordStore", "%1 是其他程序的数据库（没有工位记录的结构信息），请另选一个文件").arg(place));
+            return false;
+        }
+        for (const char* statement : schemaStatements) {
+            if (!run(db, QString::fromLatin1(statement), &problem))
+                return fail();
+        }
+        if (!run(db, QStringLiteral("INSERT INTO schema_info (version) VALUES (%1)").arg(schemaVersion), &problem))
+            return fail();
+    }
+
+    QSqlQuery version(db);
+    if (!version.exec(QStringLiteral("SELECT MAX(version) FROM schema_info"))) {
+        problem = databaseMessage(version.lastError());
+        return fail();
+    }
+    const QVariant found = version.next() ? version.value(0) : QVariant();
+    version.finish();
+    if (found.isNull()) {
+        setError(error, QCoreApplication::translate("RecordStore", "记录数据库 %1 已损坏：缺少结构版本号").arg(place));
+        return false;
+    }
+    if (found.toInt() > schemaVersion) {
+        setError(error, QCoreApplication::translate("RecordStore", "记录数据库 %1 的结构版本为 %2，比本程序支持的版本 %3 新：请使用新版本的程序")
+                            .arg(place)
+                            .arg(found.toInt())
+                            .arg(schemaVersion));
+        return false;
+    }
+    if (!transaction.commit(&problem))
+        return fail();
+    return true;
+}
+
+bool SqliteRecordStore::isOpen(QString* error) const
+{
+    if (!open_)
+        setError(error, QCoreApplication::translate("RecordStore", "记录数据库 %1 尚未打开").arg(QDir::toNativeSeparators(path_)));
+    return open_;
+}
+
+bool SqliteRecordStore::isReachable()
+{
+    return open_ && run(database(), QStringLiteral("SELECT 1"), nullptr);
+}
+
+AddressClaim SqliteRecordStore::claimAddress(const StationRecord& attempt, const AddressPolicy& policy,
+                                             std::optional<quint16> typedAddress)
+{
+    QString error;
+    if (!isOpen(&error))
+        return unavailable(error);
+    StationRecord row = attempt;
+    if (row.pool.isEmpty())
+        row.pool = policy.poolName(row.fileName);
+    row.result = StationRecord::Result::Started;
+
+    QSqlDatabase db = database();
+    ImmediateTransaction transaction(db);
+    if (!transaction.begin(&error))
+        return unavailable(error);
+    const std::optional<qint64> index = poolIndex(db, row.pool, policy, &error);
+    if (!index)
+        return unavailable(error);
+
+    AddressClaim claim;
+    qint64 takenIndex = *index;
+    if (policy.kind == AddressPolicy::Kind::PerUnit) {
+        if (!typedAddress)
+            return unavailable(QCoreApplication::translate("RecordStore", "没有输入本模块的地址"));
+        const std::optional<bool> used = isUsed(db, row.pool, *typedAddress, &error);
+        if (!used)
+            return unavailable(error);
+        claim.address = *typedAddress;
+        if (*used) {
+            claim.outcome = AddressClaim::Outcome::AlreadyUsed;
+            return claim;
+        }
+    } else {
+        const NextAddress next = nextFreeAddress(db, row.pool, policy, *index, &error);
+        if (next.failed)
+            return unavailable(error);
+        if (!next.address) {
+            claim.outcome = AddressClaim::Outcome::Exhausted;
+            return claim;
+        }
+        claim.address = *next.address;
+        takenIndex = next.index;
+    }
+
+    row.address = claim.address;
+    claim.recordId = insertAttempt(db, row, &error);
+    if (claim.recordId == 0)
+        return unavailable(error);
+    QSqlQuery use(db);
+    use.prepare(QStringLiteral("INSERT INTO used_addresses (pool, address, attempt_id) VALUES (?, ?, ?)"));
+    use.addBindValue(row.pool);
+    use.addBindValue(int(claim.address));
+    use.addBindValue(claim.recordId);
+    QSqlQuery advance(db);
+    advance.prepare(QStringLiteral("UPDATE address_pools SET next_index = ? WHERE name = ?"));
+    advance.addBindValue(takenIndex + 1);
+    advance.addBindValue(row.pool);
+    if (!run(use, &error) || !run(advance, &error) || !transaction.commit(&error))
+        return unavailable(error);
+    claim.outcome = AddressClaim::Outcome::Taken;
+    return claim;
+}
+
+qint64 SqliteRecordStore::insertRecord(const StationRecord& record, QString* error)
+{
+    if (!isOpen(error))
+        return 0;
+    QSqlDatabase db = database();
+    ImmediateTransaction transaction(db);
+    if (!transaction.begin(error))
+        return 0;
+    const qint64 id = insertAttempt(db, record, error);
+    if (id == 0 || !transaction.commit(error))
+        return 0;
+    return id;
+}
+
+bool SqliteRecordStore::finishRecord(const StationRecord& record, QString* error)
+{
+    if (!isOpen(error))
+        return false;
+    // The address and pool stay as taken: they belong to used_addresses.
+    QStringList assignments;
+    QVariantList values;
+    const QVariantList all = recordColumnValues(record);
+    for (int n = 0; n < recordColumnNames().size(); ++n) {
+        const QString& name = recordColumnNames().at(n);
+        if (name == QLatin1String("address") || name == QLatin1String("pool"))
+            continue;
+        assignments << name + QStringLiteral(" = ?");
+        values << all.at(n);
+    }
+    QSqlQuery query(database());
+    query.prepare(QStringLiteral("UPDATE attempts SET %1 WHERE id = ? AND result = 'STARTED'")
+                      .arg(assignments.join(QStringLiteral(", "))));
+    for (const QVariant& value : values)
+        query.addBindValue(value);
+    query.addBindValue(record.id);
+    if (!run(query, error))
+        return false;
+    if (query.numRowsAffected() != 1) {
+        setError(error, QCoreApplication::translate("RecordStore", "记录 %1 不存在或已经有结果").arg(record.id));
+        return false;
+    }
+    return true;
+}
+
+int SqliteRecordStore::closeInterrupted(const QString& station, QString* error)
+{
+    if (!isOpen(error))
+        return -1;
+    QSqlQuery query(database());
+    query.prepare(QStringLiteral("UPDATE attempts SET result = 'FAIL', reason_code = ?, reason_text = ?"
+                                 " WHERE station = ? AND result = 'STARTED'"));
+    query.addBindValue(reasonCode(StationReason::Interrupted));
+    query.addBindValue(reasonText(StationReason::Interrupted));
+    query.addBindValue(station);
+    if (!run(query, error))
+        return -1;
+    return query.numRowsAffected();
+}
+
+std::optional<quint16> SqliteRecordStore::peekNextAddress(const AddressPolicy& policy, const QString& pool)
+{
+    if (!open_ || policy.kind == AddressPolicy::Kind::PerUnit)
+        return std::nullopt;
+    QSqlDatabase db = database();
+    QSqlQuery select(db);
+    select.prepare(QStringLiteral("SELECT next_index FROM address_pools WHERE name = ?"));
+    select.addBindValue(pool);
+    if (!run(select, nullptr))
+        return std::nullopt;
+    const qint64 index = select.next() ? select.value(0).toLongLong() : 0;
+    select.finish();
+    const NextAddress next = nextFreeAddress(db, pool, policy, index, nullptr);
+    return next.failed ? std::nullopt : next.address;
+}
+
+QList<StationRecord> SqliteRecordStore::records(const RecordQuery& query, QString* error)
+{
+    if (!isOpen(error))
+        return {};
+    QStringList conditions;
+    QVariantList values;
+    if (query.address) {
+        conditions << QStringLiteral("address = ?");
+        values << int(*query.address);
+    }
+    if (query.from) {
+        conditions << QStringLiteral("julianday(time) >= julianday(?)");
+        values << recordTimeText(*query.from);
+    }
+    if (query.to) {
+        conditions << QStringLiteral("julianday(time) < julianday(?)");
+        values << recordTimeText(*query.to);
+    }
+    if (!query.station.isEmpty()) {
+        conditions << QStringLiteral("station = ?");
+        values << query.station;
+    }
+    QString sql = QStringLiteral("SELECT id, %1 FROM attempts").arg(recordColumnNames().join(QStringLiteral(", ")));
+    if (!conditions.isEmpty())
+        sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+    sql += QStringLiteral(" ORDER BY id");
+
+    QSqlQuery select(database());
+    select.setForwardOnly(true);
+    select.prepare(sql);
+    for (const QVariant& value : values)
+        select.addBindValue(value);
+    if (!run(select, error))
+        return {};
+    QList<StationRecord> found;
+    while (select.next())
+        found << recordOfRow(select.record());
+    return found;
+}
