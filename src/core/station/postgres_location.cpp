@@ -21,7 +21,9 @@ bool fail(QString* error, const QString& text)
 QString withoutPassword(const QString& text)
 {
     static const QRegularExpression userAndPassword(QStringLiteral("(://[^:/@]*):[^/]*@"));
-    return QString(text).replace(userAndPassword, QStringLiteral("\\1@"));
+    static const QRegularExpression passwordSetting(QStringLiteral("([?&]password=)[^&]*"),
+                                                    QRegularExpression::CaseInsensitiveOption);
+    return QString(text).replace(userAndPassword, QStringLiteral("\\1@")).replace(passwordSetting, QStringLiteral("\\1..."));
 }
 
 } // namespace
@@ -37,7 +39,8 @@ std::optional<PostgresLocation> PostgresLocation::parse(const QString& text, QSt
                         .arg(shownAsTyped, usage));
         return std::nullopt;
     }
-    if (!url.password().isEmpty()) {
+    const QUrlQuery query(url);
+    if (!url.password().isEmpty() || query.hasQueryItem(QStringLiteral("password"))) {
         fail(error, QCoreApplication::translate("RecordStore", "记录位置 %1 含有密码：请把密码放在 PGPASSWORD 或 ~/.pgpass 的一行中，不要写在位置里")
                         .arg(shownAsTyped));
         return std::nullopt;
@@ -53,7 +56,6 @@ std::optional<PostgresLocation> PostgresLocation::parse(const QString& text, QSt
                         .arg(shownAsTyped, usage));
         return std::nullopt;
     }
-    const QUrlQuery query(url);
     for (const auto& [key, value] : query.queryItems(QUrl::FullyDecoded)) {
         if (key != QLatin1String("sslmode")) {
             fail(error, QCoreApplication::translate("RecordStore", "记录位置 %1 含有未知的设置“%2”（只接受 sslmode）")

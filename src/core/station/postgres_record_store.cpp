@@ -19,12 +19,12 @@ const char* const schemaStatements[] = {
     "CREATE TABLE attempts ("
     " id BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY,"
     " time TIMESTAMPTZ NOT NULL,"
-    " station TEXT NOT NULL,"
-    " lane INTEGER NOT NULL,"
-    " port TEXT NOT NULL,"
-    " device_path TEXT NOT NULL,"
-    " adapter_serial TEXT NOT NULL,"
-    " baud_rate INTEGER NOT NULL,"
+    " station TEXT,"
+    " lane INTEGER,"
+    " port TEXT,"
+    " device_path TEXT,"
+    " adapter_serial TEXT,"
+    " baud_rate INTEGER,"
     " address INTEGER CHECK (address BETWEEN 0 AND 65535),"
     " type_code SMALLINT,"
     " length_code SMALLINT,"
@@ -35,13 +35,13 @@ const char* const schemaStatements[] = {
     " hardware_number SMALLINT,"
     " software_version SMALLINT,"
     " configured BOOLEAN,"
-    " file_name TEXT NOT NULL,"
-    " file_hash TEXT NOT NULL,"
-    " pool TEXT NOT NULL,"
+    " file_name TEXT,"
+    " file_hash TEXT,"
+    " pool TEXT,"
     " result TEXT NOT NULL CHECK (result IN ('STARTED', 'PASS', 'FAIL')),"
-    " reason_code TEXT NOT NULL,"
-    " reason_text TEXT NOT NULL,"
-    " duration_ms BIGINT NOT NULL)",
+    " reason_code TEXT,"
+    " reason_text TEXT,"
+    " duration_ms BIGINT)",
     "CREATE INDEX attempts_by_time ON attempts (time)",
     "CREATE INDEX attempts_by_address ON attempts (address)",
     "CREATE INDEX attempts_by_station ON attempts (station, result)",
@@ -50,7 +50,7 @@ const char* const schemaStatements[] = {
     " policy TEXT NOT NULL,"
     " next_index INTEGER NOT NULL)",
     "CREATE TABLE used_addresses ("
-    " pool TEXT NOT NULL REFERENCES address_pools (name),"
+    " pool TEXT REFERENCES address_pools (name),"
     " address INTEGER NOT NULL CHECK (address BETWEEN 0 AND 65535),"
     " attempt_id BIGINT NOT NULL REFERENCES attempts (id),"
     " PRIMARY KEY (pool, address))",
@@ -258,7 +258,10 @@ AddressClaim PostgresRecordStore::claimAddress(const StationRecord& attempt, con
         forgetConnection();
         return claim;
     }
-    claim = takeAddressInTransaction(attempt, policy, typedAddress);
+    // One query for every statement, ended only after the transaction: the
+    // driver frees a statement on the server, which an aborted transaction refuses.
+    QSqlQuery query(db);
+    claim = takeAddressInTransaction(query, attempt, policy, typedAddress);
     if (claim.outcome != AddressClaim::Outcome::Taken) {
         db.rollback();
     } else if (!db.commit()) {
@@ -273,12 +276,11 @@ AddressClaim PostgresRecordStore::claimAddress(const StationRecord& attempt, con
     return claim;
 }
 
-AddressClaim PostgresRecordStore::takeAddressInTransaction(const StationRecord& attempt, const AddressPolicy& policy,
+AddressClaim PostgresRecordStore::takeAddressInTransaction(QSqlQuery& query, const StationRecord& attempt,
+                                                           const AddressPolicy& policy,
                                                            std::optional<quint16> typedAddress)
 {
-    QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
     AddressClaim claim;
-    QSqlQuery query(db);
     auto unavailable = [&]() {
         claim.outcome = AddressClaim::Outcome::Unavailable;
         claim.error = describeFailure(query);
@@ -350,13 +352,9 @@ AddressClaim PostgresRecordStore::takeAddressInTransaction(const StationRecord& 
     started.address = address;
     started.pool = pool;
     started.result = StationRecord::Result::Started;
-    QString error;
-    const qint64 id = insertAttempt(started, &error);
-    if (id == 0) {
-        claim.outcome = AddressClaim::Outcome::Unavailable;
-        claim.error = error;
-        return claim;
-    }
+    if (!insertAttempt(query, started))
+        return unavailable();
+    const qint64 id = query.value(0).toLongLong();
     query.prepare(QStringLiteral("INSERT INTO used_addresses (pool, address, attempt_id) VALUES (:pool, :address, :id)"));
     query.bindValue(QStringLiteral(":pool"), pool);
     query.bindValue(QStringLiteral(":address"), int(*address));
@@ -369,18 +367,13 @@ AddressClaim PostgresRecordStore::takeAddressInTransaction(const StationRecord& 
     return claim;
 }
 
-qint64 PostgresRecordStore::insertAttempt(const StationRecord& record, QString* error)
+bool PostgresRecordStore::insertAttempt(QSqlQuery& query, const StationRecord& record)
 {
-    QSqlQuery query(QSqlDatabase::database(connectionName_, false));
     QString values = attemptColumns();
     values.replace(QLatin1String(", "), QLatin1String(", :")).prepend(QLatin1Char(':'));
     query.prepare(QStringLiteral("INSERT INTO attempts (%1) VALUES (%2) RETURNING id").arg(attemptColumns(), values));
     bindAttempt(query, record);
-    if (!query.exec() || !query.next()) {
-        fail(error, describeFailure(query));
-        return 0;
-    }
-    return query.value(0).toLongLong();
+    return query.exec() && query.next();
 }
 
 qint64 PostgresRecordStore::insertRecord(const StationRecord& record, QString* error)
@@ -388,10 +381,11 @@ qint64 PostgresRecordStore::insertRecord(const StationRecord& record, QString* e
     if (!connect(error))
         return 0;
     // One statement: committed whole by the server or not at all.
-    const qint64 id = insertAttempt(record, error);
-    if (id == 0 && !QSqlDatabase::database(connectionName_, false).isOpen())
-        forgetConnection();
-    return id;
+    QSqlQuery query(QSqlDatabase::database(connectionName_, false));
+    if (insertAttempt(query, record))
+        return query.value(0).toLongLong();
+    fail(error, describeFailure(query));
+    return 0;
 }
 
 bool PostgresRecordStore::finishRecord(const StationRecord& record, QString* error)

@@ -42,8 +42,9 @@ private:
     bool fail(QString* error, const QString& text);
     void forgetConnection();
 
-    qint64 insertAttempt(const StationRecord& record, QString* error);
-    AddressClaim takeAddressInTransaction(const StationRecord& attempt, const AddressPolicy& policy,
+    // INSERT ... RETURNING id: the id is the query's value 0 when true.
+    bool insertAttempt(QSqlQuery& query, const StationRecord& record);
+    AddressClaim takeAddressInTransaction(QSqlQuery& query, const StationRecord& attempt, const AddressPolicy& policy,
                                           std::optional<quint16> typedAddress);
 
     PostgresLocation location_;
