@@ -258,6 +258,11 @@ bool SqliteRecordStore::connect(QString* error)
         setError(error, QCoreApplication::translate("RecordStore", "缺少 Qt 的 SQLite 驱动（Debian 软件包 libqt6sql6-sqlite），无法打开记录数据库"));
         return false;
     }
+    // Opened again after a failure: the earlier connection goes first.
+    if (QSqlDatabase::contains(connectionName_)) {
+        database().close();
+        QSqlDatabase::removeDatabase(connectionName_);
+    }
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName_);
     db.setDatabaseName(path_);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
@@ -462,11 +467,19 @@ bool SqliteRecordStore::finishRecord(const StationRecord& record, QString* error
     query.addBindValue(record.id);
     if (!run(query, error))
         return false;
-    if (query.numRowsAffected() != 1) {
-        setError(error, QCoreApplication::translate("RecordStore", "记录 %1 不存在或已经有结果").arg(record.id));
+    if (query.numRowsAffected() == 1)
+        return true;
+    // A caller that retries after a failure it could not tell from a lost
+    // reply finds its own outcome there: done, not an error.
+    QSqlQuery stored(database());
+    stored.prepare(QStringLiteral("SELECT result FROM attempts WHERE id = ?"));
+    stored.addBindValue(record.id);
+    if (!run(stored, error))
         return false;
-    }
-    return true;
+    if (stored.next() && stored.value(0).toString() == resultCode(record.result))
+        return true;
+    setError(error, QCoreApplication::translate("RecordStore", "记录 %1 不存在或已经有另一个结果").arg(record.id));
+    return false;
 }
 
 int SqliteRecordStore::closeInterrupted(const QString& station, QString* error)
