@@ -23,6 +23,14 @@ const char description[] =
     "               write does (--address overrides the file's address)\n"
     "  save FILE    reads the module and saves its parameters into a module\n"
     "               configuration file, as the window's \"保存设置\" does\n"
+    "  station      the production station: on every --port a lane waits for a\n"
+    "               module, reads it, refuses one outside --hardware/--software,\n"
+    "               takes the next address for good, writes the --file with it,\n"
+    "               reads it back, records PASS or FAIL and waits until the\n"
+    "               module is taken away. One line per unit (--json: one JSON\n"
+    "               object per unit and per lane event). Ctrl+C ends the run\n"
+    "               once the units under way are recorded. --export-csv FILE\n"
+    "               writes the records as CSV instead\n"
     "\n"
     "Every value is checked before anything is sent: bad input never changes a\n"
     "module. With --baud auto (the default) the rates are tried 1200, 9600,\n"
@@ -33,7 +41,17 @@ const QMap<QString, CliRequest::Command> commands{
     {QStringLiteral("ports"), CliRequest::Command::Ports}, {QStringLiteral("read"), CliRequest::Command::Read},
     {QStringLiteral("write"), CliRequest::Command::Write}, {QStringLiteral("scan"), CliRequest::Command::Scan},
     {QStringLiteral("apply"), CliRequest::Command::Apply}, {QStringLiteral("save"), CliRequest::Command::Save},
+    {QStringLiteral("station"), CliRequest::Command::Station},
 };
+
+const QStringList stationOptions{QStringLiteral("file"),         QStringLiteral("start"),
+                                 QStringLiteral("step"),         QStringLiteral("address-list"),
+                                 QStringLiteral("typed"),        QStringLiteral("hardware"),
+                                 QStringLiteral("software"),     QStringLiteral("records"),
+                                 QStringLiteral("station-name"), QStringLiteral("units"),
+                                 QStringLiteral("poll"),         QStringLiteral("export-csv")};
+
+const QString commandList = QStringLiteral("ports, read, write, scan, apply FILE, save FILE or station");
 
 const QStringList parameterNames{QStringLiteral("type"),        QStringLiteral("length"),
                                  QStringLiteral("line-baud"),   QStringLiteral("serial-baud"),
@@ -54,12 +72,26 @@ CliCommandLine::CliCommandLine()
     parser_.addHelpOption();
     parser_.addVersionOption();
     parser_.addOptions({
-        {"port", "COM1 to COM4 (see \"ports\") or a device path such as /dev/ttyUSB0. Default COM1.", "COM1|...|COM4|DEVICE_PATH"},
+        {"port", "COM1 to COM4 (see \"ports\") or a device path such as /dev/ttyUSB0. Default COM1. station: once per lane.", "COM1|...|COM4|DEVICE_PATH"},
         {"baud", "The module's serial baud rate: 1200, 2400, 4800, 9600, or auto to find it (default).", "1200|2400|4800|9600|auto"},
         {"timeout", "How long the module may take to begin its answer, beyond the time the frames take on the line; 1 to 60000, default 250.", "MS"},
         {"json", "One JSON object on standard output instead of tables (keys in the README)."},
         {"trace", "Every frame on standard error: time, direction, bytes in hex and their meaning."},
         {"no-verify", "write, apply: do not read the module back after the echo."},
+        {"file", "station: the module configuration file written into every unit (its address is replaced).", "FILE"},
+        {"start", "station: the first address of the sequence, 1 to 65535 (default 1).", "N"},
+        {"step", "station: the step of the sequence, 1 to 65535 (default 1).", "N"},
+        {"address-list", "station: the addresses in the order of a CSV file (first column).", "CSV"},
+        {"typed", "station: an address typed or scanned for each unit, one per line on standard input "
+                  "(\"ADDRESS\" for the next lane that needs one, or \"LANE:ADDRESS\")."},
+        {"hardware", "station: the hardware numbers the file may be written into, comma separated (default any).", "LIST"},
+        {"software", "station: the software versions the file may be written into, comma separated (default any).", "LIST"},
+        {"records", "station: the records: an SQLite file, or postgresql://user@host:port/dbname (the password "
+                    "from PGPASSWORD or ~/.pgpass). Default ~/.local/share/carrier-config/station-records.sqlite.", "LOCATION"},
+        {"station-name", "station: the name in the records (default the host name).", "NAME"},
+        {"units", "station: end once N units are recorded in all (units under way are finished).", "N"},
+        {"poll", "station: how often a waiting lane asks for a module, 1 to 60000 ms (default 300).", "MS"},
+        {"export-csv", "station: write the records as CSV (UTF-8 with BOM) into FILE and end.", "FILE"},
     });
     for (const ParameterOptionHelp& option : parameterOptionHelp) {
         QString text = QStringLiteral("write: ") + QString::fromLatin1(option.description);
@@ -96,17 +128,20 @@ CliCommandLine::Outcome CliCommandLine::parse(const QStringList& arguments)
         return Outcome::ShowHelp;
     if (parser_.isSet(QStringLiteral("version")))
         return Outcome::ShowVersion;
-    return readCommand() && readCommonOptions() && readParameterOptions() ? Outcome::Run : Outcome::Error;
+    if (!readCommand() || !readCommonOptions())
+        return Outcome::Error;
+    const bool read = request_.command == CliRequest::Command::Station ? readStationOptions() : readParameterOptions();
+    return read ? Outcome::Run : Outcome::Error;
 }
 
 bool CliCommandLine::readCommand()
 {
     const QStringList positional = parser_.positionalArguments();
     if (positional.isEmpty())
-        return fail(QStringLiteral("no command given: ports, read, write, scan, apply FILE or save FILE"));
+        return fail(QStringLiteral("no command given: ") + commandList);
     const QString name = positional.first();
     if (!commands.contains(name))
-        return fail(QStringLiteral("unknown command \"%1\": ports, read, write, scan, apply FILE or save FILE").arg(name));
+        return fail(QStringLiteral("unknown command \"%1\": ").arg(name) + commandList);
     request_.command = commands.value(name);
     const bool takesFile = request_.command == CliRequest::Command::Apply || request_.command == CliRequest::Command::Save;
     if (takesFile && positional.size() < 2)
@@ -127,6 +162,10 @@ bool CliCommandLine::readCommand()
         notForThisCommand << QStringLiteral("baud");
     if (request_.command == CliRequest::Command::Ports)
         notForThisCommand << QStringLiteral("port") << QStringLiteral("timeout") << QStringLiteral("trace");
+    if (request_.command == CliRequest::Command::Station)
+        notForThisCommand << QStringLiteral("baud") << QStringLiteral("trace");
+    else
+        notForThisCommand << stationOptions;
     return refuseOptionsNotFor(notForThisCommand, name);
 }
 
@@ -144,8 +183,10 @@ bool CliCommandLine::readCommonOptions()
     request_.json = wantsJson_;
     request_.trace = parser_.isSet(QStringLiteral("trace"));
     request_.verify = !parser_.isSet(QStringLiteral("no-verify"));
-    if (parser_.isSet(QStringLiteral("port"))) {
-        const QString port = parser_.value(QStringLiteral("port"));
+    const QStringList ports = parser_.values(QStringLiteral("port"));
+    if (ports.size() > 1 && request_.command != CliRequest::Command::Station)
+        return fail(QStringLiteral("--port is given once, except for station"));
+    for (const QString& port : ports) {
         if (port.isEmpty() || (port.startsWith(QLatin1String("COM")) && !isComPort(port)))
             return fail(QStringLiteral("--port must be COM1, COM2, COM3, COM4 or a device path, not \"%1\"").arg(port));
         request_.port = port;
@@ -193,5 +234,97 @@ bool CliCommandLine::readParameterOptions()
     if (request_.command == CliRequest::Command::Write && !c.any())
         return fail(QStringLiteral("write needs at least one of --type, --length, --line-baud, --serial-baud, "
                                    "--frequency, --address"));
+    return true;
+}
+
+std::optional<int> CliCommandLine::wholeNumberOption(const QString& name, int minimum, int maximum)
+{
+    bool ok = false;
+    const QString text = parser_.value(name);
+    const int value = text.toInt(&ok);
+    if (ok && value >= minimum && value <= maximum)
+        return value;
+    fail(QStringLiteral("--%1 must be a whole number from %2 to %3, not \"%4\"").arg(name).arg(minimum).arg(maximum).arg(text));
+    return std::nullopt;
+}
+
+bool CliCommandLine::readAddressPolicy(AddressPolicy& policy)
+{
+    const bool sequence = parser_.isSet(QStringLiteral("start")) || parser_.isSet(QStringLiteral("step"));
+    const bool list = parser_.isSet(QStringLiteral("address-list"));
+    const bool typed = parser_.isSet(QStringLiteral("typed"));
+    if (int(sequence) + int(list) + int(typed) > 1)
+        return fail(QStringLiteral("choose one address policy: --start/--step, --address-list or --typed"));
+    if (typed) {
+        policy.kind = AddressPolicy::Kind::PerUnit;
+        return true;
+    }
+    if (list) {
+        policy.kind = AddressPolicy::Kind::List;
+        policy.listPath = parser_.value(QStringLiteral("address-list"));
+        QString problem;
+        policy.list = readAddressList(policy.listPath, &problem);
+        if (policy.list.isEmpty())
+            return fail(policy.listPath + QStringLiteral(": ") + problem);
+        return true;
+    }
+    policy.kind = AddressPolicy::Kind::Sequence;
+    if (parser_.isSet(QStringLiteral("start"))) {
+        const std::optional<int> start = wholeNumberOption(QStringLiteral("start"), 1, 65535);
+        if (!start)
+            return false;
+        policy.start = quint16(*start);
+    }
+    if (parser_.isSet(QStringLiteral("step"))) {
+        const std::optional<int> step = wholeNumberOption(QStringLiteral("step"), 1, 65535);
+        if (!step)
+            return false;
+        policy.step = *step;
+    }
+    return true;
+}
+
+bool CliCommandLine::readStationOptions()
+{
+    StationRequest& station = request_.station;
+    StationSetup& setup = station.setup;
+    setup.records = parser_.value(QStringLiteral("records"));
+    if (parser_.isSet(QStringLiteral("export-csv"))) {
+        station.exportCsv = parser_.value(QStringLiteral("export-csv"));
+        for (const QString& option : stationOptions + QStringList{QStringLiteral("port")}) {
+            if (option != QLatin1String("export-csv") && option != QLatin1String("records") && parser_.isSet(option))
+                return fail(QStringLiteral("--export-csv goes with --records only, not with --%1").arg(option));
+        }
+        return true;
+    }
+    if (!parser_.isSet(QStringLiteral("file")))
+        return fail(QStringLiteral("station needs --file, the module configuration file to write"));
+    if (!parser_.isSet(QStringLiteral("port")))
+        return fail(QStringLiteral("station needs at least one --port, one for each lane"));
+    setup.moduleFilePath = parser_.value(QStringLiteral("file"));
+    setup.ports = parser_.values(QStringLiteral("port"));
+    setup.stationName = parser_.value(QStringLiteral("station-name"));
+    setup.responseAllowanceMs = request_.timeoutMs;
+    if (!readAddressPolicy(setup.addresses))
+        return false;
+    for (const char* name : {"hardware", "software"}) {
+        QString problem;
+        const std::optional<QList<quint8>> numbers = parseNumberList(parser_.value(QLatin1String(name)), &problem);
+        if (!numbers)
+            return fail(QStringLiteral("--%1: %2").arg(QLatin1String(name), problem));
+        (QLatin1String(name) == QLatin1String("hardware") ? setup.allowedHardware : setup.allowedSoftware) = *numbers;
+    }
+    if (parser_.isSet(QStringLiteral("units"))) {
+        const std::optional<int> units = wholeNumberOption(QStringLiteral("units"), 1, 1000000);
+        if (!units)
+            return false;
+        station.units = *units;
+    }
+    if (parser_.isSet(QStringLiteral("poll"))) {
+        const std::optional<int> poll = wholeNumberOption(QStringLiteral("poll"), 1, 60000);
+        if (!poll)
+            return false;
+        setup.pollIntervalMs = *poll;
+    }
     return true;
 }

@@ -25,6 +25,9 @@ private:
     bool readCommand();
     bool readCommonOptions();
     bool readParameterOptions();
+    bool readStationOptions();
+    bool readAddressPolicy(AddressPolicy& policy);
+    std::optional<int> wholeNumberOption(const QString& name, int minimum, int maximum);
     bool refuseOptionsNotFor(const QStringList& options, const QString& commandName);
     bool fail(const QString& text);
 

@@ -1,26 +1,13 @@
 #pragma once
 
 #include "exit_code.h"
+#include "protocol/module_probe.h"
 #include "protocol/reply_fields.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <optional>
-
-// A module's answer to a read request, whole and with a right checksum.
-struct ModuleReading {
-    QByteArray reply; // 34 bytes
-    bool configured = true;
-    int baud = 0;     // the serial baud rate it came at
-};
-
-// One rate of the scan and what came back at it.
-struct ScanAttempt {
-    int baud = 0;
-    QString result; // "reply", "unconfigured", "no_answer", "not_a_reply", "bad_checksum", "incomplete"
-    qint64 ms = 0;
-};
 
 // One of COM1..COM4, or a serial device the system lists.
 struct PortEntry {

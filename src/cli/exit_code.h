@@ -8,6 +8,8 @@ enum class ExitCode {
     Port = 3,     // no such port, no permission, in use, lost
     NoAnswer = 4, // nothing answered in time
     File = 5,     // unreadable, not a module file, missing key, not writable
+    Records = 6,  // station: the records cannot be reached or are of a newer version
+    Exhausted = 7, // station: the lanes ended because the addresses ran out
 };
 
 inline constexpr char exitCodeHelp[] =
@@ -19,4 +21,10 @@ inline constexpr char exitCodeHelp[] =
     "  2  usage error (unknown option, value out of range)\n"
     "  3  port problem (no such port, no permission, in use, lost)\n"
     "  4  no answer\n"
-    "  5  file problem (unreadable, not a module file, missing key, not writable)\n";
+    "  5  file problem (unreadable, not a module file, missing key, not writable)\n"
+    "  6  station: the records cannot be opened (server unreachable, wrong\n"
+    "     password, a database of a newer version); nothing was written\n"
+    "  7  station: the addresses ran out (65535 or the end of the list)\n"
+    "station ends with 0 when stopped (Ctrl+C, SIGTERM) or after --units, with 3\n"
+    "when a port went away, whatever the units' results: every unit is in the\n"
+    "records and on standard output.\n";

@@ -5,7 +5,8 @@
 #include "module_commands.h"
 #include "port_listing.h"
 #include "serial/port_map.h"
-#include "trace_sink.h"
+#include "station_run.h"
+#include "protocol/trace_sink.h"
 
 #include <QCoreApplication>
 
@@ -64,6 +65,12 @@ int main(int argc, char* argv[])
     }
 
     const CliRequest& request = commandLine.request();
+    if (request.command == CliRequest::Command::Station) {
+        if (!request.station.exportCsv.isEmpty())
+            return exportStationRecords(request.station, request.json);
+        StationRun run(request.station, request.json);
+        return run.exec();
+    }
     // The same ports as the window: ports.ini beside the program, else the
     // system's devices. A device path needs no map (listing the system's
     // devices takes a while).

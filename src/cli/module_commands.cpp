@@ -1,12 +1,11 @@
 #include "module_commands.h"
 
 #include "codec/hex_text.h"
-#include "config_files/config_keys.h"
 #include "config_files/module_file.h"
 #include "protocol/frame_text.h"
 #include "protocol/line_timing.h"
 #include "protocol/module_frames.h"
-#include "trace_sink.h"
+#include "protocol/trace_sink.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -25,21 +24,9 @@ QString commandName(CliRequest::Command command)
     case CliRequest::Command::Scan: return QStringLiteral("scan");
     case CliRequest::Command::Apply: return QStringLiteral("apply");
     case CliRequest::Command::Save: return QStringLiteral("save");
+    case CliRequest::Command::Station: return QStringLiteral("station");
     }
     return QString();
-}
-
-QString attemptResult(const ModuleLink::Answer& answer)
-{
-    if (answer.silent())
-        return QStringLiteral("no_answer");
-    switch (answer.verdict) {
-    case ReplyVerdict::ReadReply: return QStringLiteral("reply");
-    case ReplyVerdict::Unconfigured: return QStringLiteral("unconfigured");
-    case ReplyVerdict::BadChecksum: return QStringLiteral("bad_checksum");
-    case ReplyVerdict::Incomplete: return QStringLiteral("incomplete");
-    default: return QStringLiteral("not_a_reply");
-    }
 }
 
 // The parameter fields of a reply that differ from those of the request.
@@ -84,7 +71,8 @@ CommandReport ModuleCommands::run()
     case CliRequest::Command::Scan: scan(); break;
     case CliRequest::Command::Apply: apply(); break;
     case CliRequest::Command::Save: save(); break;
-    case CliRequest::Command::Ports: break;
+    case CliRequest::Command::Ports:
+    case CliRequest::Command::Station: break; // not module commands
     }
     return report_;
 }
@@ -113,17 +101,11 @@ bool ModuleCommands::portStillThere()
 
 std::optional<ModuleReading> ModuleCommands::attempt(int rate, ScanAttempt& outcome)
 {
-    outcome.baud = rate;
-    if (const std::optional<PortAdvice> problem = link_.setRate(rate)) {
-        fail(ExitCode::Port, problem->message);
-        return std::nullopt;
-    }
-    const ModuleLink::Answer answer = link_.read();
-    outcome.result = attemptResult(answer);
-    outcome.ms = answer.elapsedMs;
-    if (answer.verdict != ReplyVerdict::ReadReply && answer.verdict != ReplyVerdict::Unconfigured)
-        return std::nullopt;
-    return ModuleReading{answer.bytes.left(readReplySize), answer.verdict == ReplyVerdict::ReadReply, rate};
+    ProbeResult probe = probeAt(link_, rate);
+    outcome = probe.attempt;
+    if (probe.problem)
+        fail(ExitCode::Port, probe.problem->message);
+    return probe.reading;
 }
 
 bool ModuleCommands::readAtFixedRate(int rate, std::optional<ModuleReading>& reading)
@@ -154,22 +136,18 @@ bool ModuleCommands::readAtFixedRate(int rate, std::optional<ModuleReading>& rea
 
 bool ModuleCommands::scanRates()
 {
-    bool brokenReply = false;
-    for (const int rate : scanOrder()) {
-        ScanAttempt outcome;
-        const std::optional<ModuleReading> reading = attempt(rate, outcome);
-        if (report_.failed() || !portStillThere())
-            return false;
-        report_.attempts.append(outcome);
-        brokenReply = brokenReply || outcome.result == QLatin1String("bad_checksum")
-            || outcome.result == QLatin1String("incomplete");
-        if (reading) {
-            report_.module = reading;
-            report_.baud = rate;
-            return true;
-        }
+    const ScanResult scan = ::scanRates(link_);
+    report_.attempts = scan.attempts;
+    if (scan.problem)
+        return fail(ExitCode::Port, scan.problem->message);
+    if (!portStillThere())
+        return false;
+    if (scan.reading) {
+        report_.module = scan.reading;
+        report_.baud = scan.reading->baud;
+        return true;
     }
-    if (brokenReply)
+    if (scan.brokenReply())
         return fail(ExitCode::Failed, QStringLiteral("a module answered, but no reply came whole and with a right "
                                                      "checksum (a noisy line?)"));
     return fail(ExitCode::NoAnswer, QStringLiteral("no module answered at %1 Bps. Check the module's power and "
@@ -261,30 +239,9 @@ void ModuleCommands::save()
 
 std::optional<ModuleState> ModuleCommands::moduleFileParameters()
 {
-    const QString& path = request_.file;
-    const QFileInfo info(path);
-    QString problem;
-    if (!info.exists())
-        problem = QStringLiteral("no such file");
-    else if (!info.isFile())
-        problem = QStringLiteral("not a file");
-    else if (!info.isReadable())
-        problem = QStringLiteral("the file cannot be read");
-    if (!problem.isEmpty()) {
-        fail(ExitCode::File, path + QStringLiteral(": ") + problem);
-        return std::nullopt;
-    }
-    const ModuleFileTexts texts = readModuleFileTexts(path);
-    const ModuleFileTexts nothing{configKeys::missingValue, configKeys::missingValue, configKeys::missingValue,
-                                  configKeys::missingValue, configKeys::missingValue, configKeys::missingValue};
-    if (texts == nothing) {
-        fail(ExitCode::File, path + QStringLiteral(": not a module configuration file (no entries of [传输类型] or "
-                                                    "[载波模块配置文件])"));
-        return std::nullopt;
-    }
-    const ModuleFileReading reading = parametersOfModuleFile(texts);
+    const ModuleFileReading reading = readModuleFileParameters(request_.file);
     if (!reading.parameters)
-        fail(ExitCode::File, path + QStringLiteral(": ") + reading.problem);
+        fail(ExitCode::File, reading.problem);
     return reading.parameters;
 }
 

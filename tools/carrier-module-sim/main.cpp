@@ -1,11 +1,13 @@
 // carrier-module-sim: a simulated carrier module on a pseudo-terminal or a serial device.
 #include "module_sim/device_link.h"
-#include "protocol/frame_text.h"
-#include "protocol/module_frames.h"
+#include "module_sim/fixture_script.h"
+#include "module_sim/module_fixture.h"
 #include "module_sim/module_simulator.h"
 #include "module_sim/module_state_file.h"
+#include "module_sim/module_state_summary.h"
 #include "module_sim/quit_signals.h"
 #include "module_sim/sim_command_line.h"
+#include "module_sim/write_history_file.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -45,11 +47,39 @@ std::optional<ModuleState> startingState(const SimulatorSetup& setup, QString* e
     return state;
 }
 
-QString stateSummary(const ModuleState& state)
+// Modules placed and taken away in turn, from a script; the line stays
+// open until the simulator is ended.
+int playFixture(QCoreApplication& app, const SimulatorSetup& setup)
 {
-    return (state.configured ? describeParameters(readReplyFrame(state))
-                             : QStringLiteral("unconfigured, serial %1Bps").arg(state.serialBaudRate()))
-        + QStringLiteral(", hardware %1, software %2").arg(state.hardwareNumber).arg(state.softwareVersion);
+    QString error;
+    const std::optional<QList<FixtureUnit>> units = readFixtureScript(setup.fixturePath, &error);
+    if (!units)
+        return fail(error);
+    WriteHistoryFile history;
+    if (!setup.writeHistoryPath.isEmpty() && !history.open(setup.writeHistoryPath, &error))
+        return fail(error);
+    ModuleFixture fixture(*units);
+    if (!setup.quiet)
+        fixture.setLogSink([](const QString& line) { printLine(stderr, line); });
+    if (!setup.writeHistoryPath.isEmpty()) {
+        QObject::connect(&fixture, &ModuleFixture::writeReceived, [&history](const FixtureWrite& write) {
+            QString reason;
+            if (!history.append(write, &reason))
+                printLine(stderr, QStringLiteral("carrier-module-sim: ") + reason);
+        });
+    }
+    if (!fixture.createPseudoTerminal(&error))
+        return fail(error);
+    DeviceLink link;
+    if (!setup.linkPath.isEmpty() && !link.create(setup.linkPath, fixture.devicePath(), &error))
+        return fail(error);
+    printLine(stdout, fixture.devicePath());
+    if (!setup.quiet)
+        printLine(stderr, QStringLiteral("fixture of %1 units on %2").arg(units->size()).arg(fixture.devicePath()));
+
+    QuitSignals quitSignals;
+    QObject::connect(&quitSignals, &QuitSignals::received, &app, &QCoreApplication::quit);
+    return app.exec();
 }
 
 } // namespace
@@ -74,6 +104,8 @@ int main(int argc, char* argv[])
         break;
     }
     const SimulatorSetup& setup = commandLine.setup();
+    if (!setup.fixturePath.isEmpty())
+        return playFixture(app, setup);
 
     QString error;
     const std::optional<ModuleState> state = startingState(setup, &error);
@@ -97,7 +129,7 @@ int main(int argc, char* argv[])
         printLine(stderr, QStringLiteral("module on %1%2: %3")
                               .arg(simulator.devicePath(),
                                    setup.linkPath.isEmpty() ? QString() : QStringLiteral(" (link ") + setup.linkPath + ')',
-                                   stateSummary(*state)));
+                                   moduleStateSummary(*state)));
     }
 
     QuitSignals quitSignals;

@@ -6,6 +6,7 @@
 #include "protocol/parameter_options.h"
 #include "protocol/reply_fields.h"
 
+#include <QFileInfo>
 #include <tuple>
 
 using namespace configKeys;
@@ -135,4 +136,27 @@ ModuleFileReading parametersOfModuleFile(const ModuleFileTexts& t)
     p.frequencyCode = *frequency;
     p.address = *address;
     return {p, QString()};
+}
+
+ModuleFileReading readModuleFileParameters(const QString& path)
+{
+    const QFileInfo info(path);
+    QString problem;
+    if (!info.exists())
+        problem = QStringLiteral("no such file");
+    else if (!info.isFile())
+        problem = QStringLiteral("not a file");
+    else if (!info.isReadable())
+        problem = QStringLiteral("the file cannot be read");
+    if (!problem.isEmpty())
+        return {std::nullopt, path + QStringLiteral(": ") + problem};
+    const ModuleFileTexts texts = readModuleFileTexts(path);
+    const ModuleFileTexts nothing{missingValue, missingValue, missingValue, missingValue, missingValue, missingValue};
+    if (texts == nothing)
+        return {std::nullopt, path + QStringLiteral(": not a module configuration file (no entries of [传输类型] or "
+                                                     "[载波模块配置文件])")};
+    ModuleFileReading reading = parametersOfModuleFile(texts);
+    if (!reading.parameters)
+        reading.problem = path + QStringLiteral(": ") + reading.problem;
+    return reading;
 }

@@ -42,3 +42,8 @@ struct ModuleFileReading {
     QString problem;
 };
 ModuleFileReading parametersOfModuleFile(const ModuleFileTexts& texts);
+
+// The parameters of the file at path; nothing, with the problem named after
+// the path, for a file that is missing, unreadable, not a module file or
+// holds a text outside the tables.
+ModuleFileReading readModuleFileParameters(const QString& path);

@@ -4,9 +4,14 @@
 #include "station/station_record.h"
 #include "station/station_setup.h"
 
+#include <QElapsedTimer>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <optional>
+
+class QThread;
+class StationLane;
 
 // What a lane is doing, for its banner.
 struct LaneView {
@@ -57,6 +62,9 @@ public:
     // Checks the setup (file, ports, records) and starts the lanes; false with
     // a message when the run cannot start. Nothing is written then.
     bool start(const StationSetup& setup, QString* error);
+    // What kept the last start() from starting.
+    enum class StartFailure { None, Setup, File, Port, Records };
+    StartFailure startFailure() const { return startFailure_; }
     // Lanes end after their current step; stopped() follows.
     void stop();
     bool isRunning() const;
@@ -75,4 +83,28 @@ signals:
     void unitRecorded(const StationRecord& record); // PASS or FAIL, committed
     void countersChanged(const StationCounters& counters);
     void stopped();
+
+private:
+    struct RunningLane {
+        StationLane* worker = nullptr;
+        QThread* thread = nullptr;
+        bool ended = false;
+    };
+
+    bool checkSetup(StationSetup& setup, QString* error);
+    bool checkPorts(const StationSetup& setup, QString* error);
+    bool prepareRecords(const StationSetup& setup, QString* error);
+    void startLanes();
+    void handleLaneView(const LaneView& view);
+    void handleUnitRecorded(const StationRecord& record);
+    void handleLaneEnded(int lane);
+    void joinLanes();
+
+    StationSetup setup_;
+    StationFile file_;
+    StationCounters counters_;
+    QList<LaneView> views_;
+    QList<RunningLane> lanes_;
+    QElapsedTimer runClock_;
+    StartFailure startFailure_ = StartFailure::None;
 };

@@ -3,21 +3,26 @@
 #include "module_sim/module_simulator.h"
 #include "protocol/module_state.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <memory>
+#include <QTimer>
+#include <functional>
 
 // One module a fixture places on the line in its turn.
 struct FixtureUnit {
     ModuleState state;
-    FaultOptions faults;
+    FaultOptions faults;       // a hang-up drops the fixture's line for good
+    int responseDelayMs = 20;
+    bool garbageOnWrongRate = false;
     int placeAfterMs = 100;  // no module on the line for this long before it is placed
     // Taken away this long after it has answered a read that followed a
     // write request it received (taken over or not) ...
     int lingerMs = 100;
     // ... or once it has received this many read requests without any write
-    // (a refused unit); 0: never by count.
+    // (a refused unit); 0: never by count. A unit written that never answers
+    // a read again (a silent one) stays on the line.
     int readsWithoutWrite = 6;
 };
 
@@ -50,8 +55,34 @@ public:
     // The state each unit was taken away with (or holds now).
     QList<ModuleState> finalStates() const;
 
+    // One line per unit placed, taken away or written; nothing without a sink.
+    void setLogSink(std::function<void(const QString&)> sink) { logSink_ = std::move(sink); }
+
 signals:
     void unitPlaced(int unit);
     void unitRemoved(int unit);
+    void writeReceived(const FixtureWrite& write);
     void allUnitsDone();
+
+private:
+    void waitForNextUnit();
+    void placeNextUnit();
+    void takeAwayCurrentUnit();
+    void recordRequest(const ModuleExchange& request);
+    void followRequestDone(ModuleExchange::Kind kind, bool replySent);
+    void markWriteTakenOver();
+    void log(const QString& text) const;
+
+    QList<FixtureUnit> units_;
+    QList<ModuleState> finalStates_;
+    QList<FixtureWrite> writes_;
+    ModuleSimulator simulator_;
+    QTimer placeTimer_;
+    QTimer lingerTimer_;
+    QElapsedTimer clock_;
+    int current_ = -1;
+    int next_ = 0;
+    int currentWrite_ = -1; // the current unit's latest write in writes_
+    int readsWithoutWrite_ = 0;
+    std::function<void(const QString&)> logSink_;
 };

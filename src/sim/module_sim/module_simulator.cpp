@@ -118,6 +118,16 @@ void ModuleSimulator::setFaults(const FaultOptions& faults)
     faults_ = ReplyFaults(faults);
 }
 
+void ModuleSimulator::setAbsent(bool absent)
+{
+    absent_ = absent;
+    if (!absent)
+        return;
+    pacer_.stop();
+    queue_.clear();
+    responder_ = ModuleResponder(responder_.state());
+}
+
 void ModuleSimulator::hangUp()
 {
     closeLine(QStringLiteral("line dropped"));
@@ -127,10 +137,10 @@ void ModuleSimulator::readLine()
 {
     bool lost = false;
     const QByteArray bytes = line_->readAvailable(&lost);
-    if (!bytes.isEmpty() && !hangingUp_) {
+    if (!bytes.isEmpty() && !hangingUp_ && !absent_) {
         const int lineBaudRate = line_->lineBaudRate();
         for (const ModuleExchange& exchange : responder_.receive(bytes, lineBaudRate)) {
-            if (hangingUp_)
+            if (hangingUp_ || absent_)
                 break;
             handle(exchange, lineBaudRate);
         }
@@ -145,6 +155,7 @@ void ModuleSimulator::handle(const ModuleExchange& exchange, int lineBaudRate)
     log(QStringLiteral("<-"), exchange.received,
         requestMeaning(exchange, lineBaudRate, state().serialBaudRate()));
     if (exchange.kind == Kind::ReadRequest || exchange.kind == Kind::WriteRequest) {
+        emit requestReceived(exchange);
         answer(exchange);
     } else if (exchange.kind == Kind::WrongRate && options_.garbageOnWrongRate) {
         Transmission garbage;
@@ -160,6 +171,7 @@ void ModuleSimulator::answer(const ModuleExchange& request)
     Transmission transmission;
     transmission.bytes = decision.bytes;
     transmission.hangUpAfter = decision.hangUpAfter;
+    transmission.answering = request.kind;
     if (decision.takeOverState)
         transmission.stateAfter = request.stateAfterReply;
     if (decision.fate == ReplyFaults::Fate::Sent)
@@ -254,6 +266,8 @@ void ModuleSimulator::finish(const Transmission& transmission)
         takeOverState(*transmission.stateAfter);
     if (transmission.hangUpAfter)
         hangUpWhenDelivered(nowUs() + deliveryStartUs, nowUs() + deliveryWaitUs);
+    if (transmission.answering)
+        emit requestDone(*transmission.answering, !transmission.bytes.isEmpty());
 }
 
 // Bytes on a real wire are gone before the line drops; here they must have

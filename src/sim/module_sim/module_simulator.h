@@ -48,6 +48,14 @@ public:
 
     // Faults shown from the next request on; their counts start afresh.
     void setFaults(const FaultOptions& faults);
+    void setResponseDelayMs(int ms) { options_.responseDelayMs = ms; }
+    void setGarbageOnWrongRate(bool garbage) { options_.garbageOnWrongRate = garbage; }
+
+    // While absent, as with no module on the line: whatever arrives is
+    // thrown away and nothing answers. Going absent cuts off a reply on its
+    // way out and forgets a request half received.
+    void setAbsent(bool absent);
+    bool isAbsent() const { return absent_; }
 
     // One line per frame in and out; nothing is logged without a sink.
     void setLogSink(std::function<void(const QString&)> sink) { logSink_ = std::move(sink); }
@@ -61,6 +69,11 @@ public:
 signals:
     void stateChanged(const ModuleState& state);
     void lineClosed();
+    // Each read or write request heard, before it is answered.
+    void requestReceived(const ModuleExchange& request);
+    // Once a read or write request is dealt with: its reply has gone out
+    // (replySent) or was left out.
+    void requestDone(ModuleExchange::Kind kind, bool replySent);
 
 private:
     struct Transmission {
@@ -71,6 +84,7 @@ private:
         std::optional<ModuleState> stateAfter;
         bool hangUpAfter = false;
         QString logText;
+        std::optional<ModuleExchange::Kind> answering; // the request this answers
     };
 
     bool startOn(std::unique_ptr<ModuleLine> line);
@@ -95,5 +109,6 @@ private:
     QElapsedTimer clock_;
     std::deque<Transmission> queue_;
     bool hangingUp_ = false;
+    bool absent_ = false;
     std::function<void(const QString&)> logSink_;
 };

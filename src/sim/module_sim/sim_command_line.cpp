@@ -1,8 +1,5 @@
 #include "module_sim/sim_command_line.h"
 
-#include "protocol/parameter_options.h"
-
-#include <functional>
 
 namespace {
 
@@ -25,42 +22,27 @@ const char help[] =
     "hardware 18, software 10.\n"
     "\n"
     "Every frame in and out is logged on standard error. SIGINT or SIGTERM ends\n"
-    "the simulator and removes the link.";
+    "the simulator and removes the link.\n"
+    "\n"
+    "With --fixture FILE it plays a production fixture on one pseudo-terminal:\n"
+    "modules placed on the line one after another and taken away again, nothing\n"
+    "answering in between, the line open throughout. Each line of FILE is one\n"
+    "module, given with the module options below (all but --hang-up-after) and:\n"
+    "  --place-after MS        the line stays empty this long before it is placed\n"
+    "                          (default 100)\n"
+    "  --linger MS             it is taken away this long after answering a read\n"
+    "                          that followed a write request (default 100)\n"
+    "  --reads-without-write N it is taken away once it has received N reads and\n"
+    "                          no write (default 6; 0: never by count)\n"
+    "for example: --address 5 --hardware 19 --drop-every 2 --place-after 200\n"
+    "Blank lines and lines starting with # are skipped; words are split as a\n"
+    "shell splits them. Each unit placed or removed and each write received is\n"
+    "logged on standard error instead of the frames. --write-history FILE appends\n"
+    "one line per write request received, at once:\n"
+    "  <ms since the fixture started> unit=<index from 0> address=<n> frame=<hex>\n"
+    "After the last unit the line stays open and silent until the simulator ends.";
 
 } // namespace
-
-bool StateOverrides::setsParameters() const
-{
-    return typeCode || lengthBytes || lineBaudCode || serialBaudCode || frequencyCode || address;
-}
-
-bool applyOverrides(ModuleState& state, const StateOverrides& o, QString* error)
-{
-    if (o.typeCode)
-        state.typeCode = *o.typeCode;
-    if (o.lengthBytes) {
-        const int code = lengthCodeOf(state.typeCode, *o.lengthBytes);
-        if (code == 0) {
-            *error = QStringLiteral("--length %1 does not exist under --type %2 (%3)")
-                         .arg(*o.lengthBytes)
-                         .arg(state.typeCode == 1 ? QStringLiteral("byte") : QStringLiteral("frame"),
-                              lengthsAllowed(state.typeCode));
-            return false;
-        }
-        state.lengthCode = quint8(code);
-    }
-    state.lineBaudCode = o.lineBaudCode.value_or(state.lineBaudCode);
-    state.serialBaudCode = o.serialBaudCode.value_or(state.serialBaudCode);
-    state.frequencyCode = o.frequencyCode.value_or(state.frequencyCode);
-    state.address = o.address.value_or(state.address);
-    state.hardwareNumber = o.hardwareNumber.value_or(state.hardwareNumber);
-    state.softwareVersion = o.softwareVersion.value_or(state.softwareVersion);
-    if (o.unconfigured)
-        state.configured = false;
-    else if (o.setsParameters())
-        state.configured = true;
-    return true;
-}
 
 SimulatorCommandLine::SimulatorCommandLine()
 {
@@ -72,27 +54,11 @@ SimulatorCommandLine::SimulatorCommandLine()
         {"link", "Keep a symbolic link PATH to the pseudo-terminal while running (replaces an old link, never a file).", "PATH"},
         {"state", "Keep the module's state in FILE between runs.", "FILE"},
     });
-    for (const ParameterOptionHelp& option : parameterOptionHelp) {
-        const bool address = QLatin1String(option.name) == QLatin1String("address");
-        parser_.addOption({QString::fromLatin1(option.name),
-                           address ? QStringLiteral("Module address, 0 to 65535.") : QString::fromLatin1(option.description),
-                           QString::fromLatin1(option.valueName)});
-    }
+    addModuleOptions(parser_);
     parser_.addOptions({
-        {"hardware", "Hardware number, 0 to 255.", "N"},
-        {"software", "Software version, 0 to 255.", "N"},
-        {"unconfigured", "Act as a module that was never configured (its reply is all FF but the last three bytes)."},
-        {"delay", "Response delay before the first byte of an answer, default 20.", "MS"},
-        {"garbage-on-wrong-rate", "Answer a frame sent at another baud rate with 3 garbage bytes instead of ignoring it."},
-        {"fragment", "Send every reply in pieces of N bytes.", "N"},
-        {"fragment-gap", "Pause between the pieces of --fragment, default 50.", "MS"},
-        {"drop-every", "Leave out every K-th reply (a write is still taken over).", "K"},
-        {"corrupt-byte", "Invert byte INDEX (counted from 1) of every reply.", "INDEX"},
-        {"wrong-echo", "Echo write requests with the address changed by one (checksum to match); the parameters sent are taken over."},
-        {"garbage-before", "Send N garbage bytes before every reply.", "N"},
-        {"silent", "Answer nothing and take nothing over."},
-        {"hang-up-after", "Drop the line and end once N requests have been answered.", "N"},
         {"quiet", "Log nothing on standard error."},
+        {"fixture", "Play a fixture: the modules of script FILE placed and taken away in turn (see above).", "FILE"},
+        {"write-history", "With --fixture, append one line per write request received to FILE.", "FILE"},
     });
 }
 
@@ -118,79 +84,30 @@ SimulatorCommandLine::Outcome SimulatorCommandLine::parse(const QStringList& arg
     }
     setup_.options.statePath = parser_.value(QStringLiteral("state"));
     setup_.quiet = parser_.isSet(QStringLiteral("quiet"));
-    return readParameters() && readBehaviour() ? Outcome::Run : Outcome::Error;
+    if (!readFixture() || !readModuleOptions(parser_, setup_.overrides, setup_.options, &error_))
+        return Outcome::Error;
+    return Outcome::Run;
 }
 
-bool SimulatorCommandLine::readParameters()
+// A fixture takes each module's options from its script, one line a module.
+bool SimulatorCommandLine::readFixture()
 {
-    StateOverrides& o = setup_.overrides;
-    auto given = [this](const char* name) { return parser_.isSet(QLatin1String(name)); };
-    auto value = [this](const char* name) { return parser_.value(QLatin1String(name)); };
-    if (given("type") && !(o.typeCode = transferTypeCodeOf(value("type"), &error_)))
+    setup_.fixturePath = parser_.value(QStringLiteral("fixture"));
+    setup_.writeHistoryPath = parser_.value(QStringLiteral("write-history"));
+    if (setup_.fixturePath.isEmpty()) {
+        if (setup_.writeHistoryPath.isEmpty())
+            return true;
+        error_ = QStringLiteral("--write-history goes with --fixture");
         return false;
-    if (given("length") && !(o.lengthBytes = lengthBytesOf(value("length"), &error_)))
-        return false;
-    if (given("line-baud") && !(o.lineBaudCode = lineBaudCodeOf(value("line-baud"), &error_)))
-        return false;
-    if (given("serial-baud") && !(o.serialBaudCode = serialBaudCodeOf(value("serial-baud"), &error_)))
-        return false;
-    if (given("frequency") && !(o.frequencyCode = frequencyCodeOf(value("frequency"), &error_)))
-        return false;
-    const struct {
-        const char* name;
-        int maximum;
-        std::function<void(int)> store;
-    } plainNumbers[] = {
-        {"address", 65535, [&o](int v) { o.address = quint16(v); }},
-        {"hardware", 255, [&o](int v) { o.hardwareNumber = quint8(v); }},
-        {"software", 255, [&o](int v) { o.softwareVersion = quint8(v); }},
-    };
-    for (const auto& entry : plainNumbers) {
-        if (!parser_.isSet(QLatin1String(entry.name)))
-            continue;
-        const auto value = number(QLatin1String(entry.name), 0, entry.maximum);
-        if (!value)
-            return false;
-        entry.store(*value);
     }
-    o.unconfigured = parser_.isSet(QStringLiteral("unconfigured"));
-    return true;
-}
-
-bool SimulatorCommandLine::readBehaviour()
-{
-    SimulatorOptions& s = setup_.options;
-    FaultOptions& f = s.faults;
-    s.garbageOnWrongRate = parser_.isSet(QStringLiteral("garbage-on-wrong-rate"));
-    f.wrongEcho = parser_.isSet(QStringLiteral("wrong-echo"));
-    f.silent = parser_.isSet(QStringLiteral("silent"));
-    const struct {
-        const char* name;
-        int minimum;
-        int* target;
-    } numbers[] = {
-        {"delay", 0, &s.responseDelayMs},      {"fragment", 1, &f.fragmentSize},
-        {"fragment-gap", 0, &f.fragmentGapMs}, {"drop-every", 1, &f.dropEvery},
-        {"corrupt-byte", 1, &f.corruptByte},   {"garbage-before", 1, &f.garbageBefore},
-        {"hang-up-after", 1, &f.hangUpAfter},
-    };
-    for (const auto& entry : numbers) {
-        if (!parser_.isSet(QLatin1String(entry.name)))
-            continue;
-        const auto value = number(QLatin1String(entry.name), entry.minimum, 1000000);
-        if (!value)
+    const QStringList withFixture = {QStringLiteral("fixture"), QStringLiteral("write-history"),
+                                     QStringLiteral("link"), QStringLiteral("quiet")};
+    for (const QString& name : parser_.optionNames()) {
+        if (!withFixture.contains(name)) {
+            error_ = QStringLiteral("--%1 does not go with --fixture: each line of the script gives its module's options")
+                         .arg(name);
             return false;
-        *entry.target = *value;
+        }
     }
     return true;
-}
-
-std::optional<int> SimulatorCommandLine::number(const QString& option, int minimum, int maximum)
-{
-    bool ok = false;
-    const int value = parser_.value(option).toInt(&ok);
-    if (ok && value >= minimum && value <= maximum)
-        return value;
-    error_ = QStringLiteral("--%1 must be a whole number from %2 to %3").arg(option).arg(minimum).arg(maximum);
-    return std::nullopt;
 }

@@ -1,4 +1,4 @@
-#include "trace_sink.h"
+#include "protocol/trace_sink.h"
 
 #include "protocol/frame_text.h"
 

@@ -1,11 +1,11 @@
-#include "module_link.h"
+#include "protocol/module_link.h"
 
 #include "codec/hex_text.h"
 #include "protocol/frame_text.h"
 #include "protocol/line_timing.h"
 #include "protocol/module_frames.h"
 #include "protocol/reply_fields.h"
-#include "trace_sink.h"
+#include "protocol/trace_sink.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>

@@ -1,0 +1,115 @@
+#include "station_lines.h"
+
+#include "protocol/parameter_options.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+QByteArray jsonLine(const QJsonObject& object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
+}
+
+QJsonValue optionalNumber(const std::optional<quint16>& value)
+{
+    return value ? QJsonValue(int(*value)) : QJsonValue();
+}
+
+QJsonObject parametersJson(const ModuleState& state)
+{
+    QJsonObject o;
+    o[QStringLiteral("configured")] = state.configured;
+    o[QStringLiteral("type_code")] = state.typeCode;
+    o[QStringLiteral("length_code")] = state.lengthCode;
+    o[QStringLiteral("line_baud_code")] = state.lineBaudCode;
+    o[QStringLiteral("serial_baud_code")] = state.serialBaudCode;
+    o[QStringLiteral("frequency_code")] = state.frequencyCode;
+    o[QStringLiteral("address")] = state.address;
+    return o;
+}
+
+} // namespace
+
+QString phaseName(LaneView::Phase phase)
+{
+    switch (phase) {
+    case LaneView::Phase::Waiting: return QStringLiteral("waiting");
+    case LaneView::Phase::Working: return QStringLiteral("working");
+    case LaneView::Phase::Pass: return QStringLiteral("pass");
+    case LaneView::Phase::Fail: return QStringLiteral("fail");
+    case LaneView::Phase::NeedAddress: return QStringLiteral("need_address");
+    case LaneView::Phase::Paused: return QStringLiteral("paused");
+    case LaneView::Phase::Ended: return QStringLiteral("ended");
+    }
+    return QString();
+}
+
+QByteArray unitLine(const StationRecord& record, bool json)
+{
+    const QString reason = reasonCode(record.reason);
+    if (json) {
+        QJsonObject o;
+        o[QStringLiteral("event")] = QStringLiteral("unit");
+        o[QStringLiteral("id")] = record.id;
+        o[QStringLiteral("time")] = record.time.toString(Qt::ISODateWithMs);
+        o[QStringLiteral("station")] = record.station;
+        o[QStringLiteral("lane")] = record.lane;
+        o[QStringLiteral("port")] = record.port;
+        o[QStringLiteral("device")] = record.devicePath;
+        o[QStringLiteral("adapter_serial")] = record.adapterSerial;
+        o[QStringLiteral("baud")] = record.baudRate;
+        o[QStringLiteral("address")] = optionalNumber(record.address);
+        o[QStringLiteral("read_back")] = record.readBack ? QJsonValue(parametersJson(*record.readBack)) : QJsonValue();
+        o[QStringLiteral("hardware_number")] = record.hardwareNumber ? QJsonValue(*record.hardwareNumber) : QJsonValue();
+        o[QStringLiteral("software_version")] = record.softwareVersion ? QJsonValue(*record.softwareVersion) : QJsonValue();
+        o[QStringLiteral("file")] = record.fileName;
+        o[QStringLiteral("file_hash")] = record.fileHash;
+        o[QStringLiteral("pool")] = record.pool;
+        o[QStringLiteral("result")] = resultCode(record.result);
+        o[QStringLiteral("reason")] = record.reason == StationReason::None ? QJsonValue() : QJsonValue(reason);
+        o[QStringLiteral("duration_ms")] = record.durationMs;
+        return jsonLine(o);
+    }
+    QString line = QStringLiteral("lane %1  %2  %3").arg(record.lane).arg(record.port, resultCode(record.result));
+    if (record.address)
+        line += QStringLiteral("  address %1").arg(*record.address);
+    if (record.hardwareNumber && record.softwareVersion)
+        line += QStringLiteral("  hardware %1  software %2").arg(*record.hardwareNumber).arg(*record.softwareVersion);
+    if (record.reason != StationReason::None)
+        line += QStringLiteral("  ") + reason;
+    line += QStringLiteral("  %1 ms\n").arg(record.durationMs);
+    return line.toUtf8();
+}
+
+bool isLaneEvent(const LaneView& before, const LaneView& after)
+{
+    if (before.phase == after.phase)
+        return false;
+    return after.phase == LaneView::Phase::Paused || after.phase == LaneView::Phase::Ended
+        || after.phase == LaneView::Phase::NeedAddress || before.phase == LaneView::Phase::Paused;
+}
+
+QByteArray laneEventLine(const LaneView& view, bool json)
+{
+    const QString reason = view.reason == StationReason::None ? QString() : reasonCode(view.reason);
+    if (json) {
+        QJsonObject o;
+        o[QStringLiteral("event")] = QStringLiteral("lane");
+        o[QStringLiteral("lane")] = view.lane;
+        o[QStringLiteral("port")] = view.port;
+        o[QStringLiteral("device")] = view.devicePath;
+        o[QStringLiteral("phase")] = phaseName(view.phase);
+        o[QStringLiteral("reason")] = reason.isEmpty() ? QJsonValue() : QJsonValue(reason);
+        o[QStringLiteral("message")] = view.reasonText;
+        o[QStringLiteral("next_address")] = optionalNumber(view.nextAddress);
+        return jsonLine(o);
+    }
+    QString line = QStringLiteral("lane %1  %2  %3").arg(view.lane).arg(view.port, phaseName(view.phase));
+    if (!reason.isEmpty())
+        line += QStringLiteral("  ") + reason;
+    if (!view.reasonText.isEmpty())
+        line += QStringLiteral("  ") + view.reasonText;
+    return (line + QLatin1Char('\n')).toUtf8();
+}

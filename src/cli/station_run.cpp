@@ -1,0 +1,199 @@
+#include "station_run.h"
+
+#include "station/record_store.h"
+#include "station/records_csv.h"
+#include "station_lines.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <cstdio>
+
+namespace {
+
+void printTo(FILE* stream, const QByteArray& bytes)
+{
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+int reportFailure(ExitCode code, const QString& message, bool json)
+{
+    if (json) {
+        QJsonObject o;
+        o[QStringLiteral("event")] = QStringLiteral("error");
+        o[QStringLiteral("exit_code")] = int(code);
+        o[QStringLiteral("error")] = message;
+        printTo(stdout, QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n');
+    } else {
+        printTo(stderr, (QStringLiteral("carrier-cli: ") + message + QLatin1Char('\n')).toUtf8());
+    }
+    return int(code);
+}
+
+ExitCode startFailureCode(Station::StartFailure failure)
+{
+    switch (failure) {
+    case Station::StartFailure::File: return ExitCode::File;
+    case Station::StartFailure::Port: return ExitCode::Port;
+    case Station::StartFailure::Records: return ExitCode::Records;
+    default: return ExitCode::Usage;
+    }
+}
+
+} // namespace
+
+StationRun::StationRun(const StationRequest& request, bool json) : request_(request), json_(json)
+{
+    connect(&station_, &Station::unitRecorded, this, &StationRun::handleUnitRecorded);
+    connect(&station_, &Station::laneChanged, this, &StationRun::handleLaneChanged);
+    connect(&signals_, &StopSignals::received, this, &StationRun::stopRun);
+    connect(&typedInput_, &TypedInput::lineTyped, this, &StationRun::handleLineTyped);
+    connect(&typedInput_, &TypedInput::inputEnded, this, &StationRun::handleInputEnded);
+}
+
+void StationRun::print(const QByteArray& bytes) const
+{
+    printTo(stdout, bytes);
+}
+
+int StationRun::exec()
+{
+    QString error;
+    if (!station_.start(request_.setup, &error))
+        return reportFailure(startFailureCode(station_.startFailure()), error, json_);
+    for (int lane = 1; lane <= station_.laneCount(); ++lane)
+        views_.append(station_.lane(lane));
+    if (request_.setup.addresses.kind == AddressPolicy::Kind::PerUnit)
+        typedInput_.start();
+    if (!json_)
+        print(QStringLiteral("station %1: %2 (%3), %4 lane(s), pool %5\n")
+                  .arg(station_.setup().stationName, station_.file().name, station_.file().shortHash)
+                  .arg(station_.laneCount())
+                  .arg(station_.setup().addresses.poolName(station_.file().name))
+                  .toUtf8());
+
+    QEventLoop loop;
+    connect(&station_, &Station::stopped, &loop, &QEventLoop::quit);
+    if (station_.isRunning())
+        loop.exec();
+
+    bool portLost = false;
+    bool exhausted = false;
+    for (const LaneView& view : views_) {
+        portLost = portLost || view.reason == StationReason::PortLost;
+        exhausted = exhausted || view.reason == StationReason::AddressesExhausted;
+    }
+    if (!json_) {
+        const StationCounters counters = station_.counters();
+        print(QStringLiteral("passed %1, failed %2, yield %3%\n")
+                  .arg(counters.passed)
+                  .arg(counters.failed)
+                  .arg(counters.yield() * 100.0, 0, 'f', 1)
+                  .toUtf8());
+    }
+    if (portLost)
+        return int(ExitCode::Port);
+    if (exhausted && !stopping_)
+        return int(ExitCode::Exhausted);
+    return int(ExitCode::Done);
+}
+
+void StationRun::handleUnitRecorded(const StationRecord& record)
+{
+    print(unitLine(record, json_));
+    ++recorded_;
+    if (request_.units > 0 && recorded_ >= request_.units)
+        stopRun();
+}
+
+void StationRun::handleLaneChanged(const LaneView& view)
+{
+    if (view.lane < 1 || view.lane > views_.size())
+        return;
+    LaneView& before = views_[view.lane - 1];
+    if (isLaneEvent(before, view))
+        print(laneEventLine(view, json_));
+    before = view;
+    if (view.phase == LaneView::Phase::NeedAddress)
+        handOutTypedAddresses();
+}
+
+void StationRun::handleLineTyped(const QString& line)
+{
+    if (line.isEmpty())
+        return;
+    const int colon = line.indexOf(QLatin1Char(':'));
+    bool laneOk = true;
+    const int lane = colon < 0 ? 0 : line.left(colon).trimmed().toInt(&laneOk);
+    bool addressOk = false;
+    const int address = line.mid(colon + 1).trimmed().toInt(&addressOk);
+    if (!laneOk || !addressOk || address < 1 || address > 65535 || lane < 0 || lane > station_.laneCount()) {
+        printTo(stderr, QStringLiteral("carrier-cli: \"%1\" is not an address 1 to 65535 (or LANE:ADDRESS); "
+                                       "type it again\n").arg(line).toUtf8());
+        return;
+    }
+    if (lane > 0)
+        station_.enterAddress(lane, quint16(address));
+    else
+        typedWaiting_.push_back(quint16(address));
+    handOutTypedAddresses();
+}
+
+void StationRun::handOutTypedAddresses()
+{
+    for (LaneView& view : views_) {
+        if (typedWaiting_.empty())
+            break;
+        if (view.phase != LaneView::Phase::NeedAddress)
+            continue;
+        station_.enterAddress(view.lane, typedWaiting_.front());
+        typedWaiting_.pop_front();
+        // Taken: the lane says so with its next change.
+        view.phase = LaneView::Phase::Working;
+    }
+    if (inputEnded_ && typedWaiting_.empty()) {
+        for (const LaneView& view : views_) {
+            if (view.phase == LaneView::Phase::NeedAddress)
+                stopRun();
+        }
+    }
+}
+
+void StationRun::handleInputEnded()
+{
+    inputEnded_ = true;
+    handOutTypedAddresses();
+}
+
+void StationRun::stopRun()
+{
+    if (stopping_)
+        return;
+    stopping_ = true;
+    station_.stop();
+}
+
+int exportStationRecords(const StationRequest& request, bool json)
+{
+    std::unique_ptr<RecordStore> store = createRecordStore(request.setup.records, QStringLiteral("export"));
+    QString error;
+    if (!store->open(&error))
+        return reportFailure(ExitCode::Records, error, json);
+    const QList<StationRecord> records = store->records(RecordQuery(), &error);
+    if (!error.isEmpty())
+        return reportFailure(ExitCode::Records, error, json);
+    if (!writeRecordsCsv(records, request.exportCsv, &error))
+        return reportFailure(ExitCode::File, error, json);
+    if (json) {
+        QJsonObject o;
+        o[QStringLiteral("event")] = QStringLiteral("export");
+        o[QStringLiteral("file")] = request.exportCsv;
+        o[QStringLiteral("records")] = records.size();
+        printTo(stdout, QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n');
+    } else {
+        printTo(stdout, QStringLiteral("%1 records written to %2\n").arg(records.size()).arg(request.exportCsv).toUtf8());
+    }
+    return int(ExitCode::Done);
+}

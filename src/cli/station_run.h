@@ -1,0 +1,46 @@
+#pragma once
+
+#include "cli_request.h"
+#include "exit_code.h"
+#include "station/station.h"
+#include "stop_signals.h"
+#include "typed_input.h"
+
+#include <QList>
+#include <QObject>
+#include <deque>
+
+// carrier-cli station: drives a Station from the terminal. Prints each unit
+// and each lane event as it comes, ends the run on SIGINT/SIGTERM or after
+// --units, feeds typed addresses to the lanes, and says how it ended.
+class StationRun : public QObject {
+    Q_OBJECT
+public:
+    StationRun(const StationRequest& request, bool json);
+    // Runs until the station has stopped; the exit status.
+    int exec();
+
+private:
+    void handleUnitRecorded(const StationRecord& record);
+    void handleLaneChanged(const LaneView& view);
+    void handleLineTyped(const QString& line);
+    void handleInputEnded();
+    void handOutTypedAddresses();
+    void stopRun();
+    int failWith(ExitCode code, const QString& message);
+    void print(const QByteArray& bytes) const;
+
+    const StationRequest& request_;
+    const bool json_;
+    Station station_;
+    StopSignals signals_;
+    TypedInput typedInput_;
+    QList<LaneView> views_;
+    std::deque<quint16> typedWaiting_; // typed for no lane in particular, not yet handed out
+    bool inputEnded_ = false;
+    int recorded_ = 0;
+    bool stopping_ = false;
+};
+
+// carrier-cli station --export-csv: the records as CSV.
+int exportStationRecords(const StationRequest& request, bool json);

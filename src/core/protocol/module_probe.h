@@ -1,0 +1,52 @@
+#pragma once
+
+#include "protocol/module_link.h"
+#include "serial/port_advice.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <optional>
+
+// A module's answer to a read request, whole and with a right checksum.
+struct ModuleReading {
+    QByteArray reply; // 34 bytes
+    bool configured = true;
+    int baud = 0;     // the serial baud rate it came at
+};
+
+// One rate of the scan and what came back at it.
+struct ScanAttempt {
+    int baud = 0;
+    QString result; // "reply", "unconfigured", "no_answer", "not_a_reply", "bad_checksum", "incomplete"
+    qint64 ms = 0;
+
+    bool silent() const { return result == QLatin1String("no_answer"); }
+    // Something answered, but not with a whole reply with a right checksum.
+    bool broken() const
+    {
+        return result == QLatin1String("bad_checksum") || result == QLatin1String("incomplete")
+            || result == QLatin1String("not_a_reply");
+    }
+};
+
+// One read request at a rate: what came back, and the reading when it was a
+// whole reply; problem when the line could not be set to the rate.
+struct ProbeResult {
+    ScanAttempt attempt;
+    std::optional<ModuleReading> reading;
+    std::optional<PortAdvice> problem;
+};
+ProbeResult probeAt(ModuleLink& link, int rate);
+
+// The module's rates in scan order (1200, 9600, 4800, 2400 Bps), each only as
+// long as a reply can take, until one gives a reading. Stops early on a port
+// problem or a lost port.
+struct ScanResult {
+    std::optional<ModuleReading> reading;
+    QList<ScanAttempt> attempts;
+    std::optional<PortAdvice> problem;
+    // Something answered at some rate, but never whole and with a right checksum.
+    bool brokenReply() const;
+};
+ScanResult scanRates(ModuleLink& link);

@@ -1,0 +1,257 @@
+#include "station/station.h"
+
+#include "config_files/module_file.h"
+#include "protocol/module_link.h"
+#include "protocol/trace_sink.h"
+#include "station/record_store.h"
+#include "station/station_lane.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QSysInfo>
+#include <QThread>
+
+namespace {
+
+QString fileShortHash(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(&file);
+    return QString::fromLatin1(hash.result().toHex().left(12));
+}
+
+bool usesComNames(const QStringList& ports)
+{
+    for (const QString& port : ports) {
+        if (port.startsWith(QLatin1String("COM")))
+            return true;
+    }
+    return false;
+}
+
+PortMap portMapFor(const QStringList& ports)
+{
+    return usesComNames(ports) ? PortMap::fromProgramFolder(QCoreApplication::applicationDirPath()) : PortMap();
+}
+
+bool fail(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
+} // namespace
+
+Station::Station(QObject* parent) : QObject(parent) {}
+
+Station::~Station()
+{
+    stop();
+    joinLanes();
+}
+
+bool Station::start(const StationSetup& setup, QString* error)
+{
+    startFailure_ = StartFailure::Setup;
+    if (isRunning())
+        return fail(error, QStringLiteral("the station is already running"));
+    joinLanes();
+    StationSetup checked = setup;
+    if (!checkSetup(checked, error) || !checkPorts(checked, error) || !prepareRecords(checked, error))
+        return false;
+    startFailure_ = StartFailure::None;
+    setup_ = checked;
+    counters_ = StationCounters();
+    startLanes();
+    return true;
+}
+
+bool Station::checkSetup(StationSetup& setup, QString* error)
+{
+    startFailure_ = StartFailure::File;
+    const ModuleFileReading reading = readModuleFileParameters(setup.moduleFilePath);
+    if (!reading.parameters)
+        return fail(error, reading.problem);
+    const QString hash = fileShortHash(setup.moduleFilePath);
+    if (hash.isEmpty())
+        return fail(error, setup.moduleFilePath + QStringLiteral(": the file cannot be read"));
+    file_ = StationFile{QFileInfo(setup.moduleFilePath).fileName(), hash, *reading.parameters};
+
+    startFailure_ = StartFailure::Setup;
+
+    if (setup.ports.isEmpty())
+        return fail(error, QStringLiteral("no port given: one lane runs on each port"));
+    if (QSet<QString>(setup.ports.begin(), setup.ports.end()).size() != setup.ports.size())
+        return fail(error, QStringLiteral("a port is given twice: each lane needs a port of its own"));
+    const AddressPolicy& policy = setup.addresses;
+    if (policy.kind == AddressPolicy::Kind::Sequence && (policy.start < 1 || policy.step < 1 || policy.step > 65535))
+        return fail(error, QStringLiteral("the addresses start at 1 to 65535 and step by 1 to 65535"));
+    if (policy.kind == AddressPolicy::Kind::List && policy.list.isEmpty())
+        return fail(error, QStringLiteral("the address list %1 holds no address").arg(policy.listPath));
+    if (setup.pollIntervalMs < 1 || setup.responseAllowanceMs < 1)
+        return fail(error, QStringLiteral("the poll interval and the response allowance are at least 1 ms"));
+    if (setup.stationName.isEmpty())
+        setup.stationName = QSysInfo::machineHostName();
+    return true;
+}
+
+bool Station::checkPorts(const StationSetup& setup, QString* error)
+{
+    const PortMap map = portMapFor(setup.ports);
+    startFailure_ = StartFailure::Port;
+    TraceSink silent(false);
+    for (const QString& port : setup.ports) {
+        ModuleLink link(silent, setup.responseAllowanceMs);
+        if (const std::optional<PortAdvice> problem = link.open(port, map, file_.parameters.serialBaudRate()))
+            return fail(error, problem->message);
+    }
+    return true;
+}
+
+bool Station::prepareRecords(const StationSetup& setup, QString* error)
+{
+    startFailure_ = StartFailure::Records;
+    const QString connection = QStringLiteral("station-start-%1").arg(quintptr(this));
+    std::unique_ptr<RecordStore> store = createRecordStore(setup.records, connection);
+    QString problem;
+    if (!store->open(&problem))
+        return fail(error, problem);
+    // Attempts a crash or a power cut left Started are closed before any lane takes an address.
+    problem.clear();
+    if (store->closeInterrupted(setup.stationName, &problem) < 0 || !problem.isEmpty())
+        return fail(error, problem);
+    return true;
+}
+
+void Station::startLanes()
+{
+    const PortMap map = portMapFor(setup_.ports);
+    const QString pool = setup_.addresses.poolName(file_.name);
+    views_.clear();
+    lanes_.clear();
+    runClock_.start();
+    for (int i = 0; i < setup_.ports.size(); ++i) {
+        const int number = i + 1;
+        LaneSettings settings{number, setup_.ports.at(i), map, setup_, file_, pool,
+                              QStringLiteral("station-lane-%1-%2").arg(number).arg(quintptr(this))};
+        LaneView view;
+        view.lane = number;
+        view.port = settings.port;
+        views_.append(view);
+
+        RunningLane running;
+        running.thread = new QThread(this);
+        running.worker = new StationLane(std::move(settings));
+        running.worker->moveToThread(running.thread);
+        connect(running.worker, &StationLane::viewChanged, this, &Station::handleLaneView, Qt::QueuedConnection);
+        connect(running.worker, &StationLane::unitRecorded, this, &Station::handleUnitRecorded, Qt::QueuedConnection);
+        connect(running.worker, &StationLane::ended, this, [this, number] { handleLaneEnded(number); },
+                Qt::QueuedConnection);
+        StationLane* worker = running.worker;
+        connect(running.thread, &QThread::started, worker, [worker] { worker->run(); });
+        lanes_.append(running);
+    }
+    for (const RunningLane& running : lanes_)
+        running.thread->start();
+}
+
+void Station::stop()
+{
+    for (const RunningLane& running : lanes_) {
+        if (!running.ended)
+            running.worker->requestStop();
+    }
+}
+
+bool Station::isRunning() const
+{
+    for (const RunningLane& running : lanes_) {
+        if (!running.ended)
+            return true;
+    }
+    return false;
+}
+
+const StationSetup& Station::setup() const
+{
+    return setup_;
+}
+
+const StationFile& Station::file() const
+{
+    return file_;
+}
+
+StationCounters Station::counters() const
+{
+    return counters_;
+}
+
+LaneView Station::lane(int lane) const
+{
+    return lane >= 1 && lane <= views_.size() ? views_.at(lane - 1) : LaneView();
+}
+
+int Station::laneCount() const
+{
+    return views_.size();
+}
+
+void Station::enterAddress(int lane, quint16 address)
+{
+    if (lane < 1 || lane > lanes_.size() || lanes_.at(lane - 1).ended)
+        return;
+    lanes_.at(lane - 1).worker->enterAddress(address);
+}
+
+void Station::handleLaneView(const LaneView& view)
+{
+    if (view.lane < 1 || view.lane > views_.size())
+        return;
+    views_[view.lane - 1] = view;
+    emit laneChanged(view);
+}
+
+void Station::handleUnitRecorded(const StationRecord& record)
+{
+    if (record.result == StationRecord::Result::Pass)
+        ++counters_.passed;
+    else
+        ++counters_.failed;
+    const double hours = std::max<qint64>(runClock_.elapsed(), 1) / 3600000.0;
+    counters_.unitsPerHour = (counters_.passed + counters_.failed) / hours;
+    emit unitRecorded(record);
+    emit countersChanged(counters_);
+}
+
+void Station::handleLaneEnded(int lane)
+{
+    RunningLane& running = lanes_[lane - 1];
+    running.ended = true;
+    running.thread->quit();
+    if (!isRunning()) {
+        joinLanes();
+        emit stopped();
+    }
+}
+
+void Station::joinLanes()
+{
+    for (RunningLane& running : lanes_) {
+        running.thread->quit();
+        running.thread->wait();
+        delete running.worker;
+        delete running.thread;
+        running.worker = nullptr;
+        running.thread = nullptr;
+        running.ended = true;
+    }
+    lanes_.clear();
+}

@@ -1,0 +1,443 @@
+#include "station/station_lane.h"
+
+#include "protocol/module_frames.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QMutexLocker>
+#include <QSerialPortInfo>
+#include <QThread>
+
+namespace {
+
+// How often a waiting lane tries every rate, for a module that does not run
+// at the file's rate (a new one at 1200 Bps, one written before).
+constexpr int scanEveryPolls = 3;
+// Silent rounds of reads that mean the module has been taken away.
+constexpr int silentRoundsForRemoval = 2;
+// How often a lane whose records cannot be reached tries again.
+constexpr int storeRetryMs = 1000;
+
+QString translated(const char* text)
+{
+    return QCoreApplication::translate("StationLane", text);
+}
+
+ModuleState stateOfReading(const ModuleReading& reading)
+{
+    ModuleState state = parametersOfFrame(reading.reply);
+    state.hardwareNumber = quint8(reading.reply.at(31));
+    state.softwareVersion = quint8(reading.reply.at(32));
+    state.configured = reading.configured;
+    return state;
+}
+
+// The parameters a write sets, compared one by one.
+bool sameParameters(const ModuleState& a, const ModuleState& b)
+{
+    return a.typeCode == b.typeCode && a.lengthCode == b.lengthCode && a.lineBaudCode == b.lineBaudCode
+        && a.serialBaudCode == b.serialBaudCode && a.frequencyCode == b.frequencyCode && a.address == b.address;
+}
+
+QDateTime nowWithOffset()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    return now.toOffsetFromUtc(now.offsetFromUtc());
+}
+
+} // namespace
+
+StationLane::StationLane(LaneSettings settings) : settings_(std::move(settings)), trace_(false)
+{
+    view_.lane = settings_.lane;
+    view_.port = settings_.port;
+}
+
+StationLane::~StationLane() = default;
+
+void StationLane::enterAddress(quint16 address)
+{
+    QMutexLocker lock(&typedMutex_);
+    typed_.push_back(address);
+}
+
+void StationLane::run()
+{
+    if (prepare()) {
+        while (!stopping() && !endReason_) {
+            const std::optional<Detection> found = waitForModule();
+            if (!found)
+                break;
+            const UnitEnd end = handleUnit(*found);
+            if (end == UnitEnd::Recorded)
+                waitForRemoval(found->rate == settings_.file.parameters.serialBaudRate()
+                                   ? QList<int>{found->rate}
+                                   : QList<int>{settings_.file.parameters.serialBaudRate(), found->rate});
+            if (!endReason_ && end != UnitEnd::LaneEnds)
+                setPhase(LaneView::Phase::Waiting);
+        }
+    }
+    if (!endReason_) {
+        if (portLost())
+            endLane(StationReason::PortLost, *link_->lost());
+        else
+            endLane(StationReason::None, translated("已停止"));
+    }
+    // The connection and the port belong to this thread.
+    store_.reset();
+    link_.reset();
+    emit ended(*endReason_);
+}
+
+bool StationLane::prepare()
+{
+    store_ = createRecordStore(settings_.setup.records, settings_.connectionName);
+    link_ = std::make_unique<ModuleLink>(trace_, settings_.setup.responseAllowanceMs);
+    if (!openStore())
+        return false;
+    const int fileRate = settings_.file.parameters.serialBaudRate();
+    if (const std::optional<PortAdvice> problem = link_->open(settings_.port, settings_.portMap, fileRate)) {
+        endLane(StationReason::PortLost, problem->message);
+        return false;
+    }
+    if (const std::optional<PortAdvice> problem = link_->setRate(fileRate)) {
+        endLane(StationReason::PortLost, problem->message);
+        return false;
+    }
+    view_.devicePath = link_->devicePath();
+    adapterSerial_ = QSerialPortInfo(view_.devicePath).serialNumber();
+    showNextAddress();
+    setPhase(LaneView::Phase::Waiting);
+    return true;
+}
+
+std::optional<StationLane::Detection> StationLane::waitForModule()
+{
+    const int fileRate = settings_.file.parameters.serialBaudRate();
+    for (int poll = 1; !stopping(); ++poll) {
+        const ProbeResult probe = probeAt(*link_, fileRate);
+        if (probe.problem)
+            endLane(StationReason::PortLost, probe.problem->message);
+        if (portLost() || probe.problem)
+            return std::nullopt;
+        if (probe.reading)
+            return Detection{probe.reading, fileRate};
+        // Bytes that are no reply may be a module at another rate.
+        if (!probe.attempt.silent() || poll % scanEveryPolls == 0) {
+            const ScanResult scan = scanRates(*link_);
+            if (scan.problem)
+                endLane(StationReason::PortLost, scan.problem->message);
+            if (portLost() || scan.problem)
+                return std::nullopt;
+            if (scan.reading)
+                return Detection{scan.reading, scan.reading->baud};
+            if (scan.brokenReply() || (probe.attempt.broken() && probe.attempt.result != QLatin1String("not_a_reply")))
+                return Detection{std::nullopt, fileRate};
+        }
+        if (!rest(settings_.setup.pollIntervalMs))
+            break;
+    }
+    return std::nullopt;
+}
+
+StationRecord StationLane::newAttempt(const Detection& found) const
+{
+    StationRecord record;
+    record.time = nowWithOffset();
+    record.station = settings_.setup.stationName;
+    record.lane = settings_.lane;
+    record.port = settings_.port;
+    record.devicePath = view_.devicePath;
+    record.adapterSerial = adapterSerial_;
+    record.baudRate = found.rate;
+    record.fileName = settings_.file.name;
+    record.fileHash = settings_.file.shortHash;
+    record.pool = settings_.pool;
+    if (found.reading) {
+        const ModuleState state = stateOfReading(*found.reading);
+        record.readBack = state;
+        record.hardwareNumber = state.hardwareNumber;
+        record.softwareVersion = state.softwareVersion;
+    }
+    return record;
+}
+
+StationLane::UnitEnd StationLane::handleUnit(const Detection& found)
+{
+    unitClock_.start();
+    StationRecord record = newAttempt(found);
+    view_.found = record.readBack;
+    view_.planned.reset();
+    setPhase(LaneView::Phase::Working);
+    if (!found.reading)
+        return refuse(record, StationReason::BadReply);
+    const QList<quint8>& hardware = settings_.setup.allowedHardware;
+    const QList<quint8>& software = settings_.setup.allowedSoftware;
+    if (!hardware.isEmpty() && !hardware.contains(*record.hardwareNumber))
+        return refuse(record, StationReason::HardwareRefused);
+    if (!software.isEmpty() && !software.contains(*record.softwareVersion))
+        return refuse(record, StationReason::SoftwareRefused);
+
+    ModuleState planned = settings_.file.parameters;
+    planned.hardwareNumber = *record.hardwareNumber;
+    planned.softwareVersion = *record.softwareVersion;
+    const bool typed = settings_.setup.addresses.kind == AddressPolicy::Kind::PerUnit;
+    for (;;) {
+        std::optional<quint16> typedAddress;
+        if (typed) {
+            typedAddress = waitForTypedAddress();
+            if (!typedAddress)
+                return UnitEnd::Gone;
+            // The operator may have changed the unit while typing.
+            if (!stillThere(found.rate)) {
+                QMutexLocker lock(&typedMutex_);
+                typed_.push_front(*typedAddress);
+                return UnitEnd::Gone;
+            }
+            setPhase(LaneView::Phase::Working);
+            unitClock_.start();
+        }
+        // Committed before the write request leaves: a crash from here on
+        // leaves the address taken and the attempt Started.
+        const AddressClaim claim = store_->claimAddress(record, settings_.setup.addresses, typedAddress);
+        switch (claim.outcome) {
+        case AddressClaim::Outcome::Taken:
+            record.id = claim.recordId;
+            record.address = claim.address;
+            planned.address = claim.address;
+            return writeAndCheck(record, planned);
+        case AddressClaim::Outcome::Exhausted:
+            refuse(record, StationReason::AddressesExhausted);
+            endLane(StationReason::AddressesExhausted, reasonText(StationReason::AddressesExhausted));
+            return UnitEnd::LaneEnds;
+        case AddressClaim::Outcome::AlreadyUsed:
+            setPhase(LaneView::Phase::NeedAddress, StationReason::None,
+                     translated("地址 %1 已经用过，请输入另一个地址").arg(*typedAddress));
+            continue;
+        case AddressClaim::Outcome::Unavailable:
+            if (typedAddress) {
+                QMutexLocker lock(&typedMutex_);
+                typed_.push_front(*typedAddress);
+            }
+            // Nothing was written: the unit starts afresh once the records are back.
+            waitForStore(claim.error);
+            return UnitEnd::Repeat;
+        }
+    }
+}
+
+StationLane::UnitEnd StationLane::refuse(StationRecord record, StationReason reason)
+{
+    completeRecord(record, StationRecord::Result::Fail, reason);
+    if (!insertWhole(record))
+        return UnitEnd::Repeat;
+    emit unitRecorded(record);
+    setPhase(LaneView::Phase::Fail, reason, record.reasonText);
+    return UnitEnd::Recorded;
+}
+
+StationLane::UnitEnd StationLane::writeAndCheck(StationRecord record, const ModuleState& planned)
+{
+    view_.planned = planned;
+    view_.lastAddress = planned.address;
+    showNextAddress();
+    setPhase(LaneView::Phase::Working);
+
+    const QByteArray request = writeRequestFrame(planned);
+    const ModuleLink::Answer echo = link_->write(request);
+    if (portLost()) {
+        finish(record, StationRecord::Result::Fail, StationReason::PortLost);
+        endLane(StationReason::PortLost, *link_->lost());
+        return UnitEnd::LaneEnds;
+    }
+    if (echo.silent()) {
+        finish(record, StationRecord::Result::Fail, StationReason::NoEcho);
+        return UnitEnd::Recorded;
+    }
+    if (echo.verdict == ReplyVerdict::Incomplete) {
+        finish(record, StationRecord::Result::Fail, StationReason::BadReply);
+        return UnitEnd::Recorded;
+    }
+    if (echo.verdict != ReplyVerdict::Echo) {
+        finish(record, StationRecord::Result::Fail, StationReason::WrongEcho);
+        return UnitEnd::Recorded;
+    }
+
+    const ProbeResult readBack = probeAt(*link_, planned.serialBaudRate());
+    if (portLost() || readBack.problem) {
+        finish(record, StationRecord::Result::Fail, StationReason::PortLost);
+        endLane(StationReason::PortLost, readBack.problem ? readBack.problem->message : *link_->lost());
+        return UnitEnd::LaneEnds;
+    }
+    record.baudRate = planned.serialBaudRate();
+    if (!readBack.reading) {
+        finish(record, StationRecord::Result::Fail,
+               readBack.attempt.silent() ? StationReason::NoAnswer : StationReason::BadReply);
+        return UnitEnd::Recorded;
+    }
+    const ModuleState state = stateOfReading(*readBack.reading);
+    record.readBack = state;
+    record.hardwareNumber = state.hardwareNumber;
+    record.softwareVersion = state.softwareVersion;
+    if (!state.configured)
+        finish(record, StationRecord::Result::Fail, StationReason::Unconfigured);
+    else if (!sameParameters(state, planned))
+        finish(record, StationRecord::Result::Fail, StationReason::ReadBackDiffers);
+    else
+        finish(record, StationRecord::Result::Pass, StationReason::None);
+    return UnitEnd::Recorded;
+}
+
+void StationLane::completeRecord(StationRecord& record, StationRecord::Result result, StationReason reason)
+{
+    record.result = result;
+    record.reason = reason;
+    record.reasonText = reason == StationReason::None ? QString() : reasonText(reason);
+    record.durationMs = unitClock_.elapsed();
+}
+
+void StationLane::finish(StationRecord& record, StationRecord::Result result, StationReason reason)
+{
+    completeRecord(record, result, reason);
+    QString error;
+    // The write has happened: its outcome is recorded whatever it takes,
+    // unless the run is stopped while the records are away (the attempt then
+    // stays Started and is closed as interrupted at the next start).
+    while (!store_->finishRecord(record, &error)) {
+        if (!waitForStore(error))
+            return;
+    }
+    emit unitRecorded(record);
+    const bool passed = result == StationRecord::Result::Pass;
+    setPhase(passed ? LaneView::Phase::Pass : LaneView::Phase::Fail, reason, record.reasonText);
+}
+
+bool StationLane::insertWhole(StationRecord& record)
+{
+    QString error;
+    for (;;) {
+        record.id = store_->insertRecord(record, &error);
+        if (record.id != 0)
+            return true;
+        if (!waitForStore(error))
+            return false;
+    }
+}
+
+bool StationLane::openStore()
+{
+    QString error;
+    if (store_->open(&error))
+        return true;
+    return waitForStore(error, [this] { return store_->open(nullptr); });
+}
+
+bool StationLane::waitForStore(const QString& error, const std::function<bool()>& recovered)
+{
+    const LaneView::Phase before = view_.phase;
+    setPhase(LaneView::Phase::Paused, StationReason::RecordsUnavailable,
+             reasonText(StationReason::RecordsUnavailable) + (error.isEmpty() ? QString() : QStringLiteral(": ") + error));
+    do {
+        if (!rest(storeRetryMs))
+            return false;
+    } while (!(recovered ? recovered() : store_->isReachable()));
+    setPhase(before == LaneView::Phase::Paused ? LaneView::Phase::Waiting : before);
+    return true;
+}
+
+std::optional<quint16> StationLane::waitForTypedAddress()
+{
+    if (view_.phase != LaneView::Phase::NeedAddress)
+        setPhase(LaneView::Phase::NeedAddress);
+    for (;;) {
+        {
+            QMutexLocker lock(&typedMutex_);
+            if (!typed_.empty()) {
+                const quint16 address = typed_.front();
+                typed_.pop_front();
+                return address;
+            }
+        }
+        if (!rest(50))
+            return std::nullopt;
+    }
+}
+
+bool StationLane::stillThere(int rate)
+{
+    for (int attempt = 0; attempt < silentRoundsForRemoval; ++attempt) {
+        const ProbeResult probe = probeAt(*link_, rate);
+        if (portLost())
+            return false;
+        if (!probe.attempt.silent())
+            return true;
+    }
+    return false;
+}
+
+void StationLane::waitForRemoval(QList<int> rates)
+{
+    int silentRounds = 0;
+    while (!stopping() && silentRounds < silentRoundsForRemoval) {
+        bool answered = false;
+        for (const int rate : rates) {
+            const ProbeResult probe = probeAt(*link_, rate);
+            if (portLost() || probe.problem)
+                return;
+            if (!probe.attempt.silent()) {
+                answered = true;
+                break;
+            }
+        }
+        silentRounds = answered ? 0 : silentRounds + 1;
+        if (answered && !rest(settings_.setup.pollIntervalMs))
+            return;
+    }
+}
+
+void StationLane::showNextAddress()
+{
+    if (settings_.setup.addresses.kind == AddressPolicy::Kind::PerUnit) {
+        QMutexLocker lock(&typedMutex_);
+        view_.nextAddress = typed_.empty() ? std::nullopt : std::optional<quint16>(typed_.front());
+        return;
+    }
+    view_.nextAddress = store_->peekNextAddress(settings_.setup.addresses, settings_.pool);
+}
+
+void StationLane::setPhase(LaneView::Phase phase, StationReason reason, const QString& text)
+{
+    view_.phase = phase;
+    view_.reason = reason;
+    view_.reasonText = text;
+    if (phase == LaneView::Phase::Waiting) {
+        view_.found.reset();
+        view_.planned.reset();
+    }
+    emit viewChanged(view_);
+}
+
+void StationLane::endLane(StationReason reason, const QString& text)
+{
+    endReason_ = reason;
+    setPhase(LaneView::Phase::Ended, reason, text);
+}
+
+bool StationLane::portLost()
+{
+    return link_ && link_->lost().has_value();
+}
+
+bool StationLane::rest(int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!stopping()) {
+        QCoreApplication::processEvents();
+        const qint64 left = ms - clock.elapsed();
+        if (left <= 0)
+            return true;
+        QThread::msleep(quint64(std::min<qint64>(left, 20)));
+    }
+    return false;
+}

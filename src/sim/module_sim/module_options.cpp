@@ -1,0 +1,146 @@
+#include "module_sim/module_options.h"
+
+#include "protocol/parameter_options.h"
+
+#include <functional>
+
+namespace {
+
+bool readParameters(const QCommandLineParser& parser, StateOverrides& o, QString* error)
+{
+    auto given = [&parser](const char* name) { return parser.isSet(QLatin1String(name)); };
+    auto value = [&parser](const char* name) { return parser.value(QLatin1String(name)); };
+    if (given("type") && !(o.typeCode = transferTypeCodeOf(value("type"), error)))
+        return false;
+    if (given("length") && !(o.lengthBytes = lengthBytesOf(value("length"), error)))
+        return false;
+    if (given("line-baud") && !(o.lineBaudCode = lineBaudCodeOf(value("line-baud"), error)))
+        return false;
+    if (given("serial-baud") && !(o.serialBaudCode = serialBaudCodeOf(value("serial-baud"), error)))
+        return false;
+    if (given("frequency") && !(o.frequencyCode = frequencyCodeOf(value("frequency"), error)))
+        return false;
+    const struct {
+        const char* name;
+        int maximum;
+        std::function<void(int)> store;
+    } plainNumbers[] = {
+        {"address", 65535, [&o](int v) { o.address = quint16(v); }},
+        {"hardware", 255, [&o](int v) { o.hardwareNumber = quint8(v); }},
+        {"software", 255, [&o](int v) { o.softwareVersion = quint8(v); }},
+    };
+    for (const auto& entry : plainNumbers) {
+        if (!given(entry.name))
+            continue;
+        const auto number = optionNumber(parser, QLatin1String(entry.name), 0, entry.maximum, error);
+        if (!number)
+            return false;
+        entry.store(*number);
+    }
+    o.unconfigured = given("unconfigured");
+    return true;
+}
+
+bool readBehaviour(const QCommandLineParser& parser, SimulatorOptions& s, QString* error)
+{
+    FaultOptions& f = s.faults;
+    s.garbageOnWrongRate = parser.isSet(QStringLiteral("garbage-on-wrong-rate"));
+    f.wrongEcho = parser.isSet(QStringLiteral("wrong-echo"));
+    f.silent = parser.isSet(QStringLiteral("silent"));
+    const struct {
+        const char* name;
+        int minimum;
+        int* target;
+    } numbers[] = {
+        {"delay", 0, &s.responseDelayMs},      {"fragment", 1, &f.fragmentSize},
+        {"fragment-gap", 0, &f.fragmentGapMs}, {"drop-every", 1, &f.dropEvery},
+        {"corrupt-byte", 1, &f.corruptByte},   {"garbage-before", 1, &f.garbageBefore},
+        {"hang-up-after", 1, &f.hangUpAfter},
+    };
+    for (const auto& entry : numbers) {
+        if (!parser.isSet(QLatin1String(entry.name)))
+            continue;
+        const auto number = optionNumber(parser, QLatin1String(entry.name), entry.minimum, 1000000, error);
+        if (!number)
+            return false;
+        *entry.target = *number;
+    }
+    return true;
+}
+
+} // namespace
+
+bool StateOverrides::setsParameters() const
+{
+    return typeCode || lengthBytes || lineBaudCode || serialBaudCode || frequencyCode || address;
+}
+
+bool applyOverrides(ModuleState& state, const StateOverrides& o, QString* error)
+{
+    if (o.typeCode)
+        state.typeCode = *o.typeCode;
+    if (o.lengthBytes) {
+        const int code = lengthCodeOf(state.typeCode, *o.lengthBytes);
+        if (code == 0) {
+            *error = QStringLiteral("--length %1 does not exist under --type %2 (%3)")
+                         .arg(*o.lengthBytes)
+                         .arg(state.typeCode == 1 ? QStringLiteral("byte") : QStringLiteral("frame"),
+                              lengthsAllowed(state.typeCode));
+            return false;
+        }
+        state.lengthCode = quint8(code);
+    }
+    state.lineBaudCode = o.lineBaudCode.value_or(state.lineBaudCode);
+    state.serialBaudCode = o.serialBaudCode.value_or(state.serialBaudCode);
+    state.frequencyCode = o.frequencyCode.value_or(state.frequencyCode);
+    state.address = o.address.value_or(state.address);
+    state.hardwareNumber = o.hardwareNumber.value_or(state.hardwareNumber);
+    state.softwareVersion = o.softwareVersion.value_or(state.softwareVersion);
+    if (o.unconfigured)
+        state.configured = false;
+    else if (o.setsParameters())
+        state.configured = true;
+    return true;
+}
+
+void addModuleOptions(QCommandLineParser& parser)
+{
+    for (const ParameterOptionHelp& option : parameterOptionHelp) {
+        const bool address = QLatin1String(option.name) == QLatin1String("address");
+        parser.addOption({QString::fromLatin1(option.name),
+                          address ? QStringLiteral("Module address, 0 to 65535.") : QString::fromLatin1(option.description),
+                          QString::fromLatin1(option.valueName)});
+    }
+    parser.addOptions({
+        {"hardware", "Hardware number, 0 to 255.", "N"},
+        {"software", "Software version, 0 to 255.", "N"},
+        {"unconfigured", "Act as a module that was never configured (its reply is all FF but the last three bytes)."},
+        {"delay", "Response delay before the first byte of an answer, default 20.", "MS"},
+        {"garbage-on-wrong-rate", "Answer a frame sent at another baud rate with 3 garbage bytes instead of ignoring it."},
+        {"fragment", "Send every reply in pieces of N bytes.", "N"},
+        {"fragment-gap", "Pause between the pieces of --fragment, default 50.", "MS"},
+        {"drop-every", "Leave out every K-th reply (a write is still taken over).", "K"},
+        {"corrupt-byte", "Invert byte INDEX (counted from 1) of every reply.", "INDEX"},
+        {"wrong-echo", "Echo write requests with the address changed by one (checksum to match); the parameters sent are taken over."},
+        {"garbage-before", "Send N garbage bytes before every reply.", "N"},
+        {"silent", "Answer nothing and take nothing over."},
+        {"hang-up-after", "Drop the line and end once N requests have been answered.", "N"},
+    });
+}
+
+bool readModuleOptions(const QCommandLineParser& parser, StateOverrides& overrides, SimulatorOptions& options,
+                       QString* error)
+{
+    return readParameters(parser, overrides, error) && readBehaviour(parser, options, error);
+}
+
+std::optional<int> optionNumber(const QCommandLineParser& parser, const QString& option, int minimum, int maximum,
+                                QString* error)
+{
+    bool ok = false;
+    const int value = parser.value(option).toInt(&ok);
+    if (ok && value >= minimum && value <= maximum)
+        return value;
+    *error = QStringLiteral("--%1 must be a whole number from %2 to %3").arg(option).arg(minimum).arg(maximum);
+    return std::nullopt;
+}

@@ -1,0 +1,10 @@
+#include "module_sim/module_state_summary.h"
+#include "protocol/frame_text.h"
+#include "protocol/module_frames.h"
+
+QString moduleStateSummary(const ModuleState& state)
+{
+    return (state.configured ? describeParameters(readReplyFrame(state))
+                             : QStringLiteral("unconfigured, serial %1Bps").arg(state.serialBaudRate()))
+        + QStringLiteral(", hardware %1, software %2").arg(state.hardwareNumber).arg(state.softwareVersion);
+}

@@ -1,0 +1,33 @@
+#include "support/station_files.h"
+
+#include "config_files/module_file.h"
+#include "config_files/profile_store.h"
+
+bool writeStationModuleFile(const QString& path)
+{
+    const ModuleFileTexts texts{QStringLiteral("0"),         QStringLiteral("64个字节"), QStringLiteral("200Bps"),
+                                QStringLiteral("9600Bps"),   QStringLiteral("140.2KHz"), QStringLiteral("321")};
+    return writeProfileEntries(moduleFileEntries(texts), path);
+}
+
+ModuleState stationFileState(quint16 address)
+{
+    ModuleState state;
+    state.typeCode = 0x02;
+    state.lengthCode = 0x02;
+    state.lineBaudCode = 0x02;
+    state.serialBaudCode = 0x04;
+    state.frequencyCode = 0x03;
+    state.address = address;
+    return state;
+}
+
+ModuleState newModule(quint8 hardwareNumber, quint8 softwareVersion)
+{
+    ModuleState state;
+    state.serialBaudCode = 0x01;
+    state.configured = false;
+    state.hardwareNumber = hardwareNumber;
+    state.softwareVersion = softwareVersion;
+    return state;
+}

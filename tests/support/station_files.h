@@ -1,0 +1,15 @@
+#pragma once
+
+#include "protocol/module_state.h"
+
+#include <QString>
+
+// The module file the station tests write into every unit: fixed frame
+// length 64 bytes, line 200 Bps, serial 9600 Bps, 140.2 kHz, address 321.
+// Written at path; false when it could not be.
+bool writeStationModuleFile(const QString& path);
+// What that file stands for, with the address given.
+ModuleState stationFileState(quint16 address);
+
+// A new module as it comes from the factory: unconfigured, at 1200 Bps.
+ModuleState newModule(quint8 hardwareNumber = 18, quint8 softwareVersion = 10);
