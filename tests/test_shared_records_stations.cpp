@@ -29,7 +29,7 @@ QList<FixtureUnit> fixtureUnits(int count)
         unit.state = stationFileState(quint16(50000 + i));
         unit.state.frequencyCode = 0x01;
         unit.responseDelayMs = 0;
-        unit.placeAfterMs = 30;
+        unit.placeAfterMs = 300;
         unit.lingerMs = 30;
         // A lane paused while the records are away reads the unit again
         // later: the unit waits on the bed for its write.
@@ -55,7 +55,7 @@ struct Line {
         for (int s = 0; s < stations; ++s) {
             processes.push_back(std::make_unique<StationProcess>());
             processes.back()->start({"--file", modulePath, "--port", fixtures.at(s)->devicePath(), "--records", records,
-                                     "--poll", "30", "--timeout", "60", "--station-name",
+                                     "--poll", "30", "--timeout", "40", "--station-name",
                                      QStringLiteral("line-%1").arg(s + 1), "--json", "--units",
                                      QString::number(units)});
         }
@@ -268,7 +268,7 @@ private slots:
         QVERIFY2(fixture.createPseudoTerminal(&error), qPrintable(error));
         StationProcess station;
         station.start({"--file", modulePath_, "--port", fixture.devicePath(), "--records", records, "--poll", "30",
-                       "--timeout", "60", "--station-name", "refused"});
+                       "--timeout", "40", "--station-name", "refused"});
         QVERIFY(station.waitForExit(60000));
         QCOMPARE(station.exitCode(), 6);
         const QString message = QString::fromUtf8(station.err());

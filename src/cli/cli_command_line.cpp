@@ -192,7 +192,7 @@ bool CliCommandLine::readCommand()
     if (request_.command == CliRequest::Command::Ports)
         notForThisCommand << QStringLiteral("port") << QStringLiteral("timeout") << QStringLiteral("trace");
     if (request_.command == CliRequest::Command::Station)
-        notForThisCommand << QStringLiteral("baud") << QStringLiteral("trace");
+        notForThisCommand << QStringLiteral("baud");
     else if (request_.command == CliRequest::Command::Records) {
         QStringList notRecords = stationOptions;
         notRecords.removeAll(QStringLiteral("records"));
@@ -341,6 +341,7 @@ bool CliCommandLine::readStationOptions()
     setup.ports = parser_.values(QStringLiteral("port"));
     setup.stationName = parser_.value(QStringLiteral("station-name"));
     setup.responseAllowanceMs = request_.timeoutMs;
+    setup.trace = request_.trace;
     if (!readAddressPolicy(setup.addresses))
         return false;
     for (const char* name : {"hardware", "software"}) {
