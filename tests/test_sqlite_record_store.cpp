@@ -650,8 +650,10 @@ void SqliteRecordStoreTest::killedStationLosesNothing()
             const QList<QByteArray> words = line.split(' ');
             if (words.first() == "taken") {
                 const quint16 address = quint16(words.at(1).toUInt());
-                QVERIFY2(!committed.contains(address),
-                         qPrintable(QStringLiteral("kill %1 (seed %2): %3 taken twice").arg(kill).arg(seed).arg(address)));
+                QVERIFY2(!committed.contains(address), qPrintable(QStringLiteral("kill %1 (seed %2): %3 taken twice")
+                                                                      .arg(kill)
+                                                                      .arg(seed)
+                                                                      .arg(address)));
                 committed.insert(address, words.at(2).toLongLong());
             } else if (words.first() == "finished") {
                 finished.insert(words.at(1).toLongLong());

@@ -153,7 +153,8 @@ void StationSetupTest::addressListsRefused_data()
     QTest::newRow("too large") << QByteArray("address\n65536\n")
                                << QStringLiteral("第 2 行：“65536”不是 1 到 65535 之间的地址");
     QTest::newRow("not a number") << QByteArray("1\n2\n3a\n") << QStringLiteral("第 3 行：“3a”不是 1 到 65535 之间的地址");
-    QTest::newRow("second header") << QByteArray("address\nsecond\n") << QStringLiteral("第 2 行：“second”不是 1 到 65535 之间的地址");
+    QTest::newRow("second header") << QByteArray("address\nsecond\n")
+                                   << QStringLiteral("第 2 行：“second”不是 1 到 65535 之间的地址");
     QTest::newRow("negative") << QByteArray("-4\n") << QStringLiteral("第 1 行：“-4”不是 1 到 65535 之间的地址");
     QTest::newRow("duplicate") << QByteArray("addr\r\n8\r\n9\r\n8\r\n")
                                << QStringLiteral("第 4 行：地址 8 与第 2 行重复");
