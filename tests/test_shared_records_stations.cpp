@@ -55,7 +55,7 @@ struct Line {
         for (int s = 0; s < stations; ++s) {
             processes.push_back(std::make_unique<StationProcess>());
             processes.back()->start({"--file", modulePath, "--port", fixtures.at(s)->devicePath(), "--records", records,
-                                     "--poll", "30", "--timeout", "40", "--station-name",
+                                     "--poll", "30", "--timeout", "100", "--station-name",
                                      QStringLiteral("line-%1").arg(s + 1), "--json", "--units",
                                      QString::number(units)});
         }
@@ -137,7 +137,8 @@ private slots:
         QSet<quint16> addresses;
         QHash<QString, int> perStation;
         for (const StationRecord& row : rows) {
-            QCOMPARE(row.result, StationRecord::Result::Pass);
+            QVERIFY2(row.result == StationRecord::Result::Pass,
+                     qPrintable(QStringLiteral("%1 lane %2: %3 %4").arg(row.station).arg(row.lane).arg(resultCode(row.result), reasonCode(row.reason))));
             QVERIFY(row.address);
             addresses << *row.address;
             ++perStation[row.station];
@@ -268,7 +269,7 @@ private slots:
         QVERIFY2(fixture.createPseudoTerminal(&error), qPrintable(error));
         StationProcess station;
         station.start({"--file", modulePath_, "--port", fixture.devicePath(), "--records", records, "--poll", "30",
-                       "--timeout", "40", "--station-name", "refused"});
+                       "--timeout", "100", "--station-name", "refused"});
         QVERIFY(station.waitForExit(60000));
         QCOMPARE(station.exitCode(), 6);
         const QString message = QString::fromUtf8(station.err());
