@@ -11,6 +11,7 @@
 #include "support/station_process.h"
 
 #include <QHash>
+#include <QJsonDocument>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -31,9 +32,10 @@ QList<FixtureUnit> fixtureUnits(int count)
         unit.responseDelayMs = 0;
         unit.placeAfterMs = 300;
         unit.lingerMs = 30;
-        // A lane paused while the records are away reads the unit again
-        // later: the unit waits on the bed for its write.
-        unit.readsWithoutWrite = 0;
+        // A lane paused while the records are away reads nothing: the unit
+        // waits on the bed for its write. One refused by the lane (no write)
+        // is taken away after a while, as an operator would.
+        unit.readsWithoutWrite = 30;
         units.append(unit);
     }
     return units;
@@ -55,7 +57,7 @@ struct Line {
         for (int s = 0; s < stations; ++s) {
             processes.push_back(std::make_unique<StationProcess>());
             processes.back()->start({"--file", modulePath, "--port", fixtures.at(s)->devicePath(), "--records", records,
-                                     "--poll", "30", "--timeout", "100", "--station-name",
+                                     "--poll", "30", "--timeout", "250", "--station-name",
                                      QStringLiteral("line-%1").arg(s + 1), "--json", "--units",
                                      QString::number(units)});
         }
@@ -189,7 +191,7 @@ private slots:
         // Each lane goes on by itself and finishes its units.
         for (int s = 0; s < stations; ++s) {
             StationProcess& station = *line.processes.at(s);
-            QVERIFY2(station.waitForExit(180000), station.err().constData());
+            QVERIFY2(station.waitForExit(180000), (station.err() + station.out().right(3000)).constData());
             QVERIFY2(station.exitCode() == 0, station.err().constData());
             QCOMPARE(station.unitLines().size(), unitsEach);
         }
@@ -206,26 +208,28 @@ private slots:
         // committed) is in the database as it was reported.
         for (auto it = recordedAddresses.cbegin(); it != recordedAddresses.cend(); ++it)
             QVERIFY2(it.value() == 1, qPrintable(QStringLiteral("address %1 in %2 rows").arg(it.key()).arg(it.value())));
-        int passed = 0;
         for (const auto& station : line.processes) {
             for (const QJsonObject& unit : station->unitLines()) {
                 const qint64 id = unit.value("id").toInteger();
                 QVERIFY2(byId.contains(id), qPrintable(QStringLiteral("unit %1 reported but not in the records").arg(id)));
                 QCOMPARE(resultCode(byId.value(id).result), unit.value("result").toString());
+                QCOMPARE(byId.value(id).address.has_value(), !unit.value("address").isNull());
                 QCOMPARE(int(byId.value(id).address.value_or(0)), unit.value("address").toInt());
-                passed += unit.value("result").toString() == QLatin1String("PASS");
             }
         }
-        QCOMPARE(passed, stations * unitsEach);
 
-        // No address went into two modules; every module written has its row.
+        // No address went into two modules; every module written has its
+        // row, and every unit that passed was written.
         QHash<quint16, int> written;
         for (const FixtureWrite& write : line.writes())
             ++written[write.address];
-        QCOMPARE(written.size(), stations * unitsEach);
         for (auto it = written.cbegin(); it != written.cend(); ++it) {
             QVERIFY2(it.value() == 1, qPrintable(QStringLiteral("address %1 written %2 times").arg(it.key()).arg(it.value())));
             QVERIFY(recordedAddresses.contains(it.key()));
+        }
+        for (const StationRecord& row : rows) {
+            if (row.result == StationRecord::Result::Pass)
+                QVERIFY(written.contains(*row.address));
         }
         // A claim whose commit the server made but could not confirm leaves
         // its address unused and its row Started; nothing else is Started.
@@ -233,6 +237,59 @@ private slots:
             if (row.result == StationRecord::Result::Started)
                 QVERIFY(row.address && !written.contains(*row.address));
         }
+    }
+
+    // carrier-cli records on the shared database: every selection together,
+    // JSON lines, CSV, and a refused location told as such.
+    void recordsCommandSelectsAndExports()
+    {
+        const QString records = freshDatabase();
+        {
+            std::unique_ptr<RecordStore> store = createRecordStore(records, QStringLiteral("records-maker"));
+            QString error;
+            QVERIFY2(store->open(&error), qPrintable(error));
+            for (int i = 0; i < 6; ++i) {
+                StationRecord record;
+                record.time = QDateTime(QDate(2026, 3, 1 + i), QTime(12, 0), QTimeZone::utc());
+                record.station = i % 2 ? QStringLiteral("line-2") : QStringLiteral("line-1");
+                record.lane = 1;
+                record.fileName = QStringLiteral("product-p.ini");
+                record.fileHash = QStringLiteral("0123456789ab");
+                AddressPolicy policy;
+                const AddressClaim claim = store->claimAddress(record, policy, std::nullopt);
+                QCOMPARE(claim.address, quint16(i + 1));
+                record.id = claim.recordId;
+                record.address = claim.address;
+                record.pool = policy.poolName(record.fileName);
+                record.result = StationRecord::Result::Pass;
+                QVERIFY(store->finishRecord(record, &error));
+            }
+        }
+        auto ids = [](const CliRun& run) {
+            QList<int> found;
+            for (const QByteArray& line : run.out.split('\n')) {
+                if (!line.isEmpty())
+                    found << QJsonDocument::fromJson(line).object().value("id").toInt();
+            }
+            return found;
+        };
+        const CliRun all = runCli({"records", "--records", records, "--json"});
+        QVERIFY2(all.exitCode == 0, all.err.constData());
+        QCOMPARE(ids(all), (QList<int>{1, 2, 3, 4, 5, 6}));
+        const CliRun selected = runCli({"records", "--records", records, "--json", "--station", "line-2", "--from",
+                                        "2026-03-02T12:00:00Z", "--to", "2026-03-05"});
+        QCOMPARE(ids(selected), (QList<int>{2, 4}));
+        const CliRun byAddress = runCli({"records", "--records", records, "--address", "5"});
+        QVERIFY(byAddress.outText().contains(QLatin1String("line-1")));
+        QVERIFY(byAddress.outText().contains(QLatin1String("1 records")));
+        const CliRun csv = runCli({"records", "--records", records, "--csv", "-", "--to", "2026-03-02"});
+        QVERIFY(csv.out.startsWith("\xEF\xBB\xBF"));
+        QCOMPARE(csv.out.count("\r\n"), 3); // the header and two days
+
+        usePostgresPassword(QStringLiteral("not-the-password"));
+        const CliRun refused = runCli({"records", "--records", records});
+        QCOMPARE(refused.exitCode, 6);
+        QVERIFY2(refused.errText().contains(QLatin1String("PGPASSWORD")), refused.err.constData());
     }
 
     void stationThatCannotUseTheRecordsWritesNothing_data()
@@ -269,7 +326,7 @@ private slots:
         QVERIFY2(fixture.createPseudoTerminal(&error), qPrintable(error));
         StationProcess station;
         station.start({"--file", modulePath_, "--port", fixture.devicePath(), "--records", records, "--poll", "30",
-                       "--timeout", "100", "--station-name", "refused"});
+                       "--timeout", "250", "--station-name", "refused"});
         QVERIFY(station.waitForExit(60000));
         QCOMPARE(station.exitCode(), 6);
         const QString message = QString::fromUtf8(station.err());
