@@ -3,6 +3,7 @@
 #include "exit_code.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QMap>
 #include <QUrl>
 
@@ -43,6 +44,7 @@ const QMap<QString, CliRequest::Command> commands{
     {QStringLiteral("write"), CliRequest::Command::Write}, {QStringLiteral("scan"), CliRequest::Command::Scan},
     {QStringLiteral("apply"), CliRequest::Command::Apply}, {QStringLiteral("save"), CliRequest::Command::Save},
     {QStringLiteral("station"), CliRequest::Command::Station},
+    {QStringLiteral("records"), CliRequest::Command::Records},
 };
 
 const QStringList stationOptions{QStringLiteral("file"),         QStringLiteral("start"),
@@ -52,7 +54,23 @@ const QStringList stationOptions{QStringLiteral("file"),         QStringLiteral(
                                  QStringLiteral("station-name"), QStringLiteral("units"),
                                  QStringLiteral("poll"),         QStringLiteral("export-csv")};
 
-const QString commandList = QStringLiteral("ports, read, write, scan, apply FILE, save FILE or station");
+const QStringList recordsOptions{QStringLiteral("from"), QStringLiteral("to"), QStringLiteral("station"),
+                                 QStringLiteral("csv")};
+
+const QString commandList = QStringLiteral("ports, read, write, scan, apply FILE, save FILE, station or records");
+
+// An ISO date or date and time; a time without offset is local. A date
+// alone stands for the start of its day, or (end) for the start of the next.
+std::optional<QDateTime> dateTimeOf(const QString& text, bool end)
+{
+    const QDate date = QDate::fromString(text, Qt::ISODate);
+    if (date.isValid())
+        return QDateTime(end ? date.addDays(1) : date, QTime(0, 0));
+    QDateTime time = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!time.isValid())
+        time = QDateTime::fromString(QString(text).replace(QLatin1Char(' '), QLatin1Char('T')), Qt::ISODateWithMs);
+    return time.isValid() ? std::optional<QDateTime>(time) : std::nullopt;
+}
 
 const QStringList parameterNames{QStringLiteral("type"),        QStringLiteral("length"),
                                  QStringLiteral("line-baud"),   QStringLiteral("serial-baud"),
@@ -87,17 +105,21 @@ CliCommandLine::CliCommandLine()
                   "(\"ADDRESS\" for the next lane that needs one, or \"LANE:ADDRESS\")."},
         {"hardware", "station: the hardware numbers the file may be written into, comma separated (default any).", "LIST"},
         {"software", "station: the software versions the file may be written into, comma separated (default any).", "LIST"},
-        {"records", "station: the records: an SQLite file, or postgresql://user@host:port/dbname (the password "
+        {"records", "station, records: the records: an SQLite file, or postgresql://user@host:port/dbname (the password "
                     "from PGPASSWORD or ~/.pgpass). Default ~/.local/share/carrier-config/station-records.sqlite.", "LOCATION"},
         {"station-name", "station: the name in the records (default the host name).", "NAME"},
         {"units", "station: end once N units are recorded in all (units under way are finished).", "N"},
         {"poll", "station: how often a waiting lane asks for a module, 1 to 60000 ms (default 300).", "MS"},
         {"export-csv", "station: write the records as CSV (UTF-8 with BOM) into FILE and end.", "FILE"},
+        {"from", "records: from this date or time on (ISO: 2026-03-01 or 2026-03-01T08:00, local unless an offset follows).", "WHEN"},
+        {"to", "records: before this time; a date alone takes in that whole day.", "WHEN"},
+        {"station", "records: of this station only (its name in the records).", "NAME"},
+        {"csv", "records: write them as CSV (UTF-8 with BOM) into FILE, - for standard output.", "FILE"},
     });
     for (const ParameterOptionHelp& option : parameterOptionHelp) {
         QString text = QStringLiteral("write: ") + QString::fromLatin1(option.description);
         if (QLatin1String(option.name) == QLatin1String("address"))
-            text += QStringLiteral(" apply: overrides the file's address.");
+            text += QStringLiteral(" apply: overrides the file's address. records: the records of this address.");
         parser_.addOption({QString::fromLatin1(option.name), text, QString::fromLatin1(option.valueName)});
     }
 }
@@ -131,7 +153,13 @@ CliCommandLine::Outcome CliCommandLine::parse(const QStringList& arguments)
         return Outcome::ShowVersion;
     if (!readCommand() || !readCommonOptions())
         return Outcome::Error;
-    const bool read = request_.command == CliRequest::Command::Station ? readStationOptions() : readParameterOptions();
+    bool read = false;
+    if (request_.command == CliRequest::Command::Station)
+        read = readStationOptions();
+    else if (request_.command == CliRequest::Command::Records)
+        read = readRecordsOptions();
+    else
+        read = readParameterOptions();
     return read ? Outcome::Run : Outcome::Error;
 }
 
@@ -157,7 +185,8 @@ bool CliCommandLine::readCommand()
         notForThisCommand << QStringLiteral("no-verify");
     if (request_.command != CliRequest::Command::Write)
         notForThisCommand << parameterNames.mid(0, 5);
-    if (request_.command != CliRequest::Command::Write && request_.command != CliRequest::Command::Apply)
+    if (request_.command != CliRequest::Command::Write && request_.command != CliRequest::Command::Apply
+        && request_.command != CliRequest::Command::Records)
         notForThisCommand << QStringLiteral("address");
     if (request_.command == CliRequest::Command::Scan || request_.command == CliRequest::Command::Ports)
         notForThisCommand << QStringLiteral("baud");
@@ -165,8 +194,15 @@ bool CliCommandLine::readCommand()
         notForThisCommand << QStringLiteral("port") << QStringLiteral("timeout") << QStringLiteral("trace");
     if (request_.command == CliRequest::Command::Station)
         notForThisCommand << QStringLiteral("baud");
-    else
+    else if (request_.command == CliRequest::Command::Records) {
+        QStringList notRecords = stationOptions;
+        notRecords.removeAll(QStringLiteral("records"));
+        notForThisCommand << QStringLiteral("port") << QStringLiteral("baud") << QStringLiteral("timeout")
+                          << QStringLiteral("trace") << notRecords;
+    } else
         notForThisCommand << stationOptions;
+    if (request_.command != CliRequest::Command::Records)
+        notForThisCommand << recordsOptions;
     return refuseOptionsNotFor(notForThisCommand, name);
 }
 
@@ -331,5 +367,31 @@ bool CliCommandLine::readStationOptions()
             return false;
         setup.pollIntervalMs = *poll;
     }
+    return true;
+}
+
+bool CliCommandLine::readRecordsOptions()
+{
+    RecordsRequest& records = request_.records;
+    records.location = parser_.value(QStringLiteral("records"));
+    records.csv = parser_.value(QStringLiteral("csv"));
+    records.query.station = parser_.value(QStringLiteral("station"));
+    if (parser_.isSet(QStringLiteral("address"))) {
+        const std::optional<int> address = wholeNumberOption(QStringLiteral("address"), 0, 65535);
+        if (!address)
+            return false;
+        records.query.address = quint16(*address);
+    }
+    for (const char* name : {"from", "to"}) {
+        if (!parser_.isSet(QLatin1String(name)))
+            continue;
+        const std::optional<QDateTime> time = dateTimeOf(parser_.value(QLatin1String(name)), QLatin1String(name) == QLatin1String("to"));
+        if (!time)
+            return fail(QStringLiteral("--%1 must be an ISO date or time such as 2026-03-01 or 2026-03-01T08:00, not \"%2\"")
+                            .arg(QLatin1String(name), parser_.value(QLatin1String(name))));
+        (QLatin1String(name) == QLatin1String("from") ? records.query.from : records.query.to) = *time;
+    }
+    if (records.query.from && records.query.to && *records.query.to <= *records.query.from)
+        return fail(QStringLiteral("--to must come after --from"));
     return true;
 }

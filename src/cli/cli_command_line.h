@@ -26,6 +26,7 @@ private:
     bool readCommonOptions();
     bool readParameterOptions();
     bool readStationOptions();
+    bool readRecordsOptions();
     bool readAddressPolicy(AddressPolicy& policy);
     std::optional<int> wholeNumberOption(const QString& name, int minimum, int maximum);
     bool refuseOptionsNotFor(const QStringList& options, const QString& commandName);

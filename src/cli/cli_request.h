@@ -1,6 +1,7 @@
 #pragma once
 
 #include "protocol/parameter_options.h"
+#include "records_query.h"
 #include "station/station_setup.h"
 
 #include <QString>
@@ -15,7 +16,7 @@ struct StationRequest {
 
 // What the person asked carrier-cli to do, every value checked.
 struct CliRequest {
-    enum class Command { Ports, Read, Write, Scan, Apply, Save, Station };
+    enum class Command { Ports, Read, Write, Scan, Apply, Save, Station, Records };
 
     Command command = Command::Read;
     QString port = QStringLiteral("COM1"); // COM1..COM4 or a device path
@@ -27,4 +28,5 @@ struct CliRequest {
     QString file;                          // apply, save
     ParameterChoice choice;                // write; apply: --address only
     StationRequest station;
+    RecordsRequest records;
 };

@@ -4,6 +4,7 @@
 #include "json_report.h"
 #include "module_commands.h"
 #include "port_listing.h"
+#include "records_query.h"
 #include "serial/port_map.h"
 #include "station_run.h"
 #include "protocol/trace_sink.h"
@@ -65,6 +66,8 @@ int main(int argc, char* argv[])
     }
 
     const CliRequest& request = commandLine.request();
+    if (request.command == CliRequest::Command::Records)
+        return queryRecords(request.records, request.json);
     if (request.command == CliRequest::Command::Station) {
         if (!request.station.exportCsv.isEmpty())
             return exportStationRecords(request.station, request.json);

@@ -25,6 +25,7 @@ QString commandName(CliRequest::Command command)
     case CliRequest::Command::Apply: return QStringLiteral("apply");
     case CliRequest::Command::Save: return QStringLiteral("save");
     case CliRequest::Command::Station: return QStringLiteral("station");
+    case CliRequest::Command::Records: return QStringLiteral("records");
     }
     return QString();
 }
@@ -72,7 +73,8 @@ CommandReport ModuleCommands::run()
     case CliRequest::Command::Apply: apply(); break;
     case CliRequest::Command::Save: save(); break;
     case CliRequest::Command::Ports:
-    case CliRequest::Command::Station: break; // not module commands
+    case CliRequest::Command::Station:
+    case CliRequest::Command::Records: break; // not module commands
     }
     return report_;
 }

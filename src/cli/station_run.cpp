@@ -1,5 +1,7 @@
 #include "station_run.h"
 
+#include "cli_output.h"
+#include "records_query.h"
 #include "station/record_store.h"
 #include "station/records_csv.h"
 #include "station_lines.h"
@@ -11,26 +13,6 @@
 #include <cstdio>
 
 namespace {
-
-void printTo(FILE* stream, const QByteArray& bytes)
-{
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
-    std::fflush(stream);
-}
-
-int reportFailure(ExitCode code, const QString& message, bool json)
-{
-    if (json) {
-        QJsonObject o;
-        o[QStringLiteral("event")] = QStringLiteral("error");
-        o[QStringLiteral("exit_code")] = int(code);
-        o[QStringLiteral("error")] = message;
-        printTo(stdout, QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n');
-    } else {
-        printTo(stderr, (QStringLiteral("carrier-cli: ") + message + QLatin1Char('\n')).toUtf8());
-    }
-    return int(code);
-}
 
 ExitCode startFailureCode(Station::StartFailure failure)
 {
@@ -177,23 +159,5 @@ void StationRun::stopRun()
 
 int exportStationRecords(const StationRequest& request, bool json)
 {
-    std::unique_ptr<RecordStore> store = createRecordStore(request.setup.records, QStringLiteral("export"));
-    QString error;
-    if (!store->open(&error))
-        return reportFailure(ExitCode::Records, error, json);
-    const QList<StationRecord> records = store->records(RecordQuery(), &error);
-    if (!error.isEmpty())
-        return reportFailure(ExitCode::Records, error, json);
-    if (!writeRecordsCsv(records, request.exportCsv, &error))
-        return reportFailure(ExitCode::File, error, json);
-    if (json) {
-        QJsonObject o;
-        o[QStringLiteral("event")] = QStringLiteral("export");
-        o[QStringLiteral("file")] = request.exportCsv;
-        o[QStringLiteral("records")] = records.size();
-        printTo(stdout, QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n');
-    } else {
-        printTo(stdout, QStringLiteral("%1 records written to %2\n").arg(records.size()).arg(request.exportCsv).toUtf8());
-    }
-    return int(ExitCode::Done);
+    return queryRecords(RecordsRequest{request.setup.records, RecordQuery(), request.exportCsv}, json);
 }

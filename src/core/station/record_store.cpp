@@ -1,5 +1,6 @@
 #include "station/record_store.h"
 
+#include "station/postgres_record_store.h"
 #include "station/sqlite_record_store.h"
 #include "station/unavailable_record_store.h"
 
@@ -9,14 +10,15 @@
 
 namespace {
 
-// The shared records on a PostgreSQL server. The one place that knows
-// which class serves them; until it is built in, the station says so.
+// The shared records on a PostgreSQL server; a location it cannot take
+// (a password in it) gives a store that says why.
 std::unique_ptr<RecordStore> createPostgresRecordStore(const QString& location, const QString& connectionName)
 {
-    Q_UNUSED(location);
-    Q_UNUSED(connectionName);
-    return std::make_unique<UnavailableRecordStore>(QCoreApplication::translate(
-        "RecordStore", "本程序没有编译 PostgreSQL 记录数据库支持，请使用 SQLite 记录文件"));
+    QString error;
+    const std::optional<PostgresLocation> server = PostgresLocation::parse(location, &error);
+    if (!server)
+        return std::make_unique<UnavailableRecordStore>(error);
+    return std::make_unique<PostgresRecordStore>(*server, connectionName);
 }
 
 } // namespace

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "station/postgres_location.h"
+#include "station/record_store.h"
+
+#include <QSqlDatabase>
+#include <QString>
+
+class QSqlQuery;
+
+// The shared records on a PostgreSQL server, through Qt SQL's QPSQL driver.
+// Several stations on several PCs take addresses from the same pools: the
+// pool's row is locked for the length of a claim, so two stations never take
+// the same address. A lost link makes a call fail as a whole (the server
+// rolls back what it did not commit); the next call connects again.
+class PostgresRecordStore : public RecordStore {
+public:
+    PostgresRecordStore(const PostgresLocation& location, const QString& connectionName);
+    ~PostgresRecordStore() override;
+    PostgresRecordStore(const PostgresRecordStore&) = delete;
+    PostgresRecordStore& operator=(const PostgresRecordStore&) = delete;
+
+    bool open(QString* error) override;
+    bool isReachable() override;
+    AddressClaim claimAddress(const StationRecord& attempt, const AddressPolicy& policy,
+                              std::optional<quint16> typedAddress) override;
+    qint64 insertRecord(const StationRecord& record, QString* error) override;
+    bool finishRecord(const StationRecord& record, QString* error) override;
+    int closeInterrupted(const QString& station, QString* error) override;
+    std::optional<quint16> peekNextAddress(const AddressPolicy& policy, const QString& pool) override;
+    QList<StationRecord> records(const RecordQuery& query, QString* error) override;
+
+    // The version of the records schema this program writes and reads.
+    static constexpr int schemaVersion = 1;
+
+private:
+    bool connect(QString* error);
+    bool prepareSchema(QString* error);
+    QString describeOpenFailure() const;
+    QString describeFailure(const QSqlQuery& query) const;
+    QString describeFailure(const QString& what) const;
+    bool fail(QString* error, const QString& text);
+    void forgetConnection();
+
+    // INSERT ... RETURNING id: the id is the query's value 0 when true.
+    bool insertAttempt(QSqlQuery& query, const StationRecord& record);
+    AddressClaim takeAddressInTransaction(QSqlQuery& query, const StationRecord& attempt, const AddressPolicy& policy,
+                                          std::optional<quint16> typedAddress);
+
+    PostgresLocation location_;
+    QString connectionName_;
+    bool schemaChecked_ = false;
+};
