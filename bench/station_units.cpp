@@ -11,6 +11,7 @@
 #include "module_sim/module_fixture.h"
 #include "protocol/line_timing.h"
 #include "protocol/module_frames.h"
+#include "station/record_store.h"
 #include "station/station.h"
 
 #include <QCommandLineParser>
@@ -310,6 +311,53 @@ RunResult runStation(int lanes, int units, const QString& folder, const QString&
     return result;
 }
 
+// The two commits of a unit without the station around them: an address
+// taken with its attempt row, and the row finished, each committed to disk.
+struct RecordsTiming {
+    QList<double> claimMs;
+    QList<double> finishMs;
+    QString problem;
+};
+
+RecordsTiming timeRecords(int units, const QString& folder)
+{
+    RecordsTiming timing;
+    std::unique_ptr<RecordStore> store =
+        createRecordStore(QDir(folder).filePath(QStringLiteral("records-alone.sqlite")), QStringLiteral("bench-records"));
+    if (!store->open(&timing.problem))
+        return timing;
+    AddressPolicy policy;
+    StationRecord record;
+    record.time = QDateTime::currentDateTime();
+    record.station = QStringLiteral("bench");
+    record.lane = 1;
+    record.baudRate = rate;
+    record.fileName = QStringLiteral("product-bench.ini");
+    record.fileHash = QStringLiteral("0123456789ab");
+    record.hardwareNumber = 18;
+    record.softwareVersion = 10;
+    for (int i = 0; i < units; ++i) {
+        const qint64 started = now();
+        const AddressClaim claim = store->claimAddress(record, policy, std::nullopt);
+        const qint64 claimed = now();
+        if (claim.outcome != AddressClaim::Outcome::Taken) {
+            timing.problem = QStringLiteral("records: ") + claim.error;
+            return timing;
+        }
+        StationRecord finished = record;
+        finished.id = claim.recordId;
+        finished.address = claim.address;
+        finished.result = StationRecord::Result::Pass;
+        if (!store->finishRecord(finished, &timing.problem))
+            return timing;
+        timing.claimMs.append(ms(claimed - started));
+        timing.finishMs.append(ms(now() - claimed));
+        // As far apart as on a line, so that the disk is not kept busier than a station keeps it.
+        QThread::msleep(100);
+    }
+    return timing;
+}
+
 // One figure over every unit of a run.
 template <typename Of>
 QList<double> each(const RunResult& run, Of of)
@@ -373,6 +421,16 @@ void printStagesTable(const QList<RunResult>& runs)
     }
 }
 
+void printRecordsTable(const RecordsTiming& timing)
+{
+    std::printf("| Records alone (SQLite, WAL, synchronous FULL) | Commits | Median (min–max) (ms) |\n");
+    std::printf("|---|---:|---:|\n");
+    std::printf("| Address taken with its attempt row | %lld | %s |\n", qlonglong(timing.claimMs.size()),
+                qPrintable(medianRange(timing.claimMs)));
+    std::printf("| Attempt row finished | %lld | %s |\n", qlonglong(timing.finishMs.size()),
+                qPrintable(medianRange(timing.finishMs)));
+}
+
 void printLanesTable(const RunResult& one, const RunResult& many)
 {
     const auto perMinute = [](const RunResult& run) { return run.lanes * run.units / (run.seconds / 60.0); };
@@ -380,8 +438,8 @@ void printLanesTable(const RunResult& one, const RunResult& many)
                 "| Ratio to one lane | Aim |\n");
     std::printf("|---:|---:|---:|---:|---:|---:|\n");
     std::printf("| 1 | %d | %.1f | %.1f | 1.00 | |\n", one.units, one.seconds, perMinute(one));
-    std::printf("| %d | %d | %.1f | %.1f | %.2f | ≥ %.1f |\n", many.lanes, many.lanes * many.units, many.seconds,
-                perMinute(many), perMinute(many) / perMinute(one), many.lanes == 4 ? 3.5 : many.lanes * 0.875);
+    std::printf("| %d | %d | %.1f | %.1f | %.2f | %s |\n", many.lanes, many.lanes * many.units, many.seconds,
+                perMinute(many), perMinute(many) / perMinute(one), many.lanes == 4 ? "≥ 3.5" : "");
 }
 
 } // namespace
@@ -412,7 +470,8 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "cannot write the module file in %s\n", qPrintable(folder));
         return 1;
     }
-    for (const QString& name : {QStringLiteral("records-1-lanes.sqlite"), QStringLiteral("records-%1-lanes.sqlite").arg(lanes)}) {
+    for (const QString& name : {QStringLiteral("records-1-lanes.sqlite"), QStringLiteral("records-%1-lanes.sqlite").arg(lanes),
+                                QStringLiteral("records-alone.sqlite")}) {
         for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
             QFile::remove(QDir(folder).filePath(name + suffix));
     }
@@ -422,6 +481,12 @@ int main(int argc, char* argv[])
     const RunResult one = runStation(1, units, folder, modulePath);
     std::fprintf(stderr, "bench-station: %d lanes, %d units each\n", lanes, units);
     const RunResult many = runStation(lanes, units, folder, modulePath);
+    std::fprintf(stderr, "bench-station: the records alone, %d units\n", units);
+    const RecordsTiming records = timeRecords(units, folder);
+    if (!records.problem.isEmpty()) {
+        std::fprintf(stderr, "bench-station: %s\n", qPrintable(records.problem));
+        return 1;
+    }
     for (const RunResult& run : {one, many}) {
         if (!run.problem.isEmpty()) {
             std::fprintf(stderr, "bench-station: %d lanes: %s\n", run.lanes, qPrintable(run.problem));
@@ -431,6 +496,8 @@ int main(int argc, char* argv[])
     printUnitTable({one, many});
     std::printf("\n");
     printStagesTable({one, many});
+    std::printf("\n");
+    printRecordsTable(records);
     std::printf("\n");
     printLanesTable(one, many);
     return 0;
