@@ -20,7 +20,7 @@ FixtureUnit unitOf(const ModuleState& state, FaultOptions faults = {})
     unit.state = state;
     unit.faults = faults;
     unit.responseDelayMs = 0;
-    unit.placeAfterMs = 50;
+    unit.placeAfterMs = 300;
     unit.lingerMs = 50;
     return unit;
 }
@@ -72,7 +72,8 @@ class StationTest : public QObject {
         setup.records = recordsPath_;
         setup.stationName = QStringLiteral("test-station");
         setup.pollIntervalMs = 30;
-        setup.responseAllowanceMs = 60;
+        setup.responseAllowanceMs = 40;
+        setup.trace = qEnvironmentVariableIsSet("CARRIER_STATION_TRACE");
         return setup;
     }
 
@@ -134,6 +135,8 @@ private slots:
 
         const QList<StationRecord> recorded = runUntil(station, 20, 90000);
         QCOMPARE(recorded.size(), 20);
+        // With its offset, not the local time of whatever zone reads it (Qt keeps an offset of 0 as UTC).
+        QVERIFY(recorded.first().time.timeSpec() != Qt::LocalTime);
         const QList<StationRecord> stored = storedRecords();
         QCOMPARE(stored.size(), 20);
         for (int i = 0; i < 20; ++i) {
@@ -148,7 +151,7 @@ private slots:
             QCOMPARE(r.fileHash, station.file().shortHash);
             QCOMPARE(r.station, QStringLiteral("test-station"));
             QCOMPARE(r.baudRate, 9600);
-            QVERIFY(r.time.timeSpec() == Qt::OffsetFromUTC);
+            QVERIFY(qAbs(r.time.secsTo(QDateTime::currentDateTime())) < 600);
         }
         const ModuleFixture& fixture = *fixtures_.front();
         QCOMPARE(fixture.writes().size(), 20);

@@ -22,7 +22,7 @@ QList<FixtureUnit> unitsAt9600(int count)
         unit.state = stationFileState(quint16(3000 + i));
         unit.state.frequencyCode = 0x01;
         unit.responseDelayMs = 0;
-        unit.placeAfterMs = 50;
+        unit.placeAfterMs = 300;
         unit.lingerMs = 50;
         unit.readsWithoutWrite = 0;
         units.append(unit);
@@ -51,7 +51,7 @@ class StationCliTest : public QObject {
 
     QStringList common(const QString& port) const
     {
-        return {"--file", modulePath_, "--port", port, "--records", recordsPath_, "--poll", "30", "--timeout", "60",
+        return {"--file", modulePath_, "--port", port, "--records", recordsPath_, "--poll", "30", "--timeout", "40",
                 "--station-name", "line-1"};
     }
 
@@ -113,9 +113,9 @@ private slots:
     void typedAddressesComeFromStandardInput()
     {
         StationProcess station;
-        station.start(common(startFixture(3)) + QStringList{"--typed"});
+        station.start(common(startFixture(3)) + QStringList{"--typed", "--json"});
         station.process().write("701\n1:702\n");
-        QVERIFY2(station.waitForUnits(2, 20000), station.err().constData());
+        QVERIFY2(station.waitForUnits(2, 20000), (station.out() + station.err()).constData());
         // The third unit asks for an address; the input ends: the run ends.
         station.process().closeWriteChannel();
         QVERIFY(station.waitForExit(20000));

@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <csignal>
 #include <memory>
 
 namespace {

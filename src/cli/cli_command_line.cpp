@@ -163,7 +163,7 @@ bool CliCommandLine::readCommand()
     if (request_.command == CliRequest::Command::Ports)
         notForThisCommand << QStringLiteral("port") << QStringLiteral("timeout") << QStringLiteral("trace");
     if (request_.command == CliRequest::Command::Station)
-        notForThisCommand << QStringLiteral("baud") << QStringLiteral("trace");
+        notForThisCommand << QStringLiteral("baud");
     else
         notForThisCommand << stationOptions;
     return refuseOptionsNotFor(notForThisCommand, name);
@@ -305,6 +305,7 @@ bool CliCommandLine::readStationOptions()
     setup.ports = parser_.values(QStringLiteral("port"));
     setup.stationName = parser_.value(QStringLiteral("station-name"));
     setup.responseAllowanceMs = request_.timeoutMs;
+    setup.trace = request_.trace;
     if (!readAddressPolicy(setup.addresses))
         return false;
     for (const char* name : {"hardware", "software"}) {

@@ -39,6 +39,7 @@ bool sameParameters(const ModuleState& a, const ModuleState& b)
         && a.serialBaudCode == b.serialBaudCode && a.frequencyCode == b.frequencyCode && a.address == b.address;
 }
 
+// Qt keeps an offset of 0 as UTC: either way the zone travels with the time.
 QDateTime nowWithOffset()
 {
     const QDateTime now = QDateTime::currentDateTime();
@@ -47,7 +48,7 @@ QDateTime nowWithOffset()
 
 } // namespace
 
-StationLane::StationLane(LaneSettings settings) : settings_(std::move(settings)), trace_(false)
+StationLane::StationLane(LaneSettings settings) : settings_(std::move(settings)), trace_(settings_.setup.trace)
 {
     view_.lane = settings_.lane;
     view_.port = settings_.port;
@@ -165,6 +166,7 @@ StationRecord StationLane::newAttempt(const Detection& found) const
 StationLane::UnitEnd StationLane::handleUnit(const Detection& found)
 {
     unitClock_.start();
+    unitReply_ = found.reading ? std::optional<QByteArray>(found.reading->reply) : std::nullopt;
     StationRecord record = newAttempt(found);
     view_.found = record.readBack;
     view_.planned.reset();
@@ -244,6 +246,8 @@ StationLane::UnitEnd StationLane::writeAndCheck(StationRecord record, const Modu
     setPhase(LaneView::Phase::Working);
 
     const QByteArray request = writeRequestFrame(planned);
+    // What the unit holds is unknown from here until it is read back.
+    unitReply_.reset();
     const ModuleLink::Answer echo = link_->write(request);
     if (portLost()) {
         finish(record, StationRecord::Result::Fail, StationReason::PortLost);
@@ -275,6 +279,7 @@ StationLane::UnitEnd StationLane::writeAndCheck(StationRecord record, const Modu
                readBack.attempt.silent() ? StationReason::NoAnswer : StationReason::BadReply);
         return UnitEnd::Recorded;
     }
+    unitReply_ = readBack.reading->reply;
     const ModuleState state = stateOfReading(*readBack.reading);
     record.readBack = state;
     record.hardwareNumber = state.hardwareNumber;
@@ -383,6 +388,9 @@ void StationLane::waitForRemoval(QList<int> rates)
         for (const int rate : rates) {
             const ProbeResult probe = probeAt(*link_, rate);
             if (portLost() || probe.problem)
+                return;
+            // A whole reply unlike the unit's own: the next unit is already on the bed.
+            if (probe.reading && unitReply_ && probe.reading->reply != *unitReply_)
                 return;
             if (!probe.attempt.silent()) {
                 answered = true;

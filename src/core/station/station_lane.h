@@ -89,6 +89,9 @@ private:
     QString adapterSerial_;
     LaneView view_;
     QElapsedTimer unitClock_;
+    // The reply the unit on the bed gives, while it is known (not between a
+    // write and its read-back): tells a unit from the next one.
+    std::optional<QByteArray> unitReply_;
     std::optional<StationReason> endReason_;
     std::atomic<bool> stopRequested_{false};
     QMutex typedMutex_;

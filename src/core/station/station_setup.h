@@ -56,4 +56,5 @@ struct StationSetup {
     QString stationName;           // empty: the host name
     int pollIntervalMs = 300;      // how often a waiting lane asks for a module
     int responseAllowanceMs = 250; // the module's time to start answering
+    bool trace = false;            // every frame of every lane on standard error
 };
