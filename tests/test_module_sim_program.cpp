@@ -39,11 +39,23 @@ std::unique_ptr<QSerialPort> openPort(const QString& path, int baudRate)
     return port;
 }
 
-QByteArray exchange(QSerialPort& port, const QByteArray& request, int replySize)
+QByteArray exchange(QSerialPort& port, const QByteArray& request, int replySize, int timeoutMs = 2000)
 {
     port.write(request);
     port.waitForBytesWritten(1000);
-    return readFromPort(port, replySize);
+    return readFromPort(port, replySize, timeoutMs);
+}
+
+// The first answer to reads sent every few hundred ms, as a station polls
+// an empty fixture; empty when none came in time.
+QByteArray pollForReply(QSerialPort& port, int timeoutMs = 5000)
+{
+    QElapsedTimer waited;
+    waited.start();
+    QByteArray reply;
+    for (int sequence = 1; reply.isEmpty() && waited.elapsed() < timeoutMs; ++sequence)
+        reply = exchange(port, readRequestFrame(sequence), readReplySize, 300);
+    return reply;
 }
 
 } // namespace
@@ -88,6 +100,7 @@ private slots:
             "--hardware <N>", "--software <N>", "--unconfigured", "--delay <MS>", "--garbage-on-wrong-rate",
             "--fragment <N>", "--fragment-gap <MS>", "--drop-every <K>", "--corrupt-byte <INDEX>",
             "--wrong-echo", "--garbage-before <N>", "--silent", "--hang-up-after <N>", "--quiet", "--help",
+            "--fixture <FILE>", "--write-history <FILE>", "--place-after MS", "--linger MS", "--reads-without-write N",
         };
         for (const char* option : options)
             QVERIFY2(text.contains(QLatin1String(option)), option);
@@ -161,6 +174,79 @@ private slots:
             QCOMPARE(readFile(statePath_), stateText);
     }
 
+    void fixturePlaysItsUnitsAndAppendsEachWriteToTheHistory()
+    {
+        const QString scriptPath = folder_.filePath(QStringLiteral("units.txt"));
+        const QString historyPath = folder_.filePath(QStringLiteral("writes.txt"));
+        writeFile(scriptPath, "# first written, then refused\n"
+                              "--serial-baud 9600 --delay 0 --address 5 --place-after 0 --linger 50\n"
+                              "--serial-baud 9600 --delay 0 --hardware 19 --place-after 300 --reads-without-write 1\n");
+        QVERIFY(startSim({"--fixture", scriptPath, "--write-history", historyPath}, false));
+        auto port = openPort(linkPath_, 9600);
+        QVERIFY(port);
+        ModuleState first;
+        first.serialBaudCode = 4;
+        first.address = 5;
+        QCOMPARE(pollForReply(*port), readReplyFrame(first));
+        ModuleState written = first;
+        written.address = 500;
+        const QByteArray write = writeRequestFrame(written);
+        QCOMPARE(exchange(*port, write, writeRequestSize), write);
+        // Another process sees the write at once, before the unit has gone.
+        const QList<QByteArray> history = readFile(historyPath).split('\n');
+        QCOMPARE(history.size(), 2);
+        const QRegularExpression line(QStringLiteral("^\\d+ unit=0 address=500 frame=(\\w+)$"));
+        const QRegularExpressionMatch match = line.match(QString::fromLatin1(history.first()));
+        QVERIFY2(match.hasMatch(), history.first().constData());
+        QCOMPARE(QByteArray::fromHex(match.captured(1).toLatin1()), write);
+        QCOMPARE(exchange(*port, readRequestFrame(2), readReplySize), readReplyFrame(written));
+
+        QTest::qWait(150); // past its linger
+        QCOMPARE(exchange(*port, readRequestFrame(3), readReplySize), QByteArray()); // gone, none placed yet
+        ModuleState second;
+        second.serialBaudCode = 4;
+        second.hardwareNumber = 19;
+        QCOMPARE(pollForReply(*port), readReplyFrame(second));
+        QCOMPARE(exchange(*port, readRequestFrame(5), readReplySize), QByteArray());
+        QVERIFY(stopSim());
+        const QString log = QString::fromUtf8(sim_.readAllStandardError());
+        for (const char* event : {"unit 0 placed: ", "unit 0 write: address 500", "unit 0 removed: ", "address 500",
+                                  "unit 1 placed: ", "hardware 19", "unit 1 removed: ", "all 2 units done"})
+            QVERIFY2(log.contains(QLatin1String(event)), qPrintable(log));
+    }
+
+    void fixtureScriptErrorsNameTheLine_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("bad line") << QStringList{} << QByteArray("--address 5\n--address 70000\n") << 1
+                                  << "units.txt:2: --address must be a whole number from 0 to 65535";
+        QTest::newRow("module option beside the script")
+            << QStringList{"--delay", "0"} << QByteArray("--address 5\n") << 2 << "--delay does not go with --fixture";
+        QTest::newRow("no script") << QStringList{} << QByteArray() << 1 << "cannot read the fixture script";
+    }
+
+    void fixtureScriptErrorsNameTheLine()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, script);
+        QFETCH(int, exitCode);
+        QFETCH(QString, message);
+        const QString scriptPath = folder_.filePath(QStringLiteral("units.txt"));
+        if (!script.isEmpty())
+            writeFile(scriptPath, script);
+        QProcess sim;
+        sim.start(programPath(), arguments + QStringList{"--fixture", scriptPath});
+        QVERIFY(sim.waitForFinished(5000));
+        QCOMPARE(sim.exitCode(), exitCode);
+        const QString error = QString::fromUtf8(sim.readAllStandardError());
+        QVERIFY2(error.contains(message), qPrintable(error));
+        QCOMPARE(sim.readAllStandardOutput(), QByteArray());
+        QFile::remove(scriptPath);
+    }
+
     void linkNeverReplacesAFile()
     {
         writeFile(linkPath_, "precious");
@@ -197,9 +283,10 @@ private:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
-    bool startSim(const QStringList& arguments)
+    bool startSim(const QStringList& arguments, bool keepState = true)
     {
-        sim_.start(programPath(), arguments + QStringList{"--link", linkPath_, "--state", statePath_});
+        const QStringList state = keepState ? QStringList{"--state", statePath_} : QStringList{};
+        sim_.start(programPath(), arguments + QStringList{"--link", linkPath_} + state);
         if (!sim_.waitForStarted(5000))
             return false;
         while (!sim_.canReadLine() && sim_.waitForReadyRead(5000)) {

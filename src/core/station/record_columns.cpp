@@ -10,6 +10,16 @@ QVariant optionalValue(const std::optional<Number>& value)
     return value ? QVariant(qlonglong(*value)) : QVariant();
 }
 
+// The record's own hardware number or software version, else the one read
+// with the parameters.
+std::optional<quint8> identity(std::optional<quint8> own, const std::optional<ModuleState>& back,
+                               quint8 ModuleState::*field)
+{
+    if (own || !back)
+        return own;
+    return (*back).*field;
+}
+
 } // namespace
 
 const QStringList& recordColumnNames()
@@ -46,8 +56,8 @@ QVariantList recordColumnValues(const StationRecord& record)
         readBackValue(&ModuleState::serialBaudCode),
         readBackValue(&ModuleState::frequencyCode),
         readBackValue(&ModuleState::address),
-        optionalValue(record.hardwareNumber),
-        optionalValue(record.softwareVersion),
+        optionalValue(identity(record.hardwareNumber, back, &ModuleState::hardwareNumber)),
+        optionalValue(identity(record.softwareVersion, back, &ModuleState::softwareVersion)),
         back ? QVariant(back->configured ? 1 : 0) : QVariant(),
         record.fileName,
         record.fileHash,
@@ -107,6 +117,12 @@ QString recordTimeText(const QDateTime& time)
 {
     if (!time.isValid())
         return QString();
-    // Stated as an offset, so a UTC time reads "+00:00" like any other zone.
-    return time.toOffsetFromUtc(time.offsetFromUtc()).toString(Qt::ISODateWithMs);
+    // Written out by hand: Qt writes "Z" for UTC, and every row reads alike.
+    const int offset = time.offsetFromUtc();
+    const int minutes = qAbs(offset) / 60;
+    return time.toOffsetFromUtc(offset).toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz"))
+        + QStringLiteral("%1%2:%3")
+              .arg(offset < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+              .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+              .arg(minutes % 60, 2, 10, QLatin1Char('0'));
 }

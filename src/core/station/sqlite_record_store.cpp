@@ -226,16 +226,19 @@ bool SqliteRecordStore::checkPlace(QString* error) const
     const QString folder = file.absolutePath();
     if (!QFileInfo(folder).isDir()) {
         if (folder_ == Folder::MustExist) {
-            setError(error, QCoreApplication::translate("RecordStore", "记录数据库的文件夹 %1 不存在").arg(QDir::toNativeSeparators(folder)));
+            setError(error, QCoreApplication::translate("RecordStore", "记录数据库的文件夹 %1 不存在")
+                                .arg(QDir::toNativeSeparators(folder)));
             return false;
         }
         if (!QDir().mkpath(folder)) {
-            setError(error, QCoreApplication::translate("RecordStore", "无法创建记录数据库的文件夹 %1").arg(QDir::toNativeSeparators(folder)));
+            setError(error, QCoreApplication::translate("RecordStore", "无法创建记录数据库的文件夹 %1")
+                                .arg(QDir::toNativeSeparators(folder)));
             return false;
         }
     }
     if (file.exists() && !file.isFile()) {
-        setError(error, QCoreApplication::translate("RecordStore", "%1 不是文件，不能用作记录数据库").arg(QDir::toNativeSeparators(path_)));
+        setError(error, QCoreApplication::translate("RecordStore", "%1 不是文件，不能用作记录数据库")
+                            .arg(QDir::toNativeSeparators(path_)));
         return false;
     }
     if (file.exists() && !file.isWritable()) {
@@ -255,8 +258,14 @@ bool SqliteRecordStore::checkPlace(QString* error) const
 bool SqliteRecordStore::connect(QString* error)
 {
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE"))) {
-        setError(error, QCoreApplication::translate("RecordStore", "缺少 Qt 的 SQLite 驱动（Debian 软件包 libqt6sql6-sqlite），无法打开记录数据库"));
+        setError(error,
+                 QCoreApplication::translate("RecordStore", "缺少 Qt 的 SQLite 驱动（Debian 软件包 libqt6sql6-sqlite），无法打开记录数据库"));
         return false;
+    }
+    // Opened again after a failure: the earlier connection goes first.
+    if (QSqlDatabase::contains(connectionName_)) {
+        database().close();
+        QSqlDatabase::removeDatabase(connectionName_);
     }
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName_);
     db.setDatabaseName(path_);
@@ -271,7 +280,8 @@ bool SqliteRecordStore::connect(QString* error)
     if (!journal.exec(QStringLiteral("PRAGMA journal_mode = WAL"))) {
         const QSqlError failure = journal.lastError();
         if (failure.nativeErrorCode().toInt() == sqliteNotADatabase)
-            setError(error, QCoreApplication::translate("RecordStore", "%1 不是 SQLite 数据库文件，不能用作记录数据库").arg(QDir::toNativeSeparators(path_)));
+            setError(error, QCoreApplication::translate("RecordStore", "%1 不是 SQLite 数据库文件，不能用作记录数据库")
+                                .arg(QDir::toNativeSeparators(path_)));
         else
             setError(error, cannotOpen.arg(QDir::toNativeSeparators(path_), databaseMessage(failure)));
         return false;
@@ -353,7 +363,8 @@ bool SqliteRecordStore::prepareSchema(QString* error)
 bool SqliteRecordStore::isOpen(QString* error) const
 {
     if (!open_)
-        setError(error, QCoreApplication::translate("RecordStore", "记录数据库 %1 尚未打开").arg(QDir::toNativeSeparators(path_)));
+        setError(error, QCoreApplication::translate("RecordStore", "记录数据库 %1 尚未打开")
+                            .arg(QDir::toNativeSeparators(path_)));
     return open_;
 }
 
@@ -462,11 +473,19 @@ bool SqliteRecordStore::finishRecord(const StationRecord& record, QString* error
     query.addBindValue(record.id);
     if (!run(query, error))
         return false;
-    if (query.numRowsAffected() != 1) {
-        setError(error, QCoreApplication::translate("RecordStore", "记录 %1 不存在或已经有结果").arg(record.id));
+    if (query.numRowsAffected() == 1)
+        return true;
+    // A caller that retries after a failure it could not tell from a lost
+    // reply finds its own outcome there: done, not an error.
+    QSqlQuery stored(database());
+    stored.prepare(QStringLiteral("SELECT result FROM attempts WHERE id = ?"));
+    stored.addBindValue(record.id);
+    if (!run(stored, error))
         return false;
-    }
-    return true;
+    if (stored.next() && stored.value(0).toString() == resultCode(record.result))
+        return true;
+    setError(error, QCoreApplication::translate("RecordStore", "记录 %1 不存在或已经有另一个结果").arg(record.id));
+    return false;
 }
 
 int SqliteRecordStore::closeInterrupted(const QString& station, QString* error)
