@@ -1,15 +1,17 @@
 #!/bin/sh
 # Measures the program's start-up (against CuteCom, a serial terminal a user
-# might pick instead), its handling of a module's reply, its idle cost and
-# carrier-cli's scan and read, and prints the results as Markdown tables on
-# standard output.
+# might pick instead), its handling of a module's reply, its idle cost,
+# carrier-cli's scan and read and the production station's units, and
+# prints the results as Markdown tables on standard output.
 #
-#   bench/run.sh [-n RUNS] [-b BUILD_DIR] [-c]
+#   bench/run.sh [-n RUNS] [-b BUILD_DIR] [-c] [-s]
 #
 # RUNS: start-ups of each program, alternating (default 15, at least 10).
 # BUILD_DIR: the CMake build folder to use (default build); the measurement
 # programs are switched on there (CARRIER_BUILD_BENCH) and built.
 # -c: carrier-cli only (20 runs of each measurement, no display needed).
+# -s: the station only (20 units on one lane, then on each of four lanes at
+# once; no display needed).
 # Installs CuteCom from the Debian packages when it is missing. Everything
 # runs under an Xvfb server of its own; progress goes to standard error.
 set -eu
@@ -18,12 +20,14 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 runs=15
 build="$root/build"
 cli_only=false
-while getopts n:b:c option; do
+station_only=false
+while getopts n:b:cs option; do
     case $option in
     n) runs=$OPTARG ;;
     b) build=$OPTARG ;;
     c) cli_only=true ;;
-    *) sed -n '2,14s/^# \{0,1\}//p' "$0" >&2; exit 2 ;;
+    s) station_only=true ;;
+    *) sed -n '2,17s/^# \{0,1\}//p' "$0" >&2; exit 2 ;;
     esac
 done
 [ "$runs" -ge 10 ] || { echo "at least 10 runs of each program" >&2; exit 2; }
@@ -87,6 +91,48 @@ cli_table() {
     cli_row "carrier-cli read --baud 9600" "$work/cli-read-20.txt" 42.7 "≤ 2.0" "20 (default)"
 }
 
+# --- the production station: units on one lane and on four ---------------
+# bench-station runs the Station in its own process against simulated
+# fixtures on pseudo-terminals (modules at 9600 Bps answering at once), its
+# records in an SQLite file in a temporary folder on this disk.
+station_units=20
+station_measure() {
+    say "station: $station_units units on one lane, then $station_units on each of 4 lanes at once"
+    mkdir -p "$work/station"
+    "$build/bench/bench-station" --units "$station_units" --lanes 4 --folder "$work/station" \
+        >"$work/station.txt" 2>>"$work/programs.log"
+}
+station_table() {
+    echo "### Production station"
+    echo
+    echo "Records in $(df --output=fstype "$work" | tail -n 1 | tr -d ' ') on $(df --output=source "$work" | tail -n 1)."
+    echo
+    cat "$work/station.txt"
+}
+# Configures the build folder with the measurement programs and builds the targets given.
+build_bench() {
+    say "building in $build"
+    if [ -f "$build/CMakeCache.txt" ]; then
+        cmake -S "$root" -B "$build" -DCARRIER_BUILD_BENCH=ON >/dev/null
+    else
+        cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCARRIER_BUILD_BENCH=ON >/dev/null
+    fi
+    cmake --build "$build" -j2 --target "$@" >&2
+}
+
+if $station_only; then
+    build_bench bench-station
+    work=$(mktemp -d)
+    trap 'rm -rf "$work"' EXIT
+    trap 'exit 130' INT TERM
+    load_before=$(cut -d' ' -f1-3 /proc/loadavg)
+    station_measure || { tail -n 20 "$work/programs.log" >&2; exit 1; }
+    echo "Load average (1, 5, 15 min): $load_before before, $(cut -d' ' -f1-3 /proc/loadavg) after; build type $(sed -n 's/^CMAKE_BUILD_TYPE:STRING=//p' "$build/CMakeCache.txt")."
+    echo
+    station_table
+    exit 0
+fi
+
 if $cli_only; then
     say "building in $build"
     [ -f "$build/CMakeCache.txt" ] || cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -111,13 +157,7 @@ if ! command -v cutecom >/dev/null 2>&1; then
 fi
 command -v Xvfb >/dev/null 2>&1 || { echo "Xvfb is needed (Debian package xvfb)" >&2; exit 1; }
 
-say "building in $build"
-if [ -f "$build/CMakeCache.txt" ]; then
-    cmake -S "$root" -B "$build" -DCARRIER_BUILD_BENCH=ON >/dev/null
-else
-    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCARRIER_BUILD_BENCH=ON >/dev/null
-fi
-cmake --build "$build" -j2 --target carrier-config carrier-cli carrier-module-sim bench-reply bench-idle map-timer >&2
+build_bench carrier-config carrier-cli carrier-module-sim bench-reply bench-idle bench-station map-timer
 
 # --- a display and a serial line of their own --------------------------------
 work=$(mktemp -d)
@@ -188,6 +228,7 @@ say "reply handling: 30 reads at 1200 and at 9600 Bps"
 "$build/bench/bench-reply" --stages --runs 30 1200 9600 >"$work/reply.txt" 2>>"$work/programs.log"
 
 cli_measure
+station_measure
 
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 
@@ -235,4 +276,6 @@ $(idle_row "CuteCom after start-up (from outside)" "$work/cutecom-idle.txt")
 $(cat "$work/idle-open.txt")
 
 $(cli_table)
+
+$(station_table)
 EOF

@@ -101,7 +101,10 @@ void ModuleFixture::takeAwayCurrentUnit()
 
 void ModuleFixture::recordRequest(const ModuleExchange& request)
 {
-    if (request.kind != ModuleExchange::Kind::WriteRequest || current_ < 0)
+    if (current_ < 0)
+        return;
+    emit requestHeard(current_, request.kind);
+    if (request.kind != ModuleExchange::Kind::WriteRequest)
         return;
     FixtureWrite write;
     write.unit = current_;
@@ -118,7 +121,10 @@ void ModuleFixture::recordRequest(const ModuleExchange& request)
 // it has had its count of reads without any write (answered or not).
 void ModuleFixture::followRequestDone(ModuleExchange::Kind kind, bool replySent)
 {
-    if (kind != ModuleExchange::Kind::ReadRequest || current_ < 0)
+    if (current_ < 0)
+        return;
+    emit requestAnswered(current_, kind, replySent);
+    if (kind != ModuleExchange::Kind::ReadRequest)
         return;
     const FixtureUnit& unit = units_.at(current_);
     if (currentWrite_ >= 0) {

@@ -62,6 +62,11 @@ signals:
     void unitPlaced(int unit);
     void unitRemoved(int unit);
     void writeReceived(const FixtureWrite& write);
+    // Every read or write request the unit on the line heard, and once it
+    // has been dealt with: its answer has gone out (replySent) or was left
+    // out. Emitted as it happens, for timing the line from outside.
+    void requestHeard(int unit, ModuleExchange::Kind kind);
+    void requestAnswered(int unit, ModuleExchange::Kind kind, bool replySent);
     void allUnitsDone();
 
 private:
