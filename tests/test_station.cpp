@@ -7,6 +7,9 @@
 #include "support/station_files.h"
 
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
@@ -325,6 +328,61 @@ private slots:
         QCOMPARE(addressesOf(fixtures_.front()->writes()), (QList<quint16>{500, 777, 4}));
         for (const StationRecord& r : storedRecords())
             QCOMPARE(resultCode(r.result), QStringLiteral("PASS"));
+    }
+
+    void aVanishedPortEndsTheLane()
+    {
+        FaultOptions hangUp;
+        hangUp.hangUpAfter = 2; // the read and the write's echo, then the line is gone
+        StationSetup setup = setupFor(startFixtures({{unitOf(configuredAt9600(5), hangUp)}}));
+        Station station;
+        QString error;
+        QVERIFY2(station.start(setup, &error), qPrintable(error));
+        QSignalSpy stopped(&station, &Station::stopped);
+        QVERIFY(stopped.wait(20000));
+        QCOMPARE(station.lane(1).phase, LaneView::Phase::Ended);
+        QCOMPARE(station.lane(1).reason, StationReason::PortLost);
+        QVERIFY(!station.lane(1).reasonText.isEmpty());
+        const QList<StationRecord> stored = storedRecords();
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(resultCode(stored.first().result), QStringLiteral("FAIL"));
+        QCOMPARE(stored.first().address, std::optional<quint16>(1));
+    }
+
+    void lockedRecordsPauseTheLaneUntilTheyAreBack()
+    {
+        QList<FixtureUnit> units;
+        for (int i = 0; i < 2; ++i) {
+            FixtureUnit unit = unitOf(configuredAt9600(quint16(50 + i)));
+            unit.readsWithoutWrite = 0;
+            units.append(unit);
+        }
+        StationSetup setup = setupFor(startFixtures({units}));
+        Station station;
+        QString error;
+        QVERIFY2(station.start(setup, &error), qPrintable(error));
+        QList<StationRecord> recorded;
+        connect(&station, &Station::unitRecorded, this, [&](const StationRecord& r) { recorded.append(r); });
+        QTRY_COMPARE_WITH_TIMEOUT(recorded.size(), 1, 10000);
+
+        // Another program holds the database: the next unit can take no address.
+        {
+            QSqlDatabase holder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("holder"));
+            holder.setDatabaseName(recordsPath_);
+            QVERIFY(holder.open());
+            QSqlQuery lock(holder);
+            QVERIFY2(lock.exec(QStringLiteral("BEGIN EXCLUSIVE")), qPrintable(lock.lastError().text()));
+            QTRY_COMPARE_WITH_TIMEOUT(station.lane(1).phase, LaneView::Phase::Paused, 40000);
+            QCOMPARE(station.lane(1).reason, StationReason::RecordsUnavailable);
+            QCOMPARE(fixtures_.front()->writes().size(), 1);
+            QVERIFY(lock.exec(QStringLiteral("ROLLBACK")));
+            holder.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("holder"));
+        QTRY_COMPARE_WITH_TIMEOUT(recorded.size(), 2, 40000);
+        runUntil(station, 2, 0);
+        QCOMPARE(resultCode(recorded.at(1).result), QStringLiteral("PASS"));
+        QCOMPARE(addressesOf(fixtures_.front()->writes()), (QList<quint16>{1, 2}));
     }
 
     void setupProblemsAreSaidBeforeAnythingRuns_data()

@@ -116,6 +116,9 @@ private slots:
         station.start(common(startFixture(3)) + QStringList{"--typed", "--json"});
         station.process().write("701\n1:702\n");
         QVERIFY2(station.waitForUnits(2, 20000), (station.out() + station.err()).constData());
+        // A label already written is refused; the lane asks again.
+        station.process().write("702\n");
+        QTRY_VERIFY_WITH_TIMEOUT(station.out().contains("\"refused_address\":702"), 20000);
         // The third unit asks for an address; the input ends: the run ends.
         station.process().closeWriteChannel();
         QVERIFY(station.waitForExit(20000));
@@ -150,10 +153,12 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("no file") << QStringList{"--file", "/no/such.ini"} << 5 << "no such file";
         QTest::newRow("no port") << QStringList{"--port", "/dev/no-such-adapter"} << 3 << "no-such-adapter";
-        QTest::newRow("records under a file") << QStringList{"--records", "@blocker/r.sqlite"} << 6 << "";
+        QTest::newRow("records under a file") << QStringList{"--records", "%DIR%/blocker/r.sqlite"} << 6 << "";
         QTest::newRow("bad start") << QStringList{"--start", "0"} << 2 << "--start";
         QTest::newRow("two policies") << QStringList{"--start", "5", "--typed"} << 2 << "one address policy";
         QTest::newRow("bad hardware") << QStringList{"--hardware", "18,x"} << 2 << "--hardware";
+        QTest::newRow("password on the command line")
+            << QStringList{"--records", "postgresql://line:s3cret@db.example:5432/records"} << 2 << "PGPASSWORD";
         QTest::newRow("exhausted") << QStringList{"--start", "65535"} << 7 << "";
     }
 
@@ -164,7 +169,7 @@ private slots:
         QFETCH(QString, message);
         QFile blocker(dir_.filePath(QStringLiteral("blocker")));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
-        options.replaceInStrings(QStringLiteral("@"), dir_.path() + QLatin1Char('/'));
+        options.replaceInStrings(QStringLiteral("%DIR%"), dir_.path());
         // Options given later win: a second --port would add a lane, so the
         // port of the case replaces the common one.
         QStringList arguments = common(startFixture(2));
@@ -178,6 +183,7 @@ private slots:
         QVERIFY(station.waitForExit(30000));
         QCOMPARE(station.exitCode(), exitCode);
         QVERIFY2(station.err().contains(message.toUtf8()), station.err().constData());
+        QVERIFY(!station.err().contains("s3cret") && !station.out().contains("s3cret"));
         if (exitCode != 7)
             QVERIFY(fixture_->writes().isEmpty());
         else

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QMap>
+#include <QUrl>
 
 namespace {
 
@@ -325,6 +326,9 @@ bool CliCommandLine::readStationOptions()
     StationRequest& station = request_.station;
     StationSetup& setup = station.setup;
     setup.records = parser_.value(QStringLiteral("records"));
+    // A command line shows in process lists and logs: never a password there.
+    if (!QUrl(setup.records).password().isEmpty())
+        return fail(QStringLiteral("--records must not hold a password: give it in PGPASSWORD or ~/.pgpass"));
     if (parser_.isSet(QStringLiteral("export-csv"))) {
         station.exportCsv = parser_.value(QStringLiteral("export-csv"));
         for (const QString& option : stationOptions + QStringList{QStringLiteral("port")}) {

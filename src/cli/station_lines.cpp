@@ -4,6 +4,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 namespace {
 
@@ -85,6 +86,8 @@ QByteArray unitLine(const StationRecord& record, bool json)
 
 bool isLaneEvent(const LaneView& before, const LaneView& after)
 {
+    if (after.refusedAddress)
+        return true;
     if (before.phase == after.phase)
         return false;
     return after.phase == LaneView::Phase::Paused || after.phase == LaneView::Phase::Ended
@@ -104,12 +107,21 @@ QByteArray laneEventLine(const LaneView& view, bool json)
         o[QStringLiteral("reason")] = reason.isEmpty() ? QJsonValue() : QJsonValue(reason);
         o[QStringLiteral("message")] = view.reasonText;
         o[QStringLiteral("next_address")] = optionalNumber(view.nextAddress);
+        o[QStringLiteral("refused_address")] = optionalNumber(view.refusedAddress);
         return jsonLine(o);
     }
     QString line = QStringLiteral("lane %1  %2  %3").arg(view.lane).arg(view.port, phaseName(view.phase));
     if (!reason.isEmpty())
         line += QStringLiteral("  ") + reason;
-    if (!view.reasonText.isEmpty())
-        line += QStringLiteral("  ") + view.reasonText;
+    if (view.refusedAddress)
+        line += QStringLiteral("  address %1 was used before: type another").arg(*view.refusedAddress);
+    // The lane's words are in the installed language; what follows them is the
+    // port's or the records' own message.
+    const QString words = reasonText(view.reason);
+    QString detail = view.reason == StationReason::None ? QString() : view.reasonText;
+    if (!words.isEmpty() && detail.startsWith(words))
+        detail = detail.mid(words.size()).remove(QRegularExpression(QStringLiteral("^[:\\s]+")));
+    if (!detail.isEmpty())
+        line += QStringLiteral("  ") + detail;
     return (line + QLatin1Char('\n')).toUtf8();
 }

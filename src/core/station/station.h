@@ -34,6 +34,7 @@ struct LaneView {
     std::optional<ModuleState> planned;  // what the file makes of it
     std::optional<quint16> lastAddress;  // just written
     std::optional<quint16> nextAddress;  // to be written into the next unit
+    std::optional<quint16> refusedAddress; // NeedAddress: the one just typed was used before
 };
 
 struct StationCounters {

@@ -183,6 +183,11 @@ StationLane::UnitEnd StationLane::handleUnit(const Detection& found)
     ModuleState planned = settings_.file.parameters;
     planned.hardwareNumber = *record.hardwareNumber;
     planned.softwareVersion = *record.softwareVersion;
+    // Shown against the module's values before anything is taken or written.
+    view_.planned = planned;
+    if (view_.nextAddress)
+        view_.planned->address = *view_.nextAddress;
+    setPhase(LaneView::Phase::Working);
     const bool typed = settings_.setup.addresses.kind == AddressPolicy::Kind::PerUnit;
     for (;;) {
         std::optional<quint16> typedAddress;
@@ -213,8 +218,10 @@ StationLane::UnitEnd StationLane::handleUnit(const Detection& found)
             endLane(StationReason::AddressesExhausted, reasonText(StationReason::AddressesExhausted));
             return UnitEnd::LaneEnds;
         case AddressClaim::Outcome::AlreadyUsed:
+            view_.refusedAddress = typedAddress;
             setPhase(LaneView::Phase::NeedAddress, StationReason::None,
                      translated("地址 %1 已经用过，请输入另一个地址").arg(*typedAddress));
+            view_.refusedAddress.reset();
             continue;
         case AddressClaim::Outcome::Unavailable:
             if (typedAddress) {

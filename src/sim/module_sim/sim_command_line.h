@@ -7,7 +7,6 @@
 #include <QCommandLineParser>
 #include <QString>
 #include <QStringList>
-#include <optional>
 
 struct SimulatorSetup {
     QString devicePath; // empty: create a pseudo-terminal
