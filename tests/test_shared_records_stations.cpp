@@ -296,16 +296,19 @@ private slots:
     {
         QTest::addColumn<QString>("problem");
         QTest::addColumn<QString>("named");
-        QTest::newRow("unreachable") << "unreachable" << "127.0.0.1";
-        QTest::newRow("wrong password") << "password" << "PGPASSWORD";
-        QTest::newRow("newer schema") << "newer" << "2";
-        QTest::newRow("password in location") << "location" << "PGPASSWORD";
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("unreachable") << "unreachable" << "127.0.0.1" << 6;
+        QTest::newRow("wrong password") << "password" << "PGPASSWORD" << 6;
+        QTest::newRow("newer schema") << "newer" << "2" << 6;
+        // Refused with the command line, before anything is opened.
+        QTest::newRow("password in location") << "location" << "PGPASSWORD" << 2;
     }
 
     void stationThatCannotUseTheRecordsWritesNothing()
     {
         QFETCH(QString, problem);
         QFETCH(QString, named);
+        QFETCH(int, exitCode);
         QString records = freshDatabase();
         QString error;
         if (problem == QLatin1String("newer")) {
@@ -328,7 +331,7 @@ private slots:
         station.start({"--file", modulePath_, "--port", fixture.devicePath(), "--records", records, "--poll", "30",
                        "--timeout", "250", "--station-name", "refused"});
         QVERIFY(station.waitForExit(60000));
-        QCOMPARE(station.exitCode(), 6);
+        QCOMPARE(station.exitCode(), exitCode);
         const QString message = QString::fromUtf8(station.err());
         QVERIFY2(message.contains(named), qPrintable(message));
         QVERIFY2(!message.contains(PostgresServer::password()), qPrintable(message));
