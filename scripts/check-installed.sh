@@ -56,6 +56,9 @@ check as_root test -f "$home/.config/carrier-config/Configuration.ini"
 # The station answers as the same user without a display, and its entry is in the menu.
 check as_root runuser -u "$user" -- env -i HOME="$home" PATH=/usr/bin:/bin carrier-station --version
 check test -f /usr/share/applications/com.example.carrierstation.desktop
+# carrier-cli finds and reads the module as root, who may use the device.
+as_root carrier-cli read --port "$device" --json > "$work/cli.json" || true
+check grep -q '"address"' "$work/cli.json"
 written=$(as_root find /usr -newer "$stamp" \( -name sys.ini -o -name Configuration.ini -o -user "$user" \) -print)
 check test -z "$written"
 cat "$work/boxes"

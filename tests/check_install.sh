@@ -19,11 +19,11 @@ expect() {
   fi
 }
 
-for f in bin/carrier-config bin/carrier-station bin/carrier-module-sim \
+for f in bin/carrier-config bin/carrier-station bin/carrier-cli bin/carrier-module-sim \
          share/applications/com.example.carrierconfig.desktop share/applications/com.example.carrierstation.desktop \
          share/metainfo/com.example.carrierconfig.metainfo.xml \
          share/icons/hicolor/64x64/apps/carrier-config.png \
-         share/man/man1/carrier-config.1.gz share/man/man1/carrier-station.1.gz share/man/man1/carrier-module-sim.1.gz \
+         share/man/man1/carrier-config.1.gz share/man/man1/carrier-station.1.gz share/man/man1/carrier-cli.1.gz share/man/man1/carrier-module-sim.1.gz \
          share/doc/carrier-config/copyright share/doc/carrier-config/changelog.gz; do
   expect "$f"
 done
@@ -41,7 +41,7 @@ done
 appstreamcli validate --no-net --pedantic "$prefix/share/metainfo/com.example.carrierconfig.metainfo.xml" \
   || failures=$((failures + 1))
 
-for program in carrier-config carrier-station carrier-module-sim; do
+for program in carrier-config carrier-station carrier-cli carrier-module-sim; do
   version=$(QT_QPA_PLATFORM=offscreen "$prefix/bin/$program" --version)
   if [ "$version" != "$program $(cat "$build/project_version")" ]; then
     echo "FAIL: $program --version said '$version'"
