@@ -121,7 +121,7 @@ private slots:
         QVERIFY(target.createPseudoTerminal());
         const CliRun run = runCliBeside(fixture, {"apply", fixture.filePath(configKeys::defaultDocument), "--port",
                                                   target.devicePath(), "--baud", "1200"});
-        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.errText()));
         QCOMPARE(target.state(), held);
     }
 };
