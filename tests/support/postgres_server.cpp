@@ -1,10 +1,12 @@
 #include "support/postgres_server.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTimer>
 #include <QUuid>
 
 #include <arpa/inet.h>
@@ -102,6 +104,23 @@ QString PostgresServer::log() const
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
+// Waited for in the event loop, not with waitForFinished: the simulated
+// modules of a test live in this thread and must go on answering while
+// pg_ctl stops or starts the server, as real modules would.
+bool PostgresServer::finishesInEventLoop(QProcess& process, int timeoutMs)
+{
+    QEventLoop loop;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&process, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    deadline.start(timeoutMs);
+    while (process.state() != QProcess::NotRunning && deadline.isActive())
+        loop.exec();
+    return process.state() == QProcess::NotRunning && process.error() != QProcess::FailedToStart;
+}
+
 bool PostgresServer::run(const QString& program, const QStringList& arguments, QString* error, int timeoutMs)
 {
     QProcess process;
@@ -120,7 +139,7 @@ bool PostgresServer::run(const QString& program, const QStringList& arguments, Q
         });
     }
     process.start(QDir(binFolder()).filePath(program), arguments);
-    if (!process.waitForFinished(timeoutMs)) {
+    if (!finishesInEventLoop(process, timeoutMs)) {
         process.kill();
         process.waitForFinished();
         return fail(error, QStringLiteral("%1 did not finish in time: %2").arg(program, QString::fromUtf8(process.readAll())));

@@ -43,6 +43,7 @@ public:
 
 private:
     bool run(const QString& program, const QStringList& arguments, QString* error, int timeoutMs = 60000);
+    static bool finishesInEventLoop(QProcess& process, int timeoutMs);
     QString dataFolder() const;
     QString socketFolder() const;
 
