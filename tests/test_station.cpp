@@ -393,6 +393,8 @@ private slots:
         QTest::newRow("missing port") << "port" << int(Station::StartFailure::Port);
         QTest::newRow("records under a file") << "records" << int(Station::StartFailure::Records);
         QTest::newRow("no ports") << "no ports" << int(Station::StartFailure::Setup);
+        QTest::newRow("sequence from address 0") << "start 0" << int(Station::StartFailure::Setup);
+        QTest::newRow("sequence with step 0") << "step 0" << int(Station::StartFailure::Setup);
     }
 
     void setupProblemsAreSaidBeforeAnythingRuns()
@@ -410,6 +412,10 @@ private slots:
             QVERIFY(blocker.open(QIODevice::WriteOnly));
             setup.records = dir_.filePath(QStringLiteral("blocker/records.sqlite"));
         }
+        else if (what == QLatin1String("start 0"))
+            setup.addresses.start = 0;
+        else if (what == QLatin1String("step 0"))
+            setup.addresses.step = 0;
         else
             setup.ports.clear();
         Station station;

@@ -153,8 +153,14 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("no file") << QStringList{"--file", "/no/such.ini"} << 5 << "no such file";
         QTest::newRow("no port") << QStringList{"--port", "/dev/no-such-adapter"} << 3 << "no-such-adapter";
-        QTest::newRow("records under a file") << QStringList{"--records", "%DIR%/blocker/r.sqlite"} << 6 << "";
-        QTest::newRow("bad start") << QStringList{"--start", "0"} << 2 << "--start";
+        // The record store's messages are written in Chinese for the window;
+        // carrier-cli prints them in English.
+        QTest::newRow("records under a file")
+            << QStringList{"--records", "%DIR%/blocker/r.sqlite"} << 6 << "The records database's folder";
+        QTest::newRow("text file as records")
+            << QStringList{"--records", "%DIR%/notes.txt"} << 6 << "is not an SQLite database";
+        QTest::newRow("sequence from address 0") << QStringList{"--start", "0"} << 2 << "--start must be";
+        QTest::newRow("step 0") << QStringList{"--step", "0"} << 2 << "--step must be";
         QTest::newRow("two policies") << QStringList{"--start", "5", "--typed"} << 2 << "one address policy";
         QTest::newRow("bad hardware") << QStringList{"--hardware", "18,x"} << 2 << "--hardware";
         QTest::newRow("password on the command line")
@@ -169,6 +175,9 @@ private slots:
         QFETCH(QString, message);
         QFile blocker(dir_.filePath(QStringLiteral("blocker")));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
+        QFile notes(dir_.filePath(QStringLiteral("notes.txt")));
+        QVERIFY(notes.open(QIODevice::WriteOnly) && notes.write("serial numbers of line 1\n") > 0);
+        notes.close();
         options.replaceInStrings(QStringLiteral("%DIR%"), dir_.path());
         // Options given later win: a second --port would add a lane, so the
         // port of the case replaces the common one.

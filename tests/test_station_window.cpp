@@ -9,6 +9,7 @@
 #include "station_window/lane_banner.h"
 #include "station_window/setup_panel.h"
 #include "station_window/station_language.h"
+#include "station_window/station_platform.h"
 #include "station_window/station_tones.h"
 #include "station_window/station_window.h"
 #include "support/configured_module.h"
@@ -351,6 +352,18 @@ private slots:
         }
         QVERIFY(installStationLanguage(QStringLiteral("zh")));
         QCOMPARE(LaneBanner::phaseWord(LaneView::Phase::Pass), QStringLiteral("合格"));
+    }
+
+    // The desktop's tone returns only when the sound has ended; the station's
+    // tones must not hold the window's event loop for the FAIL tone's 600 ms.
+    void tonesLeaveTheWindowRunning()
+    {
+        StationPlatform platform;
+        QElapsedTimer clock;
+        clock.start();
+        platform.tone(StationTones::failHz, StationTones::failMs);
+        platform.tone(StationTones::passHz, StationTones::passMs);
+        QVERIFY2(clock.elapsed() < StationTones::failMs / 2, qPrintable(QString::number(clock.elapsed())));
     }
 };
 

@@ -100,11 +100,6 @@
 <context>
     <name>RecordStore</name>
     <message>
-        <location filename="../src/core/station/record_store.cpp" line="18"/>
-        <source>本程序没有编译 PostgreSQL 记录数据库支持，请使用 SQLite 记录文件</source>
-        <translation>This program was built without the PostgreSQL records; use an SQLite records file</translation>
-    </message>
-    <message>
         <location filename="../src/core/station/sqlite_record_store.cpp" line="229"/>
         <source>记录数据库的文件夹 %1 不存在</source>
         <translation>The records database&apos;s folder %1 does not exist</translation>
@@ -135,9 +130,60 @@
         <translation>Qt&apos;s SQLite driver (Debian package libqt6sql6-sqlite) is missing: the records database cannot be opened</translation>
     </message>
     <message>
+        <location filename="../src/core/station/postgres_record_store.cpp" line="141"/>
+        <source>记录服务器拒绝了用户“%1”的密码（%2）：请检查 PGPASSWORD 或 ~/.pgpass 中对应的一行（主机:端口:数据库:用户:密码）</source>
+        <translation>The records server refused the password of user &quot;%1&quot; (%2): check PGPASSWORD or the matching line of ~/.pgpass (host:port:database:user:password)</translation>
+    </message>
+    <message>
+        <location filename="../src/core/station/postgres_record_store.cpp" line="144"/>
+        <source>记录服务器要求用户“%1”的密码（%2），但没有设置：请写入 ~/.pgpass（主机:端口:数据库:用户:密码）或 PGPASSWORD</source>
+        <translation>The records server asks for the password of user &quot;%1&quot; (%2), but none is set: put it in ~/.pgpass (host:port:database:user:password) or PGPASSWORD</translation>
+    </message>
+    <message>
+        <location filename="../src/core/station/postgres_record_store.cpp" line="147"/>
+        <source>记录服务器上没有数据库“%1”（%2）：请先创建它（scripts/setup-records-db.sh）</source>
+        <translation>The records server has no database &quot;%1&quot; (%2): create it first (scripts/setup-records-db.sh)</translation>
+    </message>
+    <message>
+        <location filename="../src/core/station/postgres_record_store.cpp" line="150"/>
+        <source>记录服务器上没有用户“%1”（%2）：请先创建它（scripts/setup-records-db.sh）</source>
+        <translation>The records server has no user &quot;%1&quot; (%2): create it first (scripts/setup-records-db.sh)</translation>
+    </message>
+    <message>
+        <location filename="../src/core/station/postgres_record_store.cpp" line="155"/>
+        <source>无法连接记录服务器 %1:%2（%3）：服务器是否在运行，是否接受本机的连接？详情：%4</source>
+        <translation>Cannot connect to the records server %1:%2 (%3): is the server running, and does it accept connections from this computer? Details: %4</translation>
+    </message>
+    <message>
+        <location filename="../src/core/station/postgres_record_store.cpp" line="159"/>
         <location filename="../src/core/station/sqlite_record_store.cpp" line="273"/>
         <source>无法打开记录数据库 %1：%2</source>
         <translation>Cannot open the records database %1: %2</translation>
+    </message>
+    <message>
+        <location filename="../src/core/station/postgres_record_store.cpp" line="170"/>
+        <source>记录数据库 %1 操作失败：%2</source>
+        <translation>The records database %1 failed: %2</translation>
+    </message>
+    <message>
+        <location filename="../src/core/station/postgres_record_store.cpp" line="177"/>
+        <source>没有安装 Qt SQL 的 PostgreSQL 驱动（QPSQL）；Debian 上由软件包 libqt6sql6-psql 提供</source>
+        <translation>Qt SQL's PostgreSQL driver (QPSQL) is not installed; on Debian the package libqt6sql6-psql provides it</translation>
+    </message>
+    <message>
+        <location filename="../src/core/station/postgres_record_store.cpp" line="211"/>
+        <source>记录数据库 %1 的结构版本为 %2，比本程序认识的版本 %3 新：请使用创建它的较新程序（没有做任何更改）</source>
+        <translation>The records database %1 has schema version %2, newer than version %3 this program knows: use the newer program that created it (nothing was changed)</translation>
+    </message>
+    <message>
+        <location filename="../src/core/station/postgres_record_store.cpp" line="216"/>
+        <source>记录数据库 %1 的结构无法识别（版本 %2）：请选择另一个数据库</source>
+        <translation>The schema of the records database %1 is not recognised (version %2): choose another database</translation>
+    </message>
+    <message>
+        <location filename="../src/core/station/postgres_record_store.cpp" line="406"/>
+        <source>记录中没有编号为 %1 的记录</source>
+        <translation>The records hold no record number %1</translation>
     </message>
     <message>
         <location filename="../src/core/station/sqlite_record_store.cpp" line="283"/>
@@ -170,6 +216,7 @@
         <translation>The records database %1 is not open</translation>
     </message>
     <message>
+        <location filename="../src/core/station/postgres_record_store.cpp" line="318"/>
         <location filename="../src/core/station/sqlite_record_store.cpp" line="399"/>
         <source>没有输入本模块的地址</source>
         <translation>No address was typed for this module</translation>
@@ -178,6 +225,26 @@
         <location filename="../src/core/station/sqlite_record_store.cpp" line="487"/>
         <source>记录 %1 不存在或已经有另一个结果</source>
         <translation>Record %1 does not exist or already has another result</translation>
+    </message>
+    <message>
+        <location filename="../src/core/station/postgres_location.cpp" line="38"/>
+        <source>“%1”不是 %2 形式的记录位置</source>
+        <translation>&quot;%1&quot; is not a records location of the form %2</translation>
+    </message>
+    <message>
+        <location filename="../src/core/station/postgres_location.cpp" line="44"/>
+        <source>记录位置 %1 含有密码：请把密码放在 PGPASSWORD 或 ~/.pgpass 的一行中，不要写在位置里</source>
+        <translation>The records location %1 holds a password: put the password in PGPASSWORD or a line of ~/.pgpass, not in the location</translation>
+    </message>
+    <message>
+        <location filename="../src/core/station/postgres_location.cpp" line="55"/>
+        <source>记录位置 %1 需要用户、主机和数据库：%2</source>
+        <translation>The records location %1 needs a user, a host and a database: %2</translation>
+    </message>
+    <message>
+        <location filename="../src/core/station/postgres_location.cpp" line="61"/>
+        <source>记录位置 %1 含有未知的设置“%2”（只接受 sslmode）</source>
+        <translation>The records location %1 holds an unknown setting &quot;%2&quot; (only sslmode is accepted)</translation>
     </message>
 </context>
 <context>
@@ -352,14 +419,57 @@
     </message>
 </context>
 <context>
+    <name>Station</name>
+    <message>
+        <location filename="../src/core/station/station.cpp" line="64"/>
+        <source>工位已在运行</source>
+        <translation>The station is already running</translation>
+    </message>
+    <message>
+        <location filename="../src/core/station/station.cpp" line="84"/>
+        <source>无法读取文件 %1</source>
+        <translation>Cannot read the file %1</translation>
+    </message>
+    <message>
+        <location filename="../src/core/station/station.cpp" line="90"/>
+        <source>没有选择串口：每个串口运行一条工位线</source>
+        <translation>No port chosen: one lane runs on each port</translation>
+    </message>
+    <message>
+        <location filename="../src/core/station/station.cpp" line="92"/>
+        <source>同一个串口选择了两次：每条工位线需要自己的串口</source>
+        <translation>A port is chosen twice: each lane needs a port of its own</translation>
+    </message>
+    <message>
+        <location filename="../src/core/station/station.cpp" line="96"/>
+        <source>起始地址必须在 1 到 65535 之间（模块不接受地址 0）</source>
+        <translation>The start address must be from 1 to 65535 (modules do not take address 0)</translation>
+    </message>
+    <message>
+        <location filename="../src/core/station/station.cpp" line="98"/>
+        <source>地址步长必须在 1 到 65535 之间</source>
+        <translation>The address step must be from 1 to 65535</translation>
+    </message>
+    <message>
+        <location filename="../src/core/station/station.cpp" line="100"/>
+        <source>地址列表 %1 中没有地址</source>
+        <translation>The address list %1 holds no address</translation>
+    </message>
+    <message>
+        <location filename="../src/core/station/station.cpp" line="102"/>
+        <source>轮询间隔和应答等待时间至少为 1 毫秒</source>
+        <translation>The poll interval and the response allowance are at least 1 ms</translation>
+    </message>
+</context>
+<context>
     <name>StationLane</name>
     <message>
-        <location filename="../src/core/station/station_lane.cpp" line="84"/>
+        <location filename="../src/core/station/station_lane.cpp" line="85"/>
         <source>已停止</source>
         <translation>Stopped</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station_lane.cpp" line="216"/>
+        <location filename="../src/core/station/station_lane.cpp" line="223"/>
         <source>地址 %1 已经用过，请输入另一个地址</source>
         <translation>Address %1 has been used: type another one</translation>
     </message>

@@ -7,9 +7,11 @@
 #include "records_query.h"
 #include "serial/port_map.h"
 #include "station_run.h"
+#include "station/station_translation.h"
 #include "protocol/trace_sink.h"
 
 #include <QCoreApplication>
+#include <QTranslator>
 
 #include <cstdio>
 
@@ -50,6 +52,13 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("carrier-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(CARRIER_VERSION));
+    // The core's station texts (record store messages, reasons) are written
+    // in Chinese for the window; this tool speaks English.
+    QTranslator englishTexts;
+    if (loadEnglishStationTexts(englishTexts))
+        QCoreApplication::installTranslator(&englishTexts);
+    else
+        print(stderr, QByteArrayLiteral("carrier-cli: the English station texts are missing from this build\n"));
 
     CliCommandLine commandLine;
     switch (commandLine.parse(QCoreApplication::arguments())) {

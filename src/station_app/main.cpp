@@ -1,5 +1,5 @@
 #include "main_window/application_font.h"
-#include "platform/qt_platform.h"
+#include "station_window/station_platform.h"
 #include "station/station.h"
 #include "station_command_line.h"
 #include "station_window/setup_panel.h"
@@ -51,7 +51,7 @@ int main(int argc, char* argv[])
     if (!installStationLanguage(stationLanguage(commandLine.language())))
         QTextStream(stderr) << programName << ": the English translation is missing; the texts stay Chinese" << Qt::endl;
 
-    QtPlatform platform;
+    StationPlatform platform;
     Station station;
     StationWindow window(station, platform);
     window.setupPanel().showSetup(commandLine.setup());

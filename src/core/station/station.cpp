@@ -61,7 +61,7 @@ bool Station::start(const StationSetup& setup, QString* error)
 {
     startFailure_ = StartFailure::Setup;
     if (isRunning())
-        return fail(error, QStringLiteral("the station is already running"));
+        return fail(error, QCoreApplication::translate("Station", "工位已在运行"));
     joinLanes();
     StationSetup checked = setup;
     if (!checkSetup(checked, error) || !checkPorts(checked, error) || !prepareRecords(checked, error))
@@ -81,22 +81,25 @@ bool Station::checkSetup(StationSetup& setup, QString* error)
         return fail(error, reading.problem);
     const QString hash = fileShortHash(setup.moduleFilePath);
     if (hash.isEmpty())
-        return fail(error, setup.moduleFilePath + QStringLiteral(": the file cannot be read"));
+        return fail(error, QCoreApplication::translate("Station", "无法读取文件 %1").arg(setup.moduleFilePath));
     file_ = StationFile{QFileInfo(setup.moduleFilePath).fileName(), hash, *reading.parameters};
 
     startFailure_ = StartFailure::Setup;
 
     if (setup.ports.isEmpty())
-        return fail(error, QStringLiteral("no port given: one lane runs on each port"));
+        return fail(error, QCoreApplication::translate("Station", "没有选择串口：每个串口运行一条工位线"));
     if (QSet<QString>(setup.ports.begin(), setup.ports.end()).size() != setup.ports.size())
-        return fail(error, QStringLiteral("a port is given twice: each lane needs a port of its own"));
+        return fail(error, QCoreApplication::translate("Station", "同一个串口选择了两次：每条工位线需要自己的串口"));
     const AddressPolicy& policy = setup.addresses;
-    if (policy.kind == AddressPolicy::Kind::Sequence && (policy.start < 1 || policy.step < 1 || policy.step > 65535))
-        return fail(error, QStringLiteral("the addresses start at 1 to 65535 and step by 1 to 65535"));
+    // Modules take addresses 1 to 65535: a sequence from 0 would hand out 0.
+    if (policy.kind == AddressPolicy::Kind::Sequence && policy.start < 1)
+        return fail(error, QCoreApplication::translate("Station", "起始地址必须在 1 到 65535 之间（模块不接受地址 0）"));
+    if (policy.kind == AddressPolicy::Kind::Sequence && (policy.step < 1 || policy.step > 65535))
+        return fail(error, QCoreApplication::translate("Station", "地址步长必须在 1 到 65535 之间"));
     if (policy.kind == AddressPolicy::Kind::List && policy.list.isEmpty())
-        return fail(error, QStringLiteral("the address list %1 holds no address").arg(policy.listPath));
+        return fail(error, QCoreApplication::translate("Station", "地址列表 %1 中没有地址").arg(policy.listPath));
     if (setup.pollIntervalMs < 1 || setup.responseAllowanceMs < 1)
-        return fail(error, QStringLiteral("the poll interval and the response allowance are at least 1 ms"));
+        return fail(error, QCoreApplication::translate("Station", "轮询间隔和应答等待时间至少为 1 毫秒"));
     if (setup.stationName.isEmpty())
         setup.stationName = QSysInfo::machineHostName();
     return true;

@@ -1,5 +1,7 @@
 #include "station_window/station_language.h"
 
+#include "station/station_translation.h"
+
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QList>
@@ -35,7 +37,7 @@ bool installStationLanguage(const QString& language)
         return true;
     auto* stationTexts = new QTranslator;
     installed.append(stationTexts);
-    if (!stationTexts->load(QStringLiteral(":/i18n/carrier_station_en.qm")))
+    if (!loadEnglishStationTexts(*stationTexts))
         return false;
     QCoreApplication::installTranslator(stationTexts);
     return true;
