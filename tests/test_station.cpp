@@ -263,6 +263,9 @@ private slots:
         QCOMPARE(lanesSeen.size(), 4);
         for (const auto& fixture : fixtures_)
             QCOMPARE(fixture->writes().size(), 5);
+        // One pool: every lane shows the same next address, not the one it last read itself.
+        for (int lane = 1; lane <= 4; ++lane)
+            QCOMPARE(station.lane(lane).nextAddress, std::optional<quint16>(240));
         qInfo("four lanes, 20 units: %lld ms", clock.elapsed());
     }
 

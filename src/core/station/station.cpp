@@ -138,6 +138,8 @@ void Station::startLanes()
     const PortMap map = portMapFor(setup_.ports);
     const QString pool = setup_.addresses.poolName(file_.name);
     views_.clear();
+    sharedNextKnown_ = false;
+    sharedNextAddress_.reset();
     lanes_.clear();
     runClock_.start();
     for (int i = 0; i < setup_.ports.size(); ++i) {
@@ -218,8 +220,31 @@ void Station::handleLaneView(const LaneView& view)
 {
     if (view.lane < 1 || view.lane > views_.size())
         return;
-    views_[view.lane - 1] = view;
-    emit laneChanged(view);
+    LaneView& held = views_[view.lane - 1];
+    // A lane reads its pool's next address right after taking one; its other
+    // views may carry an older one, since the lanes draw from one pool.
+    const bool justTook = view.lastAddress && view.lastAddress != held.lastAddress;
+    const bool sharedPool = setup_.addresses.kind != AddressPolicy::Kind::PerUnit;
+    held = view;
+    if (sharedPool && justTook) {
+        sharedNextAddress_ = view.nextAddress;
+        sharedNextKnown_ = true;
+    } else if (sharedPool && sharedNextKnown_) {
+        held.nextAddress = sharedNextAddress_;
+    }
+    emit laneChanged(held);
+    if (sharedPool && justTook)
+        showSharedNextAddress(view.lane);
+}
+
+void Station::showSharedNextAddress(int sourceLane)
+{
+    for (LaneView& other : views_) {
+        if (other.lane == sourceLane || other.nextAddress == sharedNextAddress_)
+            continue;
+        other.nextAddress = sharedNextAddress_;
+        emit laneChanged(other);
+    }
 }
 
 void Station::handleUnitRecorded(const StationRecord& record)

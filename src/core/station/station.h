@@ -101,11 +101,15 @@ private:
     bool prepareRecords(const StationSetup& setup, QString* error);
     void startLanes();
     void handleLaneView(const LaneView& view);
+    void showSharedNextAddress(int sourceLane);
     void handleUnitRecorded(const StationRecord& record);
     void handleLaneEnded(int lane);
     void joinLanes();
 
     StationSetup setup_;
+    // The pool's next address as the lane that last took one read it.
+    std::optional<quint16> sharedNextAddress_;
+    bool sharedNextKnown_ = false;
     StationFile file_;
     StationCounters counters_;
     QList<LaneView> views_;
