@@ -17,7 +17,7 @@ QString stationLanguage(const QString& option, const QLocale& system)
 bool installStationLanguage(const QString& language)
 {
     // The language may be switched again (the tests do): the last one's
-    // translators go first.
+    // translators go first. The application deletes the last ones.
     static QList<QTranslator*> installed;
     for (QTranslator* translator : installed) {
         QCoreApplication::removeTranslator(translator);
@@ -28,14 +28,14 @@ bool installStationLanguage(const QString& language)
     const bool english = language == QLatin1String("en");
     // Qt's own texts (Yes, No, Cancel in its boxes and choosers), when the
     // system has them; the station's sources already speak Chinese.
-    auto* qtTexts = new QTranslator;
+    auto* qtTexts = new QTranslator(QCoreApplication::instance());
     installed.append(qtTexts);
     if (qtTexts->load(english ? QStringLiteral("qtbase_en") : QStringLiteral("qtbase_zh_CN"),
                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(qtTexts);
     if (!english)
         return true;
-    auto* stationTexts = new QTranslator;
+    auto* stationTexts = new QTranslator(QCoreApplication::instance());
     installed.append(stationTexts);
     if (!loadEnglishStationTexts(*stationTexts))
         return false;
