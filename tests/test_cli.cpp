@@ -228,6 +228,74 @@ private slots:
         QCOMPARE(attempts.first().toObject().value("result").toString(), QStringLiteral("not_a_reply"));
     }
 
+    // The last byte of a read reply is the module's own affair: every
+    // command works whatever it holds, and says whether it is the sum.
+    void everyKindOfLastByte_data()
+    {
+        QTest::addColumn<QString>("lastByte");
+        QTest::addColumn<int>("isSum"); // -1: either
+        QTest::newRow("sum") << "sum" << 1;
+        QTest::newRow("00") << "00" << 0;
+        QTest::newRow("16") << "16" << 0;
+        QTest::newRow("random") << "random" << -1;
+    }
+
+    void everyKindOfLastByte()
+    {
+        QFETCH(QString, lastByte);
+        QFETCH(int, isSum);
+        const QString seed = qEnvironmentVariable("CARRIER_TEST_SEED", QStringLiteral("1"));
+        qInfo("simulated module with --last-byte %s --seed %s (CARRIER_TEST_SEED changes it)", qPrintable(lastByte),
+              qPrintable(seed));
+        ModuleSimProcess sim;
+        // At 4800 Bps the sum of this module's reply is 01, so 00 and 16 are not it.
+        QVERIFY(sim.start(moduleAt(4800) + QStringList{"--last-byte", lastByte, "--seed", seed}));
+
+        CliRun run = runCli({"read", "--port", sim.devicePath(), "--baud", "4800", "--json", "--trace"});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.errText()));
+        const QJsonObject module = run.json().value("module").toObject();
+        QCOMPARE(module.value("address").toInt(), 4660);
+        const QString replyHex = module.value("reply_hex").toString();
+        QCOMPARE(replyHex.size(), 68);
+        if (lastByte.size() == 2 && lastByte != "sum")
+            QCOMPARE(replyHex.right(2), lastByte);
+        if (isSum != -1) {
+            QCOMPARE(module.value("last_byte_is_sum").toBool(), isSum == 1);
+            const QString note = isSum ? "(the sum of the others)" : "(not the sum of the others)";
+            QVERIFY2(run.errText().contains("last byte " + replyHex.right(2) + " " + note), qPrintable(run.errText()));
+        }
+
+        run = runCli({"scan", "--port", sim.devicePath(), "--json"});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.errText()));
+        QCOMPARE(run.json().value("baud").toInt(), 4800);
+
+        run = runCli({"write", "--port", sim.devicePath(), "--address", "77", "--json"});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.errText()));
+        QCOMPARE(run.json().value("verified").toBool(), true);
+
+        QTemporaryDir folder;
+        const QString file = folder.filePath("module.ini");
+        writeGbk(file, wholeFile);
+        run = runCli({"apply", file, "--port", sim.devicePath(), "--json"});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.errText()));
+        QCOMPARE(run.json().value("verified").toBool(), true);
+        QCOMPARE(run.json().value("read_back").toObject().value("address").toInt(), 321);
+    }
+
+    // A byte changed on the line is shown as it came: the values are the module's to judge.
+    void readShowsAChangedByteAsItCame()
+    {
+        ModuleSimProcess sim;
+        QVERIFY(sim.start(moduleAt(9600) + QStringList{"--corrupt-read-byte", "7"}));
+        const CliRun run = runCli({"read", "--port", sim.devicePath(), "--baud", "9600", "--json"});
+        QCOMPARE(run.exitCode, 0);
+        const QJsonObject module = run.json().value("module").toObject();
+        QVERIFY(module.value("line_baud").isNull()); // 05 inverted: FA, no rate
+        QCOMPARE(module.value("reply_hex").toString().mid(12, 2), QStringLiteral("FA"));
+        QCOMPARE(module.value("last_byte_is_sum").toBool(), false);
+        QCOMPARE(module.value("address").toInt(), 4660);
+    }
+
     void saveThenApplyCarriesTheParameters()
     {
         QTemporaryDir folder;
@@ -291,8 +359,10 @@ private slots:
 
         QTest::newRow("done") << module << read << QString() << 0 << QString();
         QTest::newRow("wrong echo") << (module + QStringList{"--wrong-echo"}) << write << QString() << 1 << "echo differs";
-        QTest::newRow("corrupted reply") << (module + QStringList{"--corrupt-byte", "12"}) << read << QString() << 1
-                                         << "wrong checksum";
+        QTest::newRow("address changed in the read-back") << (module + QStringList{"--corrupt-read-byte", "11"})
+                                                          << write << QString() << 1 << "reads back other values";
+        QTest::newRow("unknown code would be kept") << (module + QStringList{"--corrupt-read-byte", "9"}) << write
+                                                    << QString() << 2 << "is unknown; give --frequency";
         QTest::newRow("garbage before the reply") << (module + QStringList{"--garbage-before", "2"}) << read
                                                   << QString() << 1 << "not a reply";
         QTest::newRow("unconfigured, one field to write") << (module + QStringList{"--unconfigured"}) << write

@@ -123,6 +123,8 @@ struct Exchange {
             parts << QStringLiteral("silent");
         if (faults.corruptByte)
             parts << QStringLiteral("byte %1 inverted").arg(faults.corruptByte);
+        if (faults.lastByte.kind == LastReplyByte::Kind::Fixed)
+            parts << QStringLiteral("last byte %1").arg(faults.lastByte.fixed, 2, 16, QLatin1Char('0'));
         if (faults.garbageBefore)
             parts << QStringLiteral("%1 garbage bytes first").arg(faults.garbageBefore);
         if (faults.wrongEcho)
@@ -176,6 +178,9 @@ Exchange drawExchange(QRandomGenerator& random)
     if (random.bounded(1000) < 25)
         f.hangUpAfter = 1;
     e.unconfigured = !e.write && random.bounded(100) < 4;
+    // Modules differ in the last byte of a read reply; the window never looks at it.
+    if (!e.write && random.bounded(100) < 30)
+        f.lastByte = {LastReplyByte::Kind::Fixed, quint8(random.bounded(256)), 1};
     return e;
 }
 
@@ -190,6 +195,8 @@ QByteArray expectedReply(const Exchange& e, const ModuleState& module, const QBy
         frame[10] = char(quint8(frame[10]) + 1);
         frame[31] = char(checksumOf(frame.left(31)));
     }
+    if (!e.write && e.faults.lastByte.kind == LastReplyByte::Kind::Fixed)
+        frame.back() = char(e.faults.lastByte.fixed);
     if (e.faults.corruptByte > 0 && e.faults.corruptByte <= frame.size())
         frame[e.faults.corruptByte - 1] = char(~quint8(frame[e.faults.corruptByte - 1]));
     return garbageBytes(e.faults.garbageBefore) + frame;

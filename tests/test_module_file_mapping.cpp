@@ -3,7 +3,9 @@
 #include "config_files/module_file.h"
 #include "protocol/module_frames.h"
 #include "codec/hex_text.h"
+#include "config_files/profile_encoding.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(ModuleFileTexts)
@@ -24,10 +26,19 @@ private slots:
         QTest::newRow("fixed frame length") << good << "02020202030141";
         QTest::newRow("fixed byte length") << ModuleFileTexts{"8个字节", "0", "600Bps", "9600Bps", "88.5kHz", "1"}
                                            << "01080604050001";
-        QTest::newRow("both lengths: the frame length counts")
-            << with(&ModuleFileTexts::byteLength, "8个字节") << "02020202030141";
+        QTest::newRow("both lengths") << with(&ModuleFileTexts::byteLength, "8个字节") << "both transfer types are selected";
         QTest::newRow("1024, which the list lacks") << with(&ModuleFileTexts::frameLength, "1024个字节") << "020A0202030141";
         QTest::newRow("decoded forms") << with(&ModuleFileTexts::frequency, "170KHz") << "02020202020141";
+        QTest::newRow("list form") << with(&ModuleFileTexts::frequency, "170.0KHz") << "02020202020141";
+        QTest::newRow("88.5 as shown") << with(&ModuleFileTexts::frequency, "88.5KHz") << "02020202050141";
+        QTest::newRow("88.5 as listed") << with(&ModuleFileTexts::frequency, "88.5kHz") << "02020202050141";
+        // Only the texts the window offers or shows: nothing read from the front of a text.
+        QTest::newRow("8.5 bytes") << ModuleFileTexts{"8.5个字节", "0", "600Bps", "9600Bps", "88.5kHz", "1"}
+                                   << "[传输类型] 定字节长度 = \"8.5个字节\" is not";
+        QTest::newRow("rate with junk") << with(&ModuleFileTexts::portBaud, "2400Bps junk") << "[载波模块配置文件] 串口波特率";
+        QTest::newRow("MHz") << with(&ModuleFileTexts::frequency, "113.2MHz") << "[载波模块配置文件] 频　　　点";
+        QTest::newRow("2.500Bps") << with(&ModuleFileTexts::lineBaud, "2.500Bps") << "[载波模块配置文件] 线上波特率";
+        QTest::newRow("frame length without its unit") << with(&ModuleFileTexts::frameLength, "64") << "[传输类型] 定帧长度";
         QTest::newRow("neither type") << with(&ModuleFileTexts::frameLength, "0") << "neither transfer type";
         QTest::newRow("unconfigured defaults") << with(&ModuleFileTexts::frameLength, "32字节") << "[传输类型] 定帧长度";
         QTest::newRow("350Bps") << with(&ModuleFileTexts::lineBaud, "350Bps") << "[载波模块配置文件] 线上波特率";
@@ -49,6 +60,28 @@ private slots:
             return;
         }
         QCOMPARE(bytesToHex(writeRequestFrame(*reading.parameters)).mid(8, 14), frameBytes);
+    }
+
+    // The same file as GBK, as UTF-8 with a byte order mark and without one:
+    // each is read as what it is.
+    void fileInEachEncoding()
+    {
+        const QString text = QStringLiteral("[传输类型]\r\n定字节长度=0\r\n定帧长度=64个字节\r\n[载波模块配置文件]\r\n"
+                                            "线上波特率=200Bps\r\n串口波特率=2400Bps\r\n频　　　点=140.2KHz\r\n模块地址=321\r\n");
+        QTemporaryDir folder;
+        const QList<QPair<QString, QByteArray>> files{
+            {"gbk.ini", ProfileCodec(ProfileEncoding::Gbk).encode(text)},
+            {"utf8-bom.ini", "\xEF\xBB\xBF" + text.toUtf8()},
+            {"utf8.ini", text.toUtf8()},
+        };
+        for (const auto& [name, bytes] : files) {
+            QFile file(folder.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+            file.close();
+            const ModuleFileReading reading = readModuleFileParameters(file.fileName());
+            QVERIFY2(reading.parameters, qPrintable(name + ": " + reading.problem));
+            QCOMPARE(bytesToHex(writeRequestFrame(*reading.parameters)).mid(8, 14), QStringLiteral("02020202030141"));
+        }
     }
 
     // What the window's "参数导入" puts into the editor, which "保存设置" then saves.

@@ -99,6 +99,7 @@ private slots:
             "--line-baud <RATE>", "--serial-baud <RATE>", "--frequency <KHZ>", "--address <N>",
             "--hardware <N>", "--software <N>", "--unconfigured", "--delay <MS>", "--garbage-on-wrong-rate",
             "--fragment <N>", "--fragment-gap <MS>", "--drop-every <K>", "--corrupt-byte <INDEX>",
+            "--corrupt-read-byte <INDEX>", "--last-byte <WHAT>", "--seed <N>",
             "--wrong-echo", "--garbage-before <N>", "--silent", "--hang-up-after <N>", "--quiet", "--help",
             "--fixture <FILE>", "--write-history <FILE>", "--place-after MS", "--linger MS", "--reads-without-write N",
         };

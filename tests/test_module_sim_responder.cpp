@@ -2,6 +2,7 @@
 #include "protocol/frame_text.h"
 #include "protocol/module_frames.h"
 #include "module_sim/module_responder.h"
+#include "module_sim/reply_faults.h"
 
 #include <QtTest>
 
@@ -213,6 +214,40 @@ private slots:
         QFETCH(QByteArray, frame);
         QFETCH(QString, text);
         QCOMPARE(describeParameters(frame), text);
+    }
+
+    // The ways a module may fill a read reply's last byte, and a byte changed
+    // in read replies only: echoes stay whole, so a write is confirmed.
+    void lastByteAndReadOnlyCorruptionLeaveEchoesWhole()
+    {
+        ModuleResponder responder;
+        const ModuleExchange read = responder.receive(readRequestFrame(1), 1200).first();
+        const ModuleExchange write = responder.receive(writeRequestFrame(ModuleState{}), 1200).first();
+        const QByteArray plain = readReplyFrame(ModuleState{});
+        QCOMPARE(read.reply, plain);
+
+        FaultOptions fixed;
+        fixed.lastByte = {LastReplyByte::Kind::Fixed, 0x16, 1};
+        fixed.corruptReadByte = 10;
+        ReplyFaults faults(fixed);
+        QByteArray expected = plain;
+        expected[9] = char(~quint8(expected[9]));
+        expected[33] = char(0x16);
+        QCOMPARE(faults.decide(read).bytes, expected);
+        QCOMPARE(faults.decide(write).bytes, write.reply);
+
+        // Random bytes come from the seed: the same seed, the same bytes.
+        FaultOptions random;
+        random.lastByte = {LastReplyByte::Kind::Random, 0, 42};
+        ReplyFaults first(random), second(random);
+        QByteArray lastBytes;
+        for (int i = 0; i < 16; ++i) {
+            const QByteArray reply = first.decide(read).bytes;
+            QCOMPARE(reply.left(33), plain.left(33));
+            QCOMPARE(second.decide(read).bytes, reply);
+            lastBytes.append(reply.back());
+        }
+        QVERIFY(lastBytes != QByteArray(16, lastBytes.front())); // not one fixed byte
     }
 };
 

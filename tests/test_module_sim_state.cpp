@@ -198,6 +198,10 @@ private slots:
         QTest::newRow("negative delay") << "--delay -1";
         QTest::newRow("drop every zeroth") << "--drop-every 0";
         QTest::newRow("byte 0") << "--corrupt-byte 0";
+        QTest::newRow("last byte of three digits") << "--last-byte 016";
+        QTest::newRow("last byte not hex") << "--last-byte 1g";
+        QTest::newRow("last byte word") << "--last-byte checksum";
+        QTest::newRow("seed") << "--seed -1";
         QTest::newRow("not a number") << "--hang-up-after x";
         QTest::newRow("link with a device") << "--device /dev/ttyS0 --link /tmp/x";
     }
@@ -216,7 +220,7 @@ private slots:
         QCOMPARE(commandLine.parse(arguments(
                      "--state s.txt --link /tmp/l --delay 0 --garbage-on-wrong-rate --fragment 8 --fragment-gap 10 "
                      "--drop-every 3 --corrupt-byte 5 --wrong-echo --garbage-before 2 --silent --hang-up-after 4 "
-                     "--quiet")),
+                     "--corrupt-read-byte 9 --last-byte 1A --seed 7 --quiet")),
                  SimulatorCommandLine::Outcome::Run);
         const SimulatorSetup& setup = commandLine.setup();
         QCOMPARE(setup.options.statePath, QStringLiteral("s.txt"));
@@ -234,6 +238,10 @@ private slots:
         QCOMPARE(f.garbageBefore, 2);
         QVERIFY(f.silent);
         QCOMPARE(f.hangUpAfter, 4);
+        QCOMPARE(f.corruptReadByte, 9);
+        QCOMPARE(f.lastByte.kind, LastReplyByte::Kind::Fixed);
+        QCOMPARE(f.lastByte.fixed, quint8(0x1A));
+        QCOMPARE(f.lastByte.seed, quint32(7));
     }
 
     void defaultsAreAQuietLine()
@@ -248,6 +256,7 @@ private slots:
         QCOMPARE(options.faults.corruptByte, 0);
         QVERIFY(!options.faults.wrongEcho && !options.faults.silent);
         QCOMPARE(options.faults.garbageBefore, 0);
+        QCOMPARE(options.faults.lastByte.kind, LastReplyByte::Kind::Sum);
         QCOMPARE(options.faults.hangUpAfter, 0);
     }
 

@@ -106,6 +106,31 @@ private slots:
         QCOMPARE(next->address, choice.address.value_or(current.address));
     }
 
+    // A code the tables do not hold (a changed byte, an unknown module) is
+    // not written back unless the person gives the value.
+    void unknownCodesKeptFromTheModuleAreRefused_data()
+    {
+        QTest::addColumn<int>("byte"); // of the reply, counted from 1
+        QTest::addColumn<QString>("option");
+        QTest::newRow("line baud rate") << 7 << "--line-baud";
+        QTest::newRow("serial baud rate") << 8 << "--serial-baud";
+        QTest::newRow("frequency") << 9 << "--frequency";
+    }
+
+    void unknownCodesKeptFromTheModuleAreRefused()
+    {
+        QFETCH(int, byte);
+        QFETCH(QString, option);
+        ModuleState current;
+        quint8* codes[] = {&current.lineBaudCode, &current.serialBaudCode, &current.frequencyCode};
+        *codes[byte - 7] = 0x3F;
+        ParameterChoice address;
+        address.address = 9;
+        QString refusal;
+        QVERIFY(!withChoice(current, address, &refusal));
+        QVERIFY2(refusal.contains("(code 3f) is unknown; give " + option), qPrintable(refusal));
+    }
+
     void replyVerdicts_data()
     {
         QTest::addColumn<QByteArray>("received");
@@ -122,7 +147,28 @@ private slots:
         QTest::newRow("two header bytes") << reply.left(2) << int(ReplyVerdict::Incomplete);
         QTest::newRow("garbage") << QByteArray("\x12\x34\x56") << int(ReplyVerdict::NotAReply);
         QTest::newRow("garbage, then the reply") << QByteArray(1, char(0x00)) + reply << int(ReplyVerdict::NotAReply);
-        QTest::newRow("a byte changed") << corrupted << int(ReplyVerdict::BadChecksum);
+        // What a module sends as its last byte is its own affair.
+        QTest::newRow("a byte changed") << corrupted << int(ReplyVerdict::ReadReply);
+        for (const char last : {'\x00', '\x16', '\xFF'}) {
+            QByteArray other = reply;
+            other.back() = last;
+            QTest::addRow("last byte %02X", quint8(last)) << other << int(ReplyVerdict::ReadReply);
+            other = readReplyFrame(unconfigured);
+            other.back() = last;
+            QTest::addRow("unconfigured, last byte %02X", quint8(last)) << other << int(ReplyVerdict::Unconfigured);
+        }
+        QByteArray thirtyFF = readReplyFrame(unconfigured);
+        thirtyFF[30] = char(0x00);
+        QTest::newRow("30 bytes FF, then another") << thirtyFF << int(ReplyVerdict::NotAReply);
+        QTest::newRow("33 bytes") << reply.left(33) << int(ReplyVerdict::Incomplete);
+    }
+
+    void lastByteIsTheSumOrNot()
+    {
+        QByteArray reply = readReplyFrame(ModuleState{});
+        QVERIFY(lastByteIsSum(reply));
+        reply.back() = char(quint8(reply.back()) + 1);
+        QVERIFY(!lastByteIsSum(reply));
     }
 
     void replyVerdicts()

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <cstdio>
 #include <memory>
@@ -56,6 +57,7 @@ class TestPortProblem : public QObject {
 private slots:
     void goneDevice();
     void deviceHeldByAnotherProgram();
+    void deviceHeldUnderAnotherName();
     void deviceTheUserMayNotOpen();
     void permissionAdvice_data();
     void permissionAdvice();
@@ -99,6 +101,33 @@ void TestPortProblem::deviceHeldByAnotherProgram()
     const QString name = QFileInfo(QCoreApplication::applicationFilePath()).fileName().left(15);
     QCOMPARE(failure.description,
              inUseText(QStringLiteral("COM1 (%1)").arg(line.devicePath()), QStringLiteral("%1（进程 %2）").arg(name).arg(holderPid)));
+}
+
+// A second name for the device (a symbolic link) does not get round the
+// holder: the lock is on the device.
+void TestPortProblem::deviceHeldUnderAnotherName()
+{
+    PseudoTerminal line;
+    QVERIFY(line.isValid());
+    QTemporaryDir folder;
+    const QString link = folder.filePath(QStringLiteral("module-link"));
+    QVERIFY(QFile::link(line.devicePath(), link));
+    QProcess holder;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(holdProbe), line.devicePath());
+    holder.setProcessEnvironment(environment);
+    holder.start(QCoreApplication::applicationFilePath());
+    QVERIFY(holder.waitForReadyRead(10000));
+    QCOMPARE(holder.readLine().trimmed(), QByteArray("held"));
+
+    CommControl comm;
+    const CommFailure failure = openDevice(comm, link);
+    holder.closeWriteChannel();
+    QVERIFY(holder.waitForFinished(10000));
+    QCOMPARE(failure.number, int(CommControl::PortAlreadyOpen));
+    QVERIFY2(failure.description.contains(QStringLiteral("占用")), qPrintable(failure.description));
+    // Once the holder has let go, the link opens.
+    QVERIFY(!openDevice(comm, link).failed());
 }
 
 void TestPortProblem::deviceTheUserMayNotOpen()

@@ -14,6 +14,8 @@
 #include <QtTest>
 #include <memory>
 
+Q_DECLARE_METATYPE(FaultOptions)
+
 namespace {
 
 // Units come quickly and answer at once, so that a run takes seconds.
@@ -173,7 +175,7 @@ private slots:
         FaultOptions dropEcho;
         dropEcho.dropEvery = 2; // the read is answered, the write's echo is not
         FaultOptions corrupt;
-        corrupt.corruptByte = 34; // every read reply's checksum
+        corrupt.corruptReadByte = 11; // the address read back differs from the one written
         struct Case {
             FixtureUnit unit;
             QString result;
@@ -186,7 +188,7 @@ private slots:
             {unitOf(configuredAt9600(7)), "PASS", "", true},
             {unitOf(configuredAt9600(7), dropEcho), "FAIL", "no-echo", true},
             {unitOf(configuredAt9600(7)), "PASS", "", true},
-            {unitOf(configuredAt9600(7), corrupt), "FAIL", "bad-reply", false},
+            {unitOf(configuredAt9600(7), corrupt), "FAIL", "read-back-differs", true},
             {unitOf(configuredAt9600(7)), "PASS", "", true},
             {unitOf(configuredAt9600(7, 33)), "FAIL", "hardware-refused", false},
             {unitOf(newModule()), "PASS", "", true},
@@ -224,6 +226,80 @@ private slots:
             expected.append(a);
         QCOMPARE(addressesOf(writes), expected);
         QCOMPARE(stored.at(7).hardwareNumber, std::optional<quint8>(33));
+    }
+
+    // Modules differ in what they send as the last byte of a read reply; the
+    // station programs each of them once, whatever it is.
+    void everyKindOfLastBytePasses_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("fixed");
+        QTest::newRow("sum") << int(LastReplyByte::Kind::Sum) << 0;
+        QTest::newRow("00") << int(LastReplyByte::Kind::Fixed) << 0x00;
+        QTest::newRow("16") << int(LastReplyByte::Kind::Fixed) << 0x16;
+        QTest::newRow("random") << int(LastReplyByte::Kind::Random) << 0;
+    }
+
+    void everyKindOfLastBytePasses()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, fixed);
+        const quint32 seed = qEnvironmentVariable("CARRIER_TEST_SEED", QStringLiteral("1")).toUInt();
+        qInfo("seed %u (CARRIER_TEST_SEED changes it)", seed);
+        FaultOptions faults;
+        faults.lastByte = {LastReplyByte::Kind(kind), quint8(fixed), seed};
+        const QList<FixtureUnit> units{unitOf(newModule(), faults), unitOf(configuredAt9600(7), faults),
+                                       unitOf(newModule(), faults)};
+        StationSetup setup = setupFor(startFixtures({units}));
+        setup.addresses.start = 500;
+        Station station;
+        QString error;
+        QVERIFY2(station.start(setup, &error), qPrintable(error));
+        runUntil(station, units.size(), 30000);
+
+        const QList<StationRecord> stored = storedRecords();
+        QCOMPARE(stored.size(), units.size());
+        for (const StationRecord& r : stored)
+            QVERIFY2(r.result == StationRecord::Result::Pass, qPrintable(reasonCode(r.reason)));
+        QCOMPARE(addressesOf(fixtures_.front()->writes()), (QList<quint16>{500, 501, 502}));
+    }
+
+    // The next unit is noticed the same way after a failed unit as after a
+    // passed one, whenever the operator swaps them.
+    void nextUnitIsProgrammedAfterAFailedOne_data()
+    {
+        QTest::addColumn<FaultOptions>("faults");
+        QTest::addColumn<int>("placeAfterMs");
+        QTest::addColumn<QString>("reason");
+        FaultOptions wrongEcho;
+        wrongEcho.wrongEcho = true;
+        FaultOptions noEcho;
+        noEcho.dropEvery = 2;
+        for (const int gap : {100, 1000, 2500}) {
+            QTest::addRow("passed, next after %d ms", gap) << FaultOptions() << gap << "";
+            QTest::addRow("wrong echo, next after %d ms", gap) << wrongEcho << gap << "wrong-echo";
+            QTest::addRow("no echo, next after %d ms", gap) << noEcho << gap << "no-echo";
+        }
+    }
+
+    void nextUnitIsProgrammedAfterAFailedOne()
+    {
+        QFETCH(FaultOptions, faults);
+        QFETCH(int, placeAfterMs);
+        QFETCH(QString, reason);
+        FixtureUnit first = unitOf(configuredAt9600(7), faults);
+        FixtureUnit next = unitOf(newModule());
+        next.placeAfterMs = placeAfterMs;
+        StationSetup setup = setupFor(startFixtures({{first, next}}));
+        setup.addresses.start = 900;
+        Station station;
+        QString error;
+        QVERIFY2(station.start(setup, &error), qPrintable(error));
+        const QList<StationRecord> recorded = runUntil(station, 2, 20000);
+        QCOMPARE(recorded.size(), 2);
+        QCOMPARE(reasonCode(recorded.at(0).reason), reason);
+        QCOMPARE(resultCode(recorded.at(1).result), QStringLiteral("PASS"));
+        QCOMPARE(addressesOf(fixtures_.front()->writes()), (QList<quint16>{900, 901}));
     }
 
     void fourLanesRunAtOnce()

@@ -14,7 +14,7 @@
 
 namespace {
 
-QList<FixtureUnit> unitsAt9600(int count)
+QList<FixtureUnit> unitsAt9600(int count, const FaultOptions& faults = {})
 {
     QList<FixtureUnit> units;
     for (int i = 0; i < count; ++i) {
@@ -25,6 +25,7 @@ QList<FixtureUnit> unitsAt9600(int count)
         unit.placeAfterMs = 300;
         unit.lingerMs = 50;
         unit.readsWithoutWrite = 0;
+        unit.faults = faults;
         units.append(unit);
     }
     return units;
@@ -40,9 +41,9 @@ class StationCliTest : public QObject {
     QString recordsPath_;
     std::unique_ptr<ModuleFixture> fixture_;
 
-    QString startFixture(int units)
+    QString startFixture(int units, const FaultOptions& faults = {})
     {
-        fixture_ = std::make_unique<ModuleFixture>(unitsAt9600(units));
+        fixture_ = std::make_unique<ModuleFixture>(unitsAt9600(units, faults));
         QString error;
         if (!fixture_->createPseudoTerminal(&error))
             qFatal("fixture: %s", qPrintable(error));
@@ -74,7 +75,8 @@ private slots:
     {
         QVERIFY(dir_.isValid());
         modulePath_ = dir_.filePath(QStringLiteral("product-b.ini"));
-        recordsPath_ = dir_.filePath(QStringLiteral("cli-%1.sqlite").arg(QTest::currentTestFunction()));
+        recordsPath_ = dir_.filePath(QStringLiteral("cli-%1-%2.sqlite")
+                                         .arg(QTest::currentTestFunction(), QString(QTest::currentDataTag()).toLower()));
         QVERIFY(writeStationModuleFile(modulePath_));
     }
 
@@ -110,6 +112,22 @@ private slots:
         QVERIFY(content.contains("PASS"));
     }
 
+    // Modules whose read replies end in 00 rather than the sum are programmed like any other.
+    void modulesEndingTheirRepliesWithZeroPass()
+    {
+        FaultOptions zero;
+        zero.lastByte = {LastReplyByte::Kind::Fixed, 0x00, 1};
+        StationProcess station;
+        station.start(common(startFixture(3, zero)) + QStringList{"--json", "--units", "3", "--start", "60"});
+        QVERIFY2(station.waitForExit(30000), station.err().constData());
+        QCOMPARE(station.exitCode(), 0);
+        const QList<QJsonObject> units = station.unitLines();
+        QCOMPARE(units.size(), 3);
+        for (const QJsonObject& unit : units)
+            QCOMPARE(unit.value("result").toString(), QStringLiteral("PASS"));
+        QCOMPARE(fixture_->writes().size(), 3);
+    }
+
     void typedAddressesComeFromStandardInput()
     {
         StationProcess station;
@@ -130,20 +148,86 @@ private slots:
         QVERIFY(station.out().contains("need_address"));
     }
 
+    // One line is one entry: a long line is refused once and none of it is
+    // taken; a lane that does not exist is named as such.
+    void typedLinesAreTakenWholeOrNotAtAll()
+    {
+        StationProcess station;
+        station.start(common(startFixture(2)) + QStringList{"--typed", "--json"});
+        station.process().write(QByteArray(765, 'X') + "77\n0:41\n3:40\n1:\x1b[2J42\n");
+        QTRY_VERIFY_WITH_TIMEOUT(station.err().count("type it again") == 4, 20000);
+        const QString err = QString::fromUtf8(station.err());
+        QCOMPARE(err.count("more than 64 characters"), 1);
+        QVERIFY2(err.contains("there is no lane 0") && err.contains("there is no lane 3"), qPrintable(err));
+        QVERIFY2(err.contains("lane 1 to 1"), qPrintable(err));
+        QVERIFY2(!err.contains("\x1b") && err.contains("\\x1b[2J42"), qPrintable(err));
+        station.process().write("43\n");
+        QVERIFY2(station.waitForUnits(1, 20000), station.err().constData());
+        station.process().closeWriteChannel();
+        QVERIFY(station.waitForExit(20000));
+        QCOMPARE(fixture_->writes().size(), 1);
+        QCOMPARE(fixture_->writes().at(0).address, quint16(43));
+    }
+
+    // A closed terminal ends the run as Ctrl+C and SIGTERM do: the unit under way is finished and recorded.
+    void terminationLetsTheUnitFinish_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGHUP") << int(SIGHUP);
+        QTest::newRow("SIGINT") << int(SIGINT);
+    }
+
     void terminationLetsTheUnitFinish()
     {
+        QFETCH(int, signal);
         StationProcess station;
         station.start(common(startFixture(20)));
         QTRY_VERIFY_WITH_TIMEOUT(station.out().contains("PASS"), 20000);
-        ::kill(station.process().processId(), SIGTERM);
+        // Said once while nothing was on the bed yet.
+        QCOMPARE(station.out().count("waiting for a module"), 1);
+        ::kill(station.process().processId(), signal);
         QVERIFY(station.waitForExit(10000));
         QCOMPARE(station.exitCode(), 0);
+        QVERIFY2(station.err().contains("finishing the units under way"), station.err().constData());
         const QList<StationRecord> records = storedRecords();
         QVERIFY(!records.isEmpty());
         for (const StationRecord& r : records)
             QVERIFY(r.result != StationRecord::Result::Started);
         QCOMPARE(fixture_->writes().size(), records.size());
         QVERIFY(station.out().contains("passed"));
+    }
+
+    // --from and --to honour the time of day; impossible times are refused.
+    void recordsTimeRangeToTheMinute()
+    {
+        StationProcess station;
+        station.start(common(startFixture(1)) + QStringList{"--units", "1"});
+        QVERIFY(station.waitForExit(30000));
+        const QDateTime unitTime = storedRecords().value(0).time;
+        QVERIFY(unitTime.isValid());
+        const QString minuteBefore = unitTime.toLocalTime().addSecs(-60).toString("yyyy-MM-ddTHH:mm");
+        const QString minuteAfter = unitTime.toLocalTime().addSecs(60).toString("yyyy-MM-ddTHH:mm");
+        const struct {
+            QStringList range;
+            int rows;
+        } ranges[] = {
+            {{"--to", minuteBefore}, 0},
+            {{"--from", minuteBefore}, 1},
+            {{"--from", minuteAfter}, 0},
+            {{"--from", minuteBefore, "--to", minuteAfter}, 1},
+        };
+        for (const auto& r : ranges) {
+            const CliRun run = runCli(QStringList{"records", "--records", recordsPath_, "--json"} + r.range);
+            QCOMPARE(run.exitCode, 0);
+            QVERIFY2(run.outText().count("\"event\":\"unit\"") == r.rows, qPrintable(r.range.join(' ') + run.outText()));
+        }
+        for (const char* impossible : {"2026-12-16T25:00", "2026-12-16T15:54+99:00", "2026-02-30", "2026-12-16T15:60",
+                                       "2026-12-16junk"}) {
+            const CliRun run = runCli({"records", "--records", recordsPath_, "--to", impossible});
+            QCOMPARE(run.exitCode, 2);
+            QVERIFY2(run.errText().contains("--to must be an ISO date or time"), qPrintable(run.errText()));
+        }
     }
 
     void exitStatusSaysWhatEndedTheRun_data()
@@ -166,6 +250,13 @@ private slots:
         QTest::newRow("password on the command line")
             << QStringList{"--records", "postgresql://line:s3cret@db.example:5432/records"} << 2 << "PGPASSWORD";
         QTest::newRow("exhausted") << QStringList{"--start", "65535"} << 7 << "";
+        QTest::newRow("address list not a list") << QStringList{"--address-list", "%DIR%/notes.txt"} << 5
+                                                 << "notes.txt";
+        QTest::newRow("address list a device") << QStringList{"--address-list", "/dev/zero"} << 5
+                                               << "is not a regular file";
+        QTest::newRow("station name with a line break")
+            << QStringList{"--station-name", "line-1\nlane 1  /dev/x  PASS"} << 2 << "control characters";
+        QTest::newRow("port in lower case, twice") << QStringList{"--port", "com1", "--port", "COM1"} << 2 << "";
     }
 
     void exitStatusSaysWhatEndedTheRun()

@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sys/stat.h>
 
 using Addresses = QList<quint16>;
 
@@ -185,6 +186,21 @@ void StationSetupTest::unreadableAddressListNamed()
     file.close();
     QCOMPARE(readAddressList(file.fileName(), &error), Addresses{});
     QVERIFY2(error.contains(file.fileName()) && error.contains("第 3 行"), qPrintable(error));
+
+    // What is no regular file is refused before it is read: a pipe without
+    // a writer would block, a device may never end.
+    const QString fifo = folder.filePath("list.fifo");
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString& path : {fifo, QStringLiteral("/dev/zero"), folder.path()}) {
+        QCOMPARE(readAddressList(path, &error), Addresses{});
+        QVERIFY2(error.contains("不是普通文件"), qPrintable(error));
+    }
+    QFile huge(folder.filePath("huge.csv"));
+    QVERIFY(huge.open(QIODevice::WriteOnly));
+    QVERIFY(huge.resize(largestAddressListBytes + 1));
+    huge.close();
+    QCOMPARE(readAddressList(huge.fileName(), &error), Addresses{});
+    QVERIFY2(error.contains("太大"), qPrintable(error));
 }
 
 void StationSetupTest::numberLists_data()

@@ -168,7 +168,7 @@
     <message>
         <location filename="../src/core/station/postgres_record_store.cpp" line="177"/>
         <source>没有安装 Qt SQL 的 PostgreSQL 驱动（QPSQL）；Debian 上由软件包 libqt6sql6-psql 提供</source>
-        <translation>Qt SQL's PostgreSQL driver (QPSQL) is not installed; on Debian the package libqt6sql6-psql provides it</translation>
+        <translation>Qt SQL&apos;s PostgreSQL driver (QPSQL) is not installed; on Debian the package libqt6sql6-psql provides it</translation>
     </message>
     <message>
         <location filename="../src/core/station/postgres_record_store.cpp" line="211"/>
@@ -421,44 +421,54 @@
 <context>
     <name>Station</name>
     <message>
-        <location filename="../src/core/station/station.cpp" line="64"/>
+        <location filename="../src/core/station/station.cpp" line="74"/>
         <source>工位已在运行</source>
         <translation>The station is already running</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station.cpp" line="84"/>
+        <location filename="../src/core/station/station.cpp" line="94"/>
         <source>无法读取文件 %1</source>
         <translation>Cannot read the file %1</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station.cpp" line="90"/>
+        <location filename="../src/core/station/station.cpp" line="102"/>
         <source>没有选择串口：每个串口运行一条工位线</source>
         <translation>No port chosen: one lane runs on each port</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station.cpp" line="92"/>
+        <location filename="../src/core/station/station.cpp" line="104"/>
         <source>同一个串口选择了两次：每条工位线需要自己的串口</source>
         <translation>A port is chosen twice: each lane needs a port of its own</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station.cpp" line="96"/>
+        <location filename="../src/core/station/station.cpp" line="108"/>
         <source>起始地址必须在 1 到 65535 之间（模块不接受地址 0）</source>
         <translation>The start address must be from 1 to 65535 (modules do not take address 0)</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station.cpp" line="98"/>
+        <location filename="../src/core/station/station.cpp" line="110"/>
         <source>地址步长必须在 1 到 65535 之间</source>
         <translation>The address step must be from 1 to 65535</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station.cpp" line="100"/>
+        <location filename="../src/core/station/station.cpp" line="112"/>
         <source>地址列表 %1 中没有地址</source>
         <translation>The address list %1 holds no address</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station.cpp" line="102"/>
+        <location filename="../src/core/station/station.cpp" line="114"/>
         <source>轮询间隔和应答等待时间至少为 1 毫秒</source>
         <translation>The poll interval and the response allowance are at least 1 ms</translation>
+    </message>
+    <message>
+        <location filename="../src/core/station/station.cpp" line="118"/>
+        <source>工位名称不能含有控制字符（换行、制表符、转义符等）</source>
+        <translation>The station name must not hold control characters (line breaks, tabs, escapes)</translation>
+    </message>
+    <message>
+        <location filename="../src/core/station/station.cpp" line="121"/>
+        <source>文件名和串口名不能含有控制字符（换行、制表符、转义符等）</source>
+        <translation>File and port names must not hold control characters (line breaks, tabs, escapes)</translation>
     </message>
 </context>
 <context>
@@ -483,8 +493,8 @@
     </message>
     <message>
         <location filename="../src/core/station/station_record.cpp" line="59"/>
-        <source>模块应答不完整或校验和错误</source>
-        <translation>The module&apos;s reply was not whole or had a wrong checksum</translation>
+        <source>模块应答不完整</source>
+        <translation>The module&apos;s reply did not come whole</translation>
     </message>
     <message>
         <location filename="../src/core/station/station_record.cpp" line="61"/>
@@ -540,32 +550,42 @@
 <context>
     <name>StationSetup</name>
     <message>
-        <location filename="../src/core/station/station_setup.cpp" line="100"/>
+        <location filename="../src/core/station/station_setup.cpp" line="102"/>
+        <source>地址列表 %1 不是普通文件</source>
+        <translation>The address list %1 is not a regular file</translation>
+    </message>
+    <message>
+        <location filename="../src/core/station/station_setup.cpp" line="107"/>
         <source>无法读取地址列表 %1：%2</source>
         <translation>Cannot read the address list %1: %2</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station_setup.cpp" line="107"/>
+        <location filename="../src/core/station/station_setup.cpp" line="113"/>
+        <source>地址列表 %1 太大（超过 %2 MB），不是地址列表</source>
+        <translation>The address list %1 is too large (over %2 MB) to be an address list</translation>
+    </message>
+    <message>
+        <location filename="../src/core/station/station_setup.cpp" line="121"/>
         <source>地址列表 %1：%2</source>
         <translation>Address list %1: %2</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station_setup.cpp" line="134"/>
+        <location filename="../src/core/station/station_setup.cpp" line="148"/>
         <source>第 %1 行：“%2”不是 1 到 65535 之间的地址</source>
         <translation>Line %1: &quot;%2&quot; is not an address from 1 to 65535</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station_setup.cpp" line="141"/>
+        <location filename="../src/core/station/station_setup.cpp" line="155"/>
         <source>第 %1 行：地址 %2 与第 %3 行重复</source>
         <translation>Line %1: address %2 repeats line %3</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station_setup.cpp" line="151"/>
+        <location filename="../src/core/station/station_setup.cpp" line="165"/>
         <source>没有任何地址</source>
         <translation>No address at all</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station_setup.cpp" line="169"/>
+        <location filename="../src/core/station/station_setup.cpp" line="183"/>
         <source>“%1”不是 0 到 255 之间的数</source>
         <translation>&quot;%1&quot; is not a number from 0 to 255</translation>
     </message>

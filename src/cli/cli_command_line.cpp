@@ -1,10 +1,12 @@
 #include "cli_command_line.h"
 
 #include "exit_code.h"
+#include "serial/port_map.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QMap>
+#include <QRegularExpression>
 #include <QUrl>
 
 namespace {
@@ -61,25 +63,39 @@ const QString commandList = QStringLiteral("ports, read, write, scan, apply FILE
 
 // An ISO date or date and time; a time without offset is local. A date
 // alone stands for the start of its day, or (end) for the start of the next.
+// Read strictly, every part in its range: Qt's own ISO reading takes a date
+// from the front of a longer text and lets impossible offsets through.
 std::optional<QDateTime> dateTimeOf(const QString& text, bool end)
 {
-    const QDate date = QDate::fromString(text, Qt::ISODate);
-    if (date.isValid())
+    static const QRegularExpression iso(QStringLiteral(
+        "^(\\d{4})-(\\d{2})-(\\d{2})(?:[T ](\\d{2}):(\\d{2})(?::(\\d{2})(?:\\.(\\d{1,3}))?)?"
+        "(?:(Z)|([+-])(\\d{2}):(\\d{2}))?)?$"));
+    const QRegularExpressionMatch m = iso.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    auto part = [&m](int n) { return m.captured(n).toInt(); };
+    const QDate date(part(1), part(2), part(3));
+    if (!date.isValid())
+        return std::nullopt;
+    if (m.captured(4).isEmpty())
         return QDateTime(end ? date.addDays(1) : date, QTime(0, 0));
-    QDateTime time = QDateTime::fromString(text, Qt::ISODateWithMs);
+    const QTime time(part(4), part(5), part(6), m.captured(7).leftJustified(3, QLatin1Char('0')).toInt());
     if (!time.isValid())
-        time = QDateTime::fromString(QString(text).replace(QLatin1Char(' '), QLatin1Char('T')), Qt::ISODateWithMs);
-    return time.isValid() ? std::optional<QDateTime>(time) : std::nullopt;
+        return std::nullopt;
+    if (!m.captured(8).isEmpty())
+        return QDateTime(date, time, Qt::UTC);
+    if (m.captured(9).isEmpty())
+        return QDateTime(date, time, Qt::LocalTime);
+    // Offsets in use run from -12:00 to +14:00.
+    const int offsetMinutes = part(10) * 60 + part(11);
+    if (part(11) >= 60 || offsetMinutes > 14 * 60)
+        return std::nullopt;
+    return QDateTime(date, time, Qt::OffsetFromUTC, (m.captured(9) == QLatin1String("-") ? -60 : 60) * offsetMinutes);
 }
 
 const QStringList parameterNames{QStringLiteral("type"),        QStringLiteral("length"),
                                  QStringLiteral("line-baud"),   QStringLiteral("serial-baud"),
                                  QStringLiteral("frequency"),   QStringLiteral("address")};
-
-bool isComPort(const QString& name)
-{
-    return name.size() == 4 && name.startsWith(QLatin1String("COM")) && name.at(3) >= u'1' && name.at(3) <= u'4';
-}
 
 } // namespace
 
@@ -134,9 +150,10 @@ QString CliCommandLine::versionText() const
     return QCoreApplication::applicationName() + QLatin1Char(' ') + QCoreApplication::applicationVersion() + QLatin1Char('\n');
 }
 
-bool CliCommandLine::fail(const QString& text)
+bool CliCommandLine::fail(const QString& text, ExitCode code)
 {
     error_ = text;
+    errorCode_ = code;
     return false;
 }
 
@@ -223,9 +240,10 @@ bool CliCommandLine::readCommonOptions()
     const QStringList ports = parser_.values(QStringLiteral("port"));
     if (ports.size() > 1 && request_.command != CliRequest::Command::Station)
         return fail(QStringLiteral("--port is given once, except for station"));
-    for (const QString& port : ports) {
-        if (port.isEmpty() || (port.startsWith(QLatin1String("COM")) && !isComPort(port)))
-            return fail(QStringLiteral("--port must be COM1, COM2, COM3, COM4 or a device path, not \"%1\"").arg(port));
+    for (const QString& given : ports) {
+        const QString port = portNameOf(given);
+        if (port.isEmpty() || (port.startsWith(QLatin1String("COM"), Qt::CaseInsensitive) && !comPortNumber(port)))
+            return fail(QStringLiteral("--port must be COM1, COM2, COM3, COM4 or a device path, not \"%1\"").arg(given));
         request_.port = port;
     }
     if (parser_.isSet(QStringLiteral("baud"))) {
@@ -302,7 +320,7 @@ bool CliCommandLine::readAddressPolicy(AddressPolicy& policy)
         QString problem;
         policy.list = readAddressList(policy.listPath, &problem);
         if (policy.list.isEmpty())
-            return fail(policy.listPath + QStringLiteral(": ") + problem);
+            return fail(problem, ExitCode::File);
         return true;
     }
     policy.kind = AddressPolicy::Kind::Sequence;

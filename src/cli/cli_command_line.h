@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cli_request.h"
+#include "exit_code.h"
 
 #include <QCommandLineParser>
 #include <QStringList>
@@ -17,6 +18,8 @@ public:
     QString helpText() const;
     QString versionText() const;
     QString errorText() const { return error_; }
+    // Usage, or File for an address list that cannot be used.
+    ExitCode errorCode() const { return errorCode_; }
     const CliRequest& request() const { return request_; }
     // Whether --json was among the arguments, even when they did not parse.
     bool wantsJson() const { return wantsJson_; }
@@ -30,10 +33,11 @@ private:
     bool readAddressPolicy(AddressPolicy& policy);
     std::optional<int> wholeNumberOption(const QString& name, int minimum, int maximum);
     bool refuseOptionsNotFor(const QStringList& options, const QString& commandName);
-    bool fail(const QString& text);
+    bool fail(const QString& text, ExitCode code = ExitCode::Usage);
 
     QCommandLineParser parser_;
     CliRequest request_;
     QString error_;
+    ExitCode errorCode_ = ExitCode::Usage;
     bool wantsJson_ = false;
 };

@@ -17,7 +17,7 @@ inline constexpr char exitCodeHelp[] =
     "  0  done\n"
     "  1  the module answered but the operation failed (wrong echo, read-back\n"
     "     differs, unconfigured where a configured module was needed, a reply\n"
-    "     that is not whole or whose checksum is wrong)\n"
+    "     that is not whole)\n"
     "  2  usage error (unknown option, value out of range)\n"
     "  3  port problem (no such port, no permission, in use, lost)\n"
     "  4  no answer\n"

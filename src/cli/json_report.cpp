@@ -4,6 +4,7 @@
 #include "human_report.h"
 #include "protocol/module_frames.h"
 #include "protocol/parameter_options.h"
+#include "protocol/reply_check.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -65,6 +66,8 @@ QJsonObject readingJson(const ModuleReading& reading)
         texts[fieldKey(place.field)] = shownFieldText(reading, place.field);
     o[QStringLiteral("texts")] = texts;
     o[QStringLiteral("reply_hex")] = bytesToHex(reading.reply);
+    // Information for a diagnosis only: the last byte is not interpreted.
+    o[QStringLiteral("last_byte_is_sum")] = lastByteIsSum(reading.reply);
     return o;
 }
 

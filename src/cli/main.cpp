@@ -37,8 +37,10 @@ int finish(const CommandReport& report, bool json)
 int usageError(const CliCommandLine& commandLine)
 {
     CommandReport report;
-    report.exitCode = ExitCode::Usage;
-    report.error = commandLine.errorText() + QStringLiteral(" (see carrier-cli --help)");
+    report.exitCode = commandLine.errorCode();
+    report.error = commandLine.errorText();
+    if (report.exitCode == ExitCode::Usage)
+        report.error += QStringLiteral(" (see carrier-cli --help)");
     if (commandLine.wantsJson())
         return finish(report, true);
     print(stderr, (QStringLiteral("carrier-cli: ") + report.error + QLatin1Char('\n')).toUtf8());

@@ -5,6 +5,7 @@
 #include "protocol/frame_text.h"
 #include "protocol/line_timing.h"
 #include "protocol/module_frames.h"
+#include "protocol/reply_fields.h"
 #include "protocol/trace_sink.h"
 
 #include <QDir>
@@ -123,10 +124,6 @@ bool ModuleCommands::readAtFixedRate(int rate, std::optional<ModuleReading>& rea
                                                        "cable, or let carrier-cli find the rate (--baud auto).")
                                             .arg(rate)
                                             .arg(outcome.ms));
-    if (outcome.result == QLatin1String("bad_checksum"))
-        return fail(ExitCode::Failed, QStringLiteral("the reply at %1 Bps has a wrong checksum (a noisy line?); "
-                                                     "nothing of it is used")
-                                          .arg(rate));
     if (outcome.result == QLatin1String("incomplete"))
         return fail(ExitCode::Failed, QStringLiteral("the reply at %1 Bps broke off before its %2 bytes were in")
                                           .arg(rate)
@@ -150,8 +147,7 @@ bool ModuleCommands::scanRates()
         return true;
     }
     if (scan.brokenReply())
-        return fail(ExitCode::Failed, QStringLiteral("a module answered, but no reply came whole and with a right "
-                                                     "checksum (a noisy line?)"));
+        return fail(ExitCode::Failed, QStringLiteral("a module began to answer, but no reply came whole (a noisy line?)"));
     return fail(ExitCode::NoAnswer, QStringLiteral("no module answered at %1 Bps. Check the module's power and "
                                                    "cable and the port (--port).")
                                         .arg(ratesText(scanOrder())));
@@ -194,7 +190,10 @@ void ModuleCommands::write()
         return;
     }
     QString refusal;
-    const std::optional<ModuleState> planned = withChoice(parametersOfFrame(before.reply), request_.choice, &refusal);
+    ModuleState current = parametersOfFrame(before.reply);
+    // As the module sent it, known or not: an unknown code is refused, never replaced.
+    current.serialBaudCode = quint8(before.reply.at((placeOf(ReplyField::SerialBaud).start - 1) / 2));
+    const std::optional<ModuleState> planned = withChoice(current, request_.choice, &refusal);
     if (!planned) {
         fail(ExitCode::Usage, refusal);
         return;

@@ -25,10 +25,12 @@ QString recordsTable(const QList<StationRecord>& records)
                   QStringLiteral("hardware"), QStringLiteral("software"), QStringLiteral("file"), QStringLiteral("hash"),
                   QStringLiteral("ms")});
     for (const StationRecord& r : records) {
-        table.addRow({QString::number(r.id), r.time.toLocalTime().toString(Qt::ISODate), r.station,
-                      QString::number(r.lane), r.port, optionalText(r.address), resultCode(r.result),
+        // Texts from the store are shown, never obeyed: no stored text can forge a line.
+        table.addRow({QString::number(r.id), r.time.toLocalTime().toString(Qt::ISODate), printableText(r.station),
+                      QString::number(r.lane), printableText(r.port), optionalText(r.address), resultCode(r.result),
                       r.reason == StationReason::None ? QString() : reasonCode(r.reason), optionalText(r.hardwareNumber),
-                      optionalText(r.softwareVersion), r.fileName, r.fileHash, QString::number(r.durationMs)});
+                      optionalText(r.softwareVersion), printableText(r.fileName), printableText(r.fileHash),
+                      QString::number(r.durationMs)});
     }
     return table.text();
 }

@@ -1,5 +1,6 @@
 #include "station_lines.h"
 
+#include "cli_output.h"
 #include "protocol/parameter_options.h"
 
 #include <QJsonDocument>
@@ -73,7 +74,8 @@ QByteArray unitLine(const StationRecord& record, bool json)
         o[QStringLiteral("duration_ms")] = record.durationMs;
         return jsonLine(o);
     }
-    QString line = QStringLiteral("lane %1  %2  %3").arg(record.lane).arg(record.port, resultCode(record.result));
+    QString line =
+        QStringLiteral("lane %1  %2  %3").arg(record.lane).arg(printableText(record.port), resultCode(record.result));
     if (record.address)
         line += QStringLiteral("  address %1").arg(*record.address);
     if (record.hardwareNumber && record.softwareVersion)
@@ -84,17 +86,20 @@ QByteArray unitLine(const StationRecord& record, bool json)
     return line.toUtf8();
 }
 
-bool isLaneEvent(const LaneView& before, const LaneView& after)
+QString laneEventName(const LaneView& before, const LaneView& after)
 {
     if (after.refusedAddress)
-        return true;
+        return phaseName(after.phase);
     if (before.phase == after.phase)
-        return false;
-    return after.phase == LaneView::Phase::Paused || after.phase == LaneView::Phase::Ended
-        || after.phase == LaneView::Phase::NeedAddress || before.phase == LaneView::Phase::Paused;
+        return QString();
+    if (before.phase == LaneView::Phase::Paused)
+        return QStringLiteral("resumed");
+    const bool event = after.phase == LaneView::Phase::Paused || after.phase == LaneView::Phase::Ended
+        || after.phase == LaneView::Phase::NeedAddress;
+    return event ? phaseName(after.phase) : QString();
 }
 
-QByteArray laneEventLine(const LaneView& view, bool json)
+QByteArray laneEventLine(const LaneView& view, const QString& event, bool json)
 {
     const QString reason = view.reason == StationReason::None ? QString() : reasonCode(view.reason);
     if (json) {
@@ -103,14 +108,15 @@ QByteArray laneEventLine(const LaneView& view, bool json)
         o[QStringLiteral("lane")] = view.lane;
         o[QStringLiteral("port")] = view.port;
         o[QStringLiteral("device")] = view.devicePath;
-        o[QStringLiteral("phase")] = phaseName(view.phase);
+        o[QStringLiteral("phase")] = event;
         o[QStringLiteral("reason")] = reason.isEmpty() ? QJsonValue() : QJsonValue(reason);
         o[QStringLiteral("message")] = view.reasonText;
         o[QStringLiteral("next_address")] = optionalNumber(view.nextAddress);
         o[QStringLiteral("refused_address")] = optionalNumber(view.refusedAddress);
         return jsonLine(o);
     }
-    QString line = QStringLiteral("lane %1  %2  %3").arg(view.lane).arg(view.port, phaseName(view.phase));
+    const QString shownEvent = event == QLatin1String("waiting") ? QStringLiteral("waiting for a module") : event;
+    QString line = QStringLiteral("lane %1  %2  %3").arg(view.lane).arg(printableText(view.port), shownEvent);
     if (!reason.isEmpty())
         line += QStringLiteral("  ") + reason;
     if (view.refusedAddress)
@@ -121,7 +127,10 @@ QByteArray laneEventLine(const LaneView& view, bool json)
     QString detail = view.reason == StationReason::None ? QString() : view.reasonText;
     if (!words.isEmpty() && detail.startsWith(words))
         detail = detail.mid(words.size()).remove(QRegularExpression(QStringLiteral("^[:\\s]+")));
+    // One line of ours: a driver's message of several lines is cut to its
+    // first (--trace has it whole).
+    detail = detail.section(QLatin1Char('\n'), 0, 0).trimmed();
     if (!detail.isEmpty())
-        line += QStringLiteral("  ") + detail;
+        line += QStringLiteral("  ") + printableText(detail);
     return (line + QLatin1Char('\n')).toUtf8();
 }

@@ -10,6 +10,7 @@
 #include <QEventLoop>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <cstdio>
 
 namespace {
@@ -30,8 +31,9 @@ StationRun::StationRun(const StationRequest& request, bool json) : request_(requ
 {
     connect(&station_, &Station::unitRecorded, this, &StationRun::handleUnitRecorded);
     connect(&station_, &Station::laneChanged, this, &StationRun::handleLaneChanged);
-    connect(&signals_, &StopSignals::received, this, &StationRun::stopRun);
+    connect(&signals_, &StopSignals::received, this, &StationRun::handleStopSignal);
     connect(&typedInput_, &TypedInput::lineTyped, this, &StationRun::handleLineTyped);
+    connect(&typedInput_, &TypedInput::overlongLineTyped, this, &StationRun::refuseOverlongLine);
     connect(&typedInput_, &TypedInput::inputEnded, this, &StationRun::handleInputEnded);
 }
 
@@ -95,25 +97,47 @@ void StationRun::handleLaneChanged(const LaneView& view)
     if (view.lane < 1 || view.lane > views_.size())
         return;
     LaneView& before = views_[view.lane - 1];
-    if (isLaneEvent(before, view))
-        print(laneEventLine(view, json_));
+    QString event = laneEventName(before, view);
+    // A lane without a module says once that it waits, so a quiet terminal is not taken for a hang.
+    if (event.isEmpty() && view.phase == LaneView::Phase::Waiting && !announcedWaiting_.contains(view.lane))
+        event = phaseName(view.phase);
+    if (view.phase == LaneView::Phase::Waiting)
+        announcedWaiting_.insert(view.lane);
+    if (!event.isEmpty())
+        print(laneEventLine(view, event, json_));
     before = view;
     if (view.phase == LaneView::Phase::NeedAddress)
         handOutTypedAddresses();
+}
+
+void StationRun::refuseTypedLine(const QString& why)
+{
+    printTo(stderr, QStringLiteral("carrier-cli: %1; type it again (ADDRESS, or LANE:ADDRESS with lane 1 to %2)\n")
+                        .arg(why)
+                        .arg(station_.laneCount())
+                        .toUtf8());
+}
+
+void StationRun::refuseOverlongLine()
+{
+    refuseTypedLine(QStringLiteral("a line of more than %1 characters is no address; none of it is taken")
+                        .arg(TypedInput::longestLine));
 }
 
 void StationRun::handleLineTyped(const QString& line)
 {
     if (line.isEmpty())
         return;
-    const int colon = line.indexOf(QLatin1Char(':'));
-    bool laneOk = true;
-    const int lane = colon < 0 ? 0 : line.left(colon).trimmed().toInt(&laneOk);
-    bool addressOk = false;
-    const int address = line.mid(colon + 1).trimmed().toInt(&addressOk);
-    if (!laneOk || !addressOk || address < 1 || address > 65535 || lane < 0 || lane > station_.laneCount()) {
-        printTo(stderr, QStringLiteral("carrier-cli: \"%1\" is not an address 1 to 65535 (or LANE:ADDRESS); "
-                                       "type it again\n").arg(line).toUtf8());
+    static const QRegularExpression entry(QStringLiteral("^(?:(\\d{1,5})\\s*:\\s*)?(\\d{1,5})$"));
+    const QRegularExpressionMatch match = entry.match(line);
+    const int lane = match.captured(1).isEmpty() ? 0 : match.captured(1).toInt();
+    const int address = match.captured(2).toInt();
+    if (!match.hasMatch() || address < 1 || address > 65535) {
+        refuseTypedLine(QStringLiteral("\"%1\" is not an address 1 to 65535").arg(printableText(line)));
+        return;
+    }
+    if (!match.captured(1).isEmpty() && (lane < 1 || lane > station_.laneCount())) {
+        refuseTypedLine(QStringLiteral("there is no lane %1").arg(match.captured(1)));
         return;
     }
     if (lane > 0)
@@ -147,6 +171,13 @@ void StationRun::handleInputEnded()
 {
     inputEnded_ = true;
     handOutTypedAddresses();
+}
+
+void StationRun::handleStopSignal()
+{
+    if (!stopping_)
+        printTo(stderr, QByteArray("carrier-cli: stopping: finishing the units under way… (again to end at once)\n"));
+    stopRun();
 }
 
 void StationRun::stopRun()

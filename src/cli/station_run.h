@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <deque>
 
 // carrier-cli station: drives a Station from the terminal. Prints each unit
@@ -24,9 +25,12 @@ private:
     void handleUnitRecorded(const StationRecord& record);
     void handleLaneChanged(const LaneView& view);
     void handleLineTyped(const QString& line);
+    void refuseOverlongLine();
     void handleInputEnded();
+    void handleStopSignal();
     void handOutTypedAddresses();
     void stopRun();
+    void refuseTypedLine(const QString& why);
     int failWith(ExitCode code, const QString& message);
     void print(const QByteArray& bytes) const;
 
@@ -36,6 +40,7 @@ private:
     StopSignals signals_;
     TypedInput typedInput_;
     QList<LaneView> views_;
+    QSet<int> announcedWaiting_; // lanes that said they wait for a module
     std::deque<quint16> typedWaiting_; // typed for no lane in particular, not yet handed out
     bool inputEnded_ = false;
     int recorded_ = 0;

@@ -19,6 +19,9 @@ StopSignals::StopSignals(QObject* parent) : QObject(parent)
 {
     std::signal(SIGINT, askStop);
     std::signal(SIGTERM, askStop);
+    // A closed terminal or a dropped remote session: the units under way are
+    // finished and recorded all the same.
+    std::signal(SIGHUP, askStop);
     // A handler may only set a flag; the event loop looks at it.
     connect(&poll_, &QTimer::timeout, this, &StopSignals::checkFlag);
     poll_.start(50);

@@ -3,7 +3,7 @@
 #include <QObject>
 #include <QTimer>
 
-// SIGINT and SIGTERM as a Qt signal, so that a run ends in its event loop
+// SIGINT, SIGTERM and SIGHUP as a Qt signal, so that a run ends in its event loop
 // with the units under way recorded. A second signal ends the program at once.
 class StopSignals : public QObject {
     Q_OBJECT

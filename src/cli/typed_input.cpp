@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <cstdio>
 #include <mutex>
+#include <string>
 #include <thread>
 
 // Shared with the reading thread, which may outlive the object: a read from
@@ -34,11 +35,29 @@ TypedInput::~TypedInput()
 void TypedInput::start()
 {
     std::thread([reader = reader_] {
-        char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, stdin)) {
-            const QString line = QString::fromLocal8Bit(buffer).trimmed();
-            reader->post([line](TypedInput* input) { emit input->lineTyped(line); });
+        std::string line;
+        bool overlong = false;
+        auto deliver = [&] {
+            if (overlong) {
+                reader->post([](TypedInput* input) { emit input->overlongLineTyped(); });
+            } else {
+                const QString text = QString::fromLocal8Bit(line.data(), qsizetype(line.size())).trimmed();
+                reader->post([text](TypedInput* input) { emit input->lineTyped(text); });
+            }
+            line.clear();
+            overlong = false;
+        };
+        // One line is one entry, however long: an overlong one is kept no further than its limit.
+        for (int c = std::getc(stdin); c != EOF; c = std::getc(stdin)) {
+            if (c == '\n')
+                deliver();
+            else if (line.size() < size_t(longestLine))
+                line.push_back(char(c));
+            else
+                overlong = true;
         }
+        if (!line.empty() || overlong)
+            deliver();
         reader->post([](TypedInput* input) { emit input->inputEnded(); });
     }).detach();
 }

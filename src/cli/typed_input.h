@@ -14,8 +14,13 @@ public:
     ~TypedInput() override;
     void start();
 
+    // Longer lines are no entry a person or a scanner types: each is refused
+    // once, whole, and none of it is taken.
+    static constexpr int longestLine = 64;
+
 signals:
     void lineTyped(const QString& line);
+    void overlongLineTyped();
     void inputEnded();
 
 private:

@@ -1,12 +1,19 @@
 #include "config_files/module_file.h"
 
-#include "codec/code_tables.h"
+#include "codec/parameter_tables.h"
 #include "codec/hex_text.h"
+#include "codec/list_texts.h"
 #include "config_files/config_keys.h"
+#include "protocol/module_frames.h"
 #include "protocol/parameter_options.h"
 #include "protocol/reply_fields.h"
 
+#include "config_files/profile_document.h"
+#include "config_files/profile_text.h"
+
+#include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 #include <tuple>
 
 using namespace configKeys;
@@ -14,8 +21,6 @@ using namespace configKeys;
 namespace {
 
 const QString unselected = QStringLiteral("0");
-// The module knows one frame length that the window's list does not offer.
-const QString largestFrameLengthText = QStringLiteral("1024个字节");
 
 QString keyName(const QString& section, const QString& key)
 {
@@ -30,20 +35,33 @@ ModuleFileReading problem(const QString& section, const QString& key, const QStr
             QStringLiteral("%1 = \"%2\" is not %3").arg(keyName(section, key), value, expected)};
 }
 
-// The code of an encoded text within first..last, else nothing.
-std::optional<quint8> codeWithin(const EncodedCode& encoded, int first, int last)
+// The text the window shows for a code of a field, read from a reply.
+QString shownText(ReplyField field, int code, quint8 typeCode)
 {
-    if (encoded.kind != EncodedCode::Kind::Code)
-        return std::nullopt;
-    const int code = int(hexNumber(encoded.code));
-    return code >= first && code <= last ? std::optional<quint8>(quint8(code)) : std::nullopt;
+    QByteArray frame = readReplyFrame(ModuleState{});
+    frame[4] = char(typeCode);
+    frame[(placeOf(field).start - 1) / 2] = char(code);
+    return replyFieldText(bytesToHex(frame), field);
 }
 
-std::optional<quint8> frameLengthCode(const QString& text)
+// The code 1..codes whose list text or shown text is exactly text: the
+// texts a person picks in the window or the window writes, nothing else.
+std::optional<quint8> codeOfText(const QString& text, const QStringList& listTexts, ReplyField field, int codes,
+                                 quint8 typeCode = 2)
 {
-    if (text == largestFrameLengthText)
-        return quint8(lengthCodeOf(2, 1024));
-    return codeWithin(encodeFrameLength(text), 1, 9);
+    for (int code = 1; code <= codes; ++code) {
+        if ((code <= listTexts.size() && listTexts.at(code - 1) == text) || shownText(field, code, typeCode) == text)
+            return quint8(code);
+    }
+    return std::nullopt;
+}
+
+bool isUtf8Text(const QByteArray& bytes)
+{
+    QStringDecoder utf8(QStringConverter::Utf8);
+    const QString text = utf8.decode(bytes);
+    Q_UNUSED(text);
+    return !utf8.hasError();
 }
 
 std::optional<quint16> plainAddress(const QString& text)
@@ -73,7 +91,19 @@ QList<ProfileEntry> moduleFileEntries(const ModuleFileTexts& t)
 
 ModuleFileTexts readModuleFileTexts(const QString& path)
 {
-    auto read = [&path](const QString& section, const QString& key) { return readProfileString(section, key, path); };
+    QFile file(path);
+    const bool readable = QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly);
+    const QByteArray bytes = readable ? file.readAll() : QByteArray();
+    ProfileDocument document(bytes);
+    // Module files are GBK (their section names make sure no GBK file is
+    // also UTF-8); one saved by an editor as UTF-8 without a byte order mark
+    // is read as what it is.
+    if (!document.hasSection(typeSection) && !document.hasSection(moduleSection) && isUtf8Text(bytes))
+        document = ProfileDocument(QByteArray("\xEF\xBB\xBF") + bytes);
+    auto read = [&](const QString& section, const QString& key) {
+        const std::optional<QString> stored = readable ? document.storedValue(section, key) : std::nullopt;
+        return stored ? profileValueAsRead(*stored) : missingValue;
+    };
     return {read(typeSection, byteLengthKey),  read(typeSection, frameLengthKey), read(moduleSection, lineBaudKey),
             read(moduleSection, portBaudKey), read(moduleSection, frequencyKey), read(moduleSection, addressKey)};
 }
@@ -99,14 +129,21 @@ std::optional<ModuleFileTexts> moduleFileTextsOfReply(const QString& replyHex)
 ModuleFileReading parametersOfModuleFile(const ModuleFileTexts& t)
 {
     ModuleState p;
+    if (t.frameLength != unselected && t.byteLength != unselected && t.frameLength != missingValue
+        && t.byteLength != missingValue)
+        return {std::nullopt, QStringLiteral("both transfer types are selected: one of %1 = \"%2\" and %3 = \"%4\" "
+                                             "must be 0")
+                                  .arg(keyName(typeSection, byteLengthKey), t.byteLength,
+                                       keyName(typeSection, frameLengthKey), t.frameLength)};
     if (t.frameLength != unselected) {
-        const std::optional<quint8> code = frameLengthCode(t.frameLength);
+        const std::optional<quint8> code =
+            codeOfText(t.frameLength, frameLengthListTexts(), ReplyField::Length, int(parameterTables::frameLengths.size()));
         if (!code)
             return problem(typeSection, frameLengthKey, t.frameLength, QStringLiteral("a frame length (32个字节 to 512个字节, 1024个字节) or 0"));
         p.typeCode = 2;
         p.lengthCode = *code;
     } else if (t.byteLength != unselected) {
-        const std::optional<quint8> code = codeWithin(encodeByteLength(t.byteLength), 1, 32);
+        const std::optional<quint8> code = codeOfText(t.byteLength, byteLengthListTexts(), ReplyField::Length, 32, 1);
         if (!code)
             return problem(typeSection, byteLengthKey, t.byteLength, QStringLiteral("a byte length (1个字节 to 32个字节) or 0"));
         p.typeCode = 1;
@@ -116,14 +153,13 @@ ModuleFileReading parametersOfModuleFile(const ModuleFileTexts& t)
                                   .arg(keyName(typeSection, byteLengthKey), keyName(typeSection, frameLengthKey))};
     }
 
-    const std::optional<quint8> lineBaud =
-        t.lineBaud.endsWith(QLatin1String("00Bps")) ? codeWithin(encodeLineBaud(t.lineBaud), 1, 6) : std::nullopt;
+    const std::optional<quint8> lineBaud = codeOfText(t.lineBaud, lineBaudListTexts(), ReplyField::LineBaud, 6);
     if (!lineBaud)
         return problem(moduleSection, lineBaudKey, t.lineBaud, QStringLiteral("a line baud rate (100Bps to 600Bps)"));
-    const std::optional<quint8> portBaud = codeWithin(encodePortBaud(t.portBaud), 1, 4);
+    const std::optional<quint8> portBaud = codeOfText(t.portBaud, serialBaudListTexts(), ReplyField::SerialBaud, 4);
     if (!portBaud)
         return problem(moduleSection, portBaudKey, t.portBaud, QStringLiteral("a serial baud rate (1200Bps, 2400Bps, 4800Bps, 9600Bps)"));
-    const std::optional<quint8> frequency = codeWithin(encodeFrequency(t.frequency), 1, 6);
+    const std::optional<quint8> frequency = codeOfText(t.frequency, frequencyListTexts(), ReplyField::Frequency, 6);
     if (!frequency)
         return problem(moduleSection, frequencyKey, t.frequency,
                        QStringLiteral("a frequency (202.9KHz, 170.0KHz, 140.2KHz, 113.2KHz, 88.5kHz, 65.8kHz)"));

@@ -33,10 +33,10 @@ ModuleFileTexts readModuleFileTexts(const QString& path);
 // text (the import would leave the editor as it was).
 std::optional<ModuleFileTexts> moduleFileTextsOfReply(const QString& replyHex);
 
-// The parameters a file stands for, every value checked the way the module's
-// tables have it; nothing, with the problem named, for a text outside them.
-// Where both transfer types hold a length the fixed frame length counts, as
-// it does after "文件导入".
+// The parameters a file stands for, read strictly: each value exactly a text
+// the window's lists offer or the window shows for a code ("170.0KHz" and
+// "170KHz"), one transfer type selected (the other "0"); nothing, with the
+// problem named, for anything else. (The window's own import is lenient.)
 struct ModuleFileReading {
     std::optional<ModuleState> parameters;
     QString problem;

@@ -11,6 +11,20 @@
 #include <QEventLoop>
 #include <QTimer>
 
+namespace {
+
+// The last byte of a read reply means nothing to us; whether it is the sum of
+// the others tells what kind of module this is, or shows a changed byte.
+QString lastByteNote(const QByteArray& received)
+{
+    const QByteArray reply = received.left(readReplySize);
+    return QStringLiteral("last byte %1 (%2)")
+        .arg(bytesToHex(reply.right(1)),
+             lastByteIsSum(reply) ? QStringLiteral("the sum of the others") : QStringLiteral("not the sum of the others"));
+}
+
+} // namespace
+
 ModuleLink::ModuleLink(TraceSink& trace, int allowanceMs)
     : trace_(trace), allowanceMs_(allowanceMs), session_(port_)
 {
@@ -21,11 +35,11 @@ std::optional<PortAdvice> ModuleLink::open(const QString& portName, const PortMa
 {
     portName_ = portName;
     PortMap used = map;
-    int number = 1;
-    if (portName.startsWith(QLatin1String("COM")))
-        number = portName.mid(3).toInt();
-    else
+    int number = comPortNumber(portName);
+    if (number == 0) {
+        number = 1;
         used.setDevicePath(number, portName);
+    }
     port_.setPortMap(used);
     port_.setCommPort(number);
     port_.setSettings(QStringLiteral("%1,n,8,1").arg(firstRate));
@@ -118,20 +132,19 @@ QString ModuleLink::meaningOf(ReplyVerdict verdict, const QByteArray& received, 
     case ReplyVerdict::Incomplete:
         return QStringLiteral("part of an answer, %1 of %2 bytes").arg(received.size()).arg(expected);
     case ReplyVerdict::ReadReply:
-        return QStringLiteral("read reply: %1, hardware %2, software %3")
+        return QStringLiteral("read reply: %1, hardware %2, software %3, %4")
             .arg(describeParameters(received), replyFieldText(whole, ReplyField::Hardware),
-                 replyFieldText(whole, ReplyField::Software));
+                 replyFieldText(whole, ReplyField::Software), lastByteNote(received));
     case ReplyVerdict::Unconfigured:
-        return QStringLiteral("unconfigured reply: hardware %1, software %2")
-            .arg(replyFieldText(whole, ReplyField::Hardware), replyFieldText(whole, ReplyField::Software));
+        return QStringLiteral("unconfigured reply: hardware %1, software %2, %3")
+            .arg(replyFieldText(whole, ReplyField::Hardware), replyFieldText(whole, ReplyField::Software),
+                 lastByteNote(received));
     case ReplyVerdict::Echo:
         return QStringLiteral("write echo, equal to the request");
     case ReplyVerdict::WrongEcho:
         return QStringLiteral("wrong echo: ") + describeParameters(received);
     case ReplyVerdict::NotAReply:
         return QStringLiteral("not an answer to the request");
-    case ReplyVerdict::BadChecksum:
-        return QStringLiteral("read reply with a wrong checksum");
     }
     return QString();
 }

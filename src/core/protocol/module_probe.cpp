@@ -12,7 +12,6 @@ QString attemptResult(const ModuleLink::Answer& answer)
     switch (answer.verdict) {
     case ReplyVerdict::ReadReply: return QStringLiteral("reply");
     case ReplyVerdict::Unconfigured: return QStringLiteral("unconfigured");
-    case ReplyVerdict::BadChecksum: return QStringLiteral("bad_checksum");
     case ReplyVerdict::Incomplete: return QStringLiteral("incomplete");
     default: return QStringLiteral("not_a_reply");
     }
@@ -38,7 +37,7 @@ ProbeResult probeAt(ModuleLink& link, int rate)
 bool ScanResult::brokenReply() const
 {
     for (const ScanAttempt& attempt : attempts) {
-        if (attempt.result == QLatin1String("bad_checksum") || attempt.result == QLatin1String("incomplete"))
+        if (attempt.result == QLatin1String("incomplete"))
             return true;
     }
     return false;

@@ -8,7 +8,7 @@
 #include <QString>
 #include <optional>
 
-// A module's answer to a read request, whole and with a right checksum.
+// A module's answer to a read request, whole: its header and 34 bytes.
 struct ModuleReading {
     QByteArray reply; // 34 bytes
     bool configured = true;
@@ -18,16 +18,12 @@ struct ModuleReading {
 // One rate of the scan and what came back at it.
 struct ScanAttempt {
     int baud = 0;
-    QString result; // "reply", "unconfigured", "no_answer", "not_a_reply", "bad_checksum", "incomplete"
+    QString result; // "reply", "unconfigured", "no_answer", "not_a_reply", "incomplete"
     qint64 ms = 0;
 
     bool silent() const { return result == QLatin1String("no_answer"); }
-    // Something answered, but not with a whole reply with a right checksum.
-    bool broken() const
-    {
-        return result == QLatin1String("bad_checksum") || result == QLatin1String("incomplete")
-            || result == QLatin1String("not_a_reply");
-    }
+    // Something answered, but not with a whole reply.
+    bool broken() const { return result == QLatin1String("incomplete") || result == QLatin1String("not_a_reply"); }
 };
 
 // One read request at a rate: what came back, and the reading when it was a
@@ -46,7 +42,7 @@ struct ScanResult {
     std::optional<ModuleReading> reading;
     QList<ScanAttempt> attempts;
     std::optional<PortAdvice> problem;
-    // Something answered at some rate, but never whole and with a right checksum.
+    // Something began a reply at some rate, but it never came whole.
     bool brokenReply() const;
 };
 ScanResult scanRates(ModuleLink& link);

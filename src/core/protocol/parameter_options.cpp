@@ -171,6 +171,25 @@ std::optional<ModuleState> withChoice(const ModuleState& current, const Paramete
     next.serialBaudCode = choice.serialBaudCode.value_or(current.serialBaudCode);
     next.frequencyCode = choice.frequencyCode.value_or(current.frequencyCode);
     next.address = choice.address.value_or(current.address);
+    // A code kept from the module is written again only when it is one of the
+    // tables' (a reply changed on the line must not travel into the module).
+    const struct {
+        bool known;
+        const char* option;
+        const char* what;
+        quint8 code;
+    } kept[] = {
+        {lineBaudRateOfCode(next.lineBaudCode) != 0, "--line-baud", "line baud rate", next.lineBaudCode},
+        {serialBaudRateOfCode(next.serialBaudCode) != 0, "--serial-baud", "serial baud rate", next.serialBaudCode},
+        {frequencyKHzOfCode(next.frequencyCode) != 0, "--frequency", "frequency", next.frequencyCode},
+    };
+    for (const auto& k : kept) {
+        if (!k.known)
+            return refuse<ModuleState>(refusal, QStringLiteral("the module's %1 (code %2) is unknown; give %3")
+                                                    .arg(QLatin1String(k.what))
+                                                    .arg(k.code, 2, 16, QLatin1Char('0'))
+                                                    .arg(QLatin1String(k.option)));
+    }
     next.configured = true;
     return next;
 }

@@ -16,7 +16,7 @@ bool agreesWith(const QByteArray& received, const QByteArray& beginning)
 
 } // namespace
 
-bool checksumHolds(const QByteArray& frame)
+bool lastByteIsSum(const QByteArray& frame)
 {
     return !frame.isEmpty() && quint8(frame.back()) == checksumOf(frame.chopped(1));
 }
@@ -30,9 +30,6 @@ ReplyVerdict judgeReadReply(const QByteArray& received)
         return ReplyVerdict::NotAReply;
     if (received.size() < readReplySize)
         return ReplyVerdict::Incomplete;
-    const QByteArray frame = received.left(readReplySize);
-    if (!checksumHolds(frame))
-        return ReplyVerdict::BadChecksum;
     return readReply ? ReplyVerdict::ReadReply : ReplyVerdict::Unconfigured;
 }
 

@@ -6,10 +6,25 @@
 #include <algorithm>
 #include <utility>
 #ifdef Q_OS_UNIX
+#include <cerrno>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #endif
 
 namespace {
+
+// The device itself is locked, not its name: two names for one device (a
+// symbolic link, /dev/serial/by-id) cannot let two programs share it, and
+// root is held to it as anyone is. The lock ends with the descriptor.
+bool lockDevice(qintptr handle)
+{
+#ifdef Q_OS_UNIX
+    return ::flock(int(handle), LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
+#else
+    Q_UNUSED(handle);
+    return true;
+#endif
+}
 
 QSerialPort::Parity toParity(QChar letter)
 {
@@ -77,6 +92,10 @@ CommFailure CommControl::setPortOpen(bool open)
         if (error == QSerialPort::PermissionError)
             return {PortAlreadyOpen, QStringLiteral("%1 正被其他程序占用或无权访问：%2").arg(deviceName(), reason)};
         return {DeviceUnavailable, QStringLiteral("%1 无法打开：%2").arg(deviceName(), reason)};
+    }
+    if (!lockDevice(port_.handle())) {
+        port_.close();
+        return {PortAlreadyOpen, diagnosePortProblem(path, deviceName(), true).description};
     }
     requestLowLatency(port_.handle());
     const CommFailure failure = applySettings(settings_);

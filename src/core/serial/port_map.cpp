@@ -88,3 +88,17 @@ void PortMap::setDevicePath(int n, const QString& path)
     if (n >= 1 && n <= portCount)
         paths_[n - 1] = path;
 }
+
+int comPortNumber(const QString& name)
+{
+    if (name.size() != 4 || !name.startsWith(QLatin1String("COM"), Qt::CaseInsensitive))
+        return 0;
+    const int number = name.at(3).digitValue();
+    return number >= 1 && number <= PortMap::portCount ? number : 0;
+}
+
+QString portNameOf(const QString& given)
+{
+    const int number = comPortNumber(given);
+    return number ? QStringLiteral("COM%1").arg(number) : given;
+}

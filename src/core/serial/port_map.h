@@ -23,3 +23,10 @@ public:
 private:
     QString paths_[portCount];
 };
+
+// The number 1 to 4 of a port named COM1 to COM4, in any case ("com1",
+// "Com2"); 0 for any other name.
+int comPortNumber(const QString& name);
+// COM1 to COM4 written as the port map writes them, whatever the case they
+// were typed in; any other name (a device path) as given.
+QString portNameOf(const QString& given);

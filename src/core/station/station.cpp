@@ -6,6 +6,7 @@
 #include "station/record_store.h"
 #include "station/station_lane.h"
 
+#include <algorithm>
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QFile>
@@ -28,6 +29,15 @@ bool usesComNames(const QStringList& ports)
 PortMap portMapFor(const QStringList& ports)
 {
     return usesComNames(ports) ? PortMap::fromProgramFolder(QCoreApplication::applicationDirPath()) : PortMap();
+}
+
+// Texts that go into the records from outside hold no control characters, so
+// that nothing read from the records can forge a line or move a cursor.
+bool hasControlCharacters(const QString& text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) {
+        return c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+    });
 }
 
 bool fail(QString* error, const QString& text)
@@ -86,6 +96,8 @@ bool Station::checkSetup(StationSetup& setup, QString* error)
 
     startFailure_ = StartFailure::Setup;
 
+    for (QString& port : setup.ports)
+        port = portNameOf(port);
     if (setup.ports.isEmpty())
         return fail(error, QCoreApplication::translate("Station", "没有选择串口：每个串口运行一条工位线"));
     if (QSet<QString>(setup.ports.begin(), setup.ports.end()).size() != setup.ports.size())
@@ -102,6 +114,12 @@ bool Station::checkSetup(StationSetup& setup, QString* error)
         return fail(error, QCoreApplication::translate("Station", "轮询间隔和应答等待时间至少为 1 毫秒"));
     if (setup.stationName.isEmpty())
         setup.stationName = QSysInfo::machineHostName();
+    if (hasControlCharacters(setup.stationName))
+        return fail(error, QCoreApplication::translate("Station", "工位名称不能含有控制字符（换行、制表符、转义符等）"));
+    for (const QString& text : QStringList{file_.name} + setup.ports) {
+        if (hasControlCharacters(text))
+            return fail(error, QCoreApplication::translate("Station", "文件名和串口名不能含有控制字符（换行、制表符、转义符等）"));
+    }
     return true;
 }
 

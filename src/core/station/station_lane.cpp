@@ -347,6 +347,8 @@ bool StationLane::openStore()
 bool StationLane::waitForStore(const QString& error, const std::function<bool()>& recovered)
 {
     const LaneView::Phase before = view_.phase;
+    if (!error.isEmpty())
+        trace_.note(QStringLiteral("records: ") + error);
     setPhase(LaneView::Phase::Paused, StationReason::RecordsUnavailable,
              reasonText(StationReason::RecordsUnavailable) + (error.isEmpty() ? QString() : QStringLiteral(": ") + error));
     do {
@@ -396,8 +398,15 @@ void StationLane::waitForRemoval(QList<int> rates)
             const ProbeResult probe = probeAt(*link_, rate);
             if (portLost() || probe.problem)
                 return;
-            // A whole reply unlike the unit's own: the next unit is already on the bed.
-            if (probe.reading && unitReply_ && probe.reading->reply != *unitReply_)
+            // After a failed write the unit's answer is unknown until it is
+            // heard here, right after its record: from then on it tells the
+            // unit from the next one, as after a pass.
+            if (probe.reading && !unitReply_)
+                unitReply_ = probe.reading->reply;
+            // A whole reply unlike the unit's own: the next unit is already on
+            // the bed. The last byte is no part of it: a module may vary it.
+            if (probe.reading && unitReply_
+                && probe.reading->reply.left(readReplyMeaningfulSize) != unitReply_->left(readReplyMeaningfulSize))
                 return;
             if (!probe.attempt.silent()) {
                 answered = true;

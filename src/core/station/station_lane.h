@@ -50,7 +50,7 @@ signals:
 
 private:
     // A module found on the bed: its reading, or only replies that never
-    // came whole and with a right checksum.
+    // came whole.
     struct Detection {
         std::optional<ModuleReading> reading;
         int rate = 0;

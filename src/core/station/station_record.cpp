@@ -56,7 +56,7 @@ QString reasonText(StationReason reason)
     case StationReason::NoAnswer:
         return QCoreApplication::translate("StationReason", "模块中途停止应答：请检查模块是否插好");
     case StationReason::BadReply:
-        return QCoreApplication::translate("StationReason", "模块应答不完整或校验和错误");
+        return QCoreApplication::translate("StationReason", "模块应答不完整");
     case StationReason::Unconfigured:
         return QCoreApplication::translate("StationReason", "写入后回读，模块仍为未配置状态");
     case StationReason::HardwareRefused:

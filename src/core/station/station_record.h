@@ -11,7 +11,7 @@
 enum class StationReason {
     None,
     NoAnswer,           // "no-answer": the module stopped answering mid-unit
-    BadReply,           // "bad-reply": a reply not whole or with a wrong checksum
+    BadReply,           // "bad-reply": a reply or echo that never came whole
     Unconfigured,       // "unconfigured": read back as unconfigured after the write
     HardwareRefused,    // "hardware-refused": hardware number outside the allowed list
     SoftwareRefused,    // "software-refused": software version outside the allowed list

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 
@@ -95,14 +96,27 @@ std::optional<quint16> AddressPolicy::addressAt(qint64 index) const
 
 QList<quint16> readAddressList(const QString& path, QString* error)
 {
+    // A device or a pipe is no list: reading one could block or never end.
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile()) {
+        setError(error, QCoreApplication::translate("StationSetup", "地址列表 %1 不是普通文件").arg(path));
+        return {};
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         setError(error, QCoreApplication::translate("StationSetup", "无法读取地址列表 %1：%2")
                             .arg(path, file.errorString()));
         return {};
     }
+    const QByteArray content = file.read(largestAddressListBytes + 1);
+    if (content.size() > largestAddressListBytes) {
+        setError(error, QCoreApplication::translate("StationSetup", "地址列表 %1 太大（超过 %2 MB），不是地址列表")
+                            .arg(path)
+                            .arg(largestAddressListBytes / (1024 * 1024)));
+        return {};
+    }
     QString problem;
-    const QList<quint16> list = parseAddressList(file.readAll(), &problem);
+    const QList<quint16> list = parseAddressList(content, &problem);
     if (list.isEmpty())
         setError(error, QCoreApplication::translate("StationSetup", "地址列表 %1：%2").arg(path, problem));
     return list;

@@ -35,6 +35,8 @@ struct AddressPolicy {
 // a UTF-8 byte order mark are allowed. Every address 1..65535, none twice.
 // Empty, with the problem and its line number in error, when refused.
 QList<quint16> readAddressList(const QString& path, QString* error);
+// 65535 addresses with room for other columns; a larger file is no address list.
+constexpr qint64 largestAddressListBytes = 16 * 1024 * 1024;
 QList<quint16> parseAddressList(const QByteArray& content, QString* error);
 
 // The allowed hardware numbers or software versions as typed: numbers

@@ -1,5 +1,6 @@
 // The start-up sequence of the main window.
 #include "main_window/frm_main.h"
+#include "codec/list_texts.h"
 #include "serial/port_problem.h"
 
 #include <QComboBox>
@@ -25,14 +26,6 @@ QString noPortsText(const PortMap& ports)
     const QString text = QStringLiteral("    电脑上找不到串口端口    .");
     const QString reason = firstPermissionProblem(ports);
     return reason.isEmpty() ? text : text + QStringLiteral("\r\n") + reason;
-}
-
-QStringList byteLengthEntries()
-{
-    QStringList entries;
-    for (int n = 1; n <= 32; ++n)
-        entries << QStringLiteral("%1个字节").arg(n);
-    return entries;
 }
 
 } // namespace
@@ -63,15 +56,10 @@ bool FrmMain::load()
 
 void FrmMain::fillLists()
 {
-    fillList(Combo3, {QStringLiteral("100Bps"), QStringLiteral("200Bps"), QStringLiteral("300Bps"),
-                      QStringLiteral("400Bps"), QStringLiteral("500Bps"), QStringLiteral("600Bps")});
-    fillList(Combo4, {QStringLiteral("1200Bps"), QStringLiteral("2400Bps"), QStringLiteral("4800Bps"),
-                      QStringLiteral("9600Bps")});
+    fillList(Combo3, lineBaudListTexts());
+    fillList(Combo4, serialBaudListTexts());
     fillList(Combo1, {QStringLiteral("1200"), QStringLiteral("2400"), QStringLiteral("4800"), QStringLiteral("9600")});
-    fillList(Combo5, {QStringLiteral("202.9KHz"), QStringLiteral("170.0KHz"), QStringLiteral("140.2KHz"),
-                      QStringLiteral("113.2KHz"), QStringLiteral("88.5kHz"), QStringLiteral("65.8kHz")});
-    fillList(Combo6, byteLengthEntries());
-    fillList(Combo7, {QStringLiteral("32个字节"), QStringLiteral("64个字节"), QStringLiteral("96个字节"),
-                      QStringLiteral("128个字节"), QStringLiteral("160个字节"), QStringLiteral("192个字节"),
-                      QStringLiteral("224个字节"), QStringLiteral("256个字节"), QStringLiteral("512个字节")});
+    fillList(Combo5, frequencyListTexts());
+    fillList(Combo6, byteLengthListTexts());
+    fillList(Combo7, frameLengthListTexts());
 }

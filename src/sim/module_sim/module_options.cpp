@@ -2,6 +2,7 @@
 
 #include "protocol/parameter_options.h"
 
+#include <QRegularExpression>
 #include <functional>
 
 namespace {
@@ -41,6 +42,36 @@ bool readParameters(const QCommandLineParser& parser, StateOverrides& o, QString
     return true;
 }
 
+bool readLastByte(const QCommandLineParser& parser, LastReplyByte& last, QString* error)
+{
+    if (parser.isSet(QStringLiteral("seed"))) {
+        bool ok = false;
+        last.seed = parser.value(QStringLiteral("seed")).toUInt(&ok);
+        if (!ok) {
+            *error = QStringLiteral("--seed must be a whole number from 0 to 4294967295");
+            return false;
+        }
+    }
+    if (!parser.isSet(QStringLiteral("last-byte")))
+        return true;
+    const QString value = parser.value(QStringLiteral("last-byte")).toLower();
+    static const QRegularExpression twoHexDigits(QStringLiteral("^[0-9a-f]{2}$"));
+    const bool hex = twoHexDigits.match(value).hasMatch();
+    if (value == QLatin1String("sum")) {
+        last.kind = LastReplyByte::Kind::Sum;
+    } else if (value == QLatin1String("random")) {
+        last.kind = LastReplyByte::Kind::Random;
+    } else if (hex && value.size() == 2) {
+        last.kind = LastReplyByte::Kind::Fixed;
+        last.fixed = quint8(value.toUInt(nullptr, 16));
+    } else {
+        *error = QStringLiteral("--last-byte must be sum, random or two hex digits such as 00 or 16, not \"%1\"")
+                     .arg(parser.value(QStringLiteral("last-byte")));
+        return false;
+    }
+    return true;
+}
+
 bool readBehaviour(const QCommandLineParser& parser, SimulatorOptions& s, QString* error)
 {
     FaultOptions& f = s.faults;
@@ -54,8 +85,8 @@ bool readBehaviour(const QCommandLineParser& parser, SimulatorOptions& s, QStrin
     } numbers[] = {
         {"delay", 0, &s.responseDelayMs},      {"fragment", 1, &f.fragmentSize},
         {"fragment-gap", 0, &f.fragmentGapMs}, {"drop-every", 1, &f.dropEvery},
-        {"corrupt-byte", 1, &f.corruptByte},   {"garbage-before", 1, &f.garbageBefore},
-        {"hang-up-after", 1, &f.hangUpAfter},
+        {"corrupt-byte", 1, &f.corruptByte},   {"corrupt-read-byte", 1, &f.corruptReadByte},
+        {"garbage-before", 1, &f.garbageBefore}, {"hang-up-after", 1, &f.hangUpAfter},
     };
     for (const auto& entry : numbers) {
         if (!parser.isSet(QLatin1String(entry.name)))
@@ -65,7 +96,7 @@ bool readBehaviour(const QCommandLineParser& parser, SimulatorOptions& s, QStrin
             return false;
         *entry.target = *number;
     }
-    return true;
+    return readLastByte(parser, f.lastByte, error);
 }
 
 } // namespace
@@ -121,6 +152,10 @@ void addModuleOptions(QCommandLineParser& parser)
         {"fragment-gap", "Pause between the pieces of --fragment, default 50.", "MS"},
         {"drop-every", "Leave out every K-th reply (a write is still taken over).", "K"},
         {"corrupt-byte", "Invert byte INDEX (counted from 1) of every reply.", "INDEX"},
+        {"corrupt-read-byte", "Invert byte INDEX (counted from 1) of every read reply; echoes stay whole.", "INDEX"},
+        {"last-byte", "What the last byte of a read reply holds: sum (of the others, the default), random, "
+                      "or two hex digits such as 00 or 16.", "WHAT"},
+        {"seed", "Seed of --last-byte random, default 1.", "N"},
         {"wrong-echo", "Echo write requests with the address changed by one (checksum to match); the parameters sent are taken over."},
         {"garbage-before", "Send N garbage bytes before every reply.", "N"},
         {"silent", "Answer nothing and take nothing over."},

@@ -11,7 +11,7 @@ QByteArray garbageBytes(int count)
 }
 
 ReplyFaults::ReplyFaults(const FaultOptions& options)
-    : options_(options)
+    : options_(options), random_(options.lastByte.seed)
 {
 }
 
@@ -34,15 +34,25 @@ ReplyFaults::Decision ReplyFaults::decide(const ModuleExchange& request)
     return decision;
 }
 
-QByteArray ReplyFaults::faultyReply(const ModuleExchange& request) const
+QByteArray ReplyFaults::faultyReply(const ModuleExchange& request)
 {
     QByteArray reply = request.reply;
+    const bool read = request.kind == ModuleExchange::Kind::ReadRequest;
+    if (read && !reply.isEmpty()) {
+        const LastReplyByte& last = options_.lastByte;
+        if (last.kind == LastReplyByte::Kind::Fixed)
+            reply.back() = char(last.fixed);
+        else if (last.kind == LastReplyByte::Kind::Random)
+            reply.back() = char(random_.bounded(256));
+    }
     if (options_.wrongEcho && request.kind == ModuleExchange::Kind::WriteRequest) {
         constexpr int addressLow = 10, checksum = 31;
         reply[addressLow] = char(quint8(reply[addressLow]) + 1);
         reply[checksum] = char(checksumOf(reply.left(checksum)));
     }
-    if (options_.corruptByte > 0 && options_.corruptByte <= reply.size())
-        reply[options_.corruptByte - 1] = char(~quint8(reply[options_.corruptByte - 1]));
+    for (const int byte : {options_.corruptByte, read ? options_.corruptReadByte : 0}) {
+        if (byte > 0 && byte <= reply.size())
+            reply[byte - 1] = char(~quint8(reply[byte - 1]));
+    }
     return reply;
 }

@@ -13,6 +13,8 @@ const char help[] =
     "requests, taking their parameters over once the echo has gone out. It hears\n"
     "only frames sent at its own serial baud rate: on a pseudo-terminal, the rate\n"
     "the program has set on the line. Frames with a bad checksum get no answer.\n"
+    "The last byte of a read reply is the sum of the others unless --last-byte\n"
+    "says otherwise: the frame leaves it open, and real modules differ there.\n"
     "Every byte takes the time of 10 bits at the module's serial baud rate.\n"
     "\n"
     "With --state the module keeps its parameters in FILE across runs; parameter\n"
