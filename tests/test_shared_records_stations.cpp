@@ -59,7 +59,7 @@ struct Line {
             processes.back()->start({"--file", modulePath, "--port", fixtures.at(s)->devicePath(), "--records", records,
                                      "--poll", "30", "--timeout", "250", "--station-name",
                                      QStringLiteral("line-%1").arg(s + 1), "--json", "--units",
-                                     QString::number(units)});
+                                     QString::number(units), "--new-records"});
         }
     }
 
@@ -144,7 +144,7 @@ private slots:
             QVERIFY(row.address);
             addresses << *row.address;
             ++perStation[row.station];
-            QCOMPARE(row.pool, QStringLiteral("product-p.ini#seq:1+1"));
+            QCOMPARE(row.pool, QStringLiteral("seq:1+1"));
         }
         QCOMPARE(addresses.size(), stations * unitsEach);
         QCOMPARE(perStation.size(), stations);
@@ -260,7 +260,7 @@ private slots:
                 QCOMPARE(claim.address, quint16(i + 1));
                 record.id = claim.recordId;
                 record.address = claim.address;
-                record.pool = policy.poolName(record.fileName);
+                record.pool = policy.poolPolicy();
                 record.result = StationRecord::Result::Pass;
                 QVERIFY(store->finishRecord(record, &error));
             }
@@ -329,7 +329,7 @@ private slots:
         QVERIFY2(fixture.createPseudoTerminal(&error), qPrintable(error));
         StationProcess station;
         station.start({"--file", modulePath_, "--port", fixture.devicePath(), "--records", records, "--poll", "30",
-                       "--timeout", "250", "--station-name", "refused"});
+                       "--timeout", "250", "--station-name", "refused", "--new-records"});
         QVERIFY(station.waitForExit(60000));
         QCOMPARE(station.exitCode(), exitCode);
         const QString message = QString::fromUtf8(station.err());

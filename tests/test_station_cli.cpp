@@ -52,7 +52,7 @@ class StationCliTest : public QObject {
     QStringList common(const QString& port) const
     {
         return {"--file", modulePath_, "--port", port, "--records", recordsPath_, "--poll", "30", "--timeout", "40",
-                "--station-name", "line-1"};
+                "--station-name", "line-1", "--new-records"};
     }
 
     QList<StationRecord> storedRecords() const

@@ -98,6 +98,8 @@ public:
         find<QLineEdit>(QStringLiteral("moduleFileEdit"))->setText(filePath(QStringLiteral("product-a.ini")));
         find<QLineEdit>(QStringLiteral("devicePathsEdit"))->setText(fixture.devicePath());
         find<QLineEdit>(QStringLiteral("recordsEdit"))->setText(filePath(QStringLiteral("records.sqlite")));
+        // The records are new: Start asks once whether to begin at the first address.
+        platform.yesNoAnswers = {true};
     }
 
     QList<BannerShot> shotsOf(LaneView::Phase phase) const
@@ -207,13 +209,13 @@ private slots:
         // Stop asks; No keeps the run and the lock.
         run.platform.yesNoAnswers = {false};
         run.find<QPushButton>(QStringLiteral("stopButton"))->click();
-        QCOMPARE(run.platform.questions.size(), 1);
+        QCOMPARE(run.platform.questions.size(), 3); // after the new records' question
         QTest::qWait(100);
         QVERIFY(run.station.isRunning());
         QVERIFY(!run.window->setupPanel().isEnabled());
         run.platform.yesNoAnswers = {true};
         run.find<QPushButton>(QStringLiteral("stopButton"))->click();
-        QCOMPARE(run.platform.questions.size(), 2);
+        QCOMPARE(run.platform.questions.size(), 3);
         QTRY_VERIFY_WITH_TIMEOUT(!run.station.isRunning(), 10000);
         QTRY_VERIFY(run.window->setupPanel().isEnabled());
         QVERIFY(run.find<QPushButton>(QStringLiteral("startButton"))->isEnabled());
@@ -295,7 +297,7 @@ private slots:
         QVERIFY(run.station.isRunning());
         run.platform.yesNoAnswers = {true};
         QVERIFY(run.window->close());
-        QCOMPARE(run.platform.questions.size(), 2);
+        QCOMPARE(run.platform.questions.size(), 3);
         QTRY_VERIFY_WITH_TIMEOUT(!run.station.isRunning(), 10000);
     }
 

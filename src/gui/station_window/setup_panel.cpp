@@ -207,6 +207,7 @@ void SetupPanel::showSetup(const StationSetup& setup)
     allowedSoftware_->setText(numberListText(setup.allowedSoftware));
     records_->setText(setup.records);
     stationName_ = setup.stationName;
+    addressSpace_ = setup.addressSpace;
     pollIntervalMs_ = setup.pollIntervalMs;
     responseAllowanceMs_ = setup.responseAllowanceMs;
     emit moduleFileChanged(setup.moduleFilePath);
@@ -228,6 +229,7 @@ std::optional<StationSetup> SetupPanel::readSetup(QString* problem)
     if (!readRecordsLocation(&setup.records, problem))
         return std::nullopt;
     setup.stationName = stationName_;
+    setup.addressSpace = addressSpace_;
     setup.pollIntervalMs = pollIntervalMs_;
     setup.responseAllowanceMs = responseAllowanceMs_;
     return setup;
