@@ -222,8 +222,9 @@ private slots:
                 options << QStringLiteral("--new-records");
             spacesBegun.insert(spaceName);
             StationProcess station;
+            // A run that must end by itself is not ended by --units first.
             station.start(stationArguments(run.file, fixture.devicePath(), records, QStringLiteral("line-%1").arg(n + 1),
-                                           run.units)
+                                           run.exitCode == 0 ? run.units : run.units + 1)
                           + options);
             if (!run.typed.isEmpty()) {
                 station.process().write(run.typed);
@@ -338,8 +339,11 @@ private slots:
         station.start(stationArguments("product-a.ini", fixture.devicePath(), records, "line-1", 1));
         QVERIFY(station.waitForExit(30000));
         QCOMPARE(station.exitCode(), 6);
-        QVERIFY2(station.err().contains("--new-records") && station.err().contains(QFileInfo(records).fileName().toUtf8()),
-                 station.err().constData());
+        // With --json the refusal is a JSON object on standard output.
+        const QByteArray said = station.out() + station.err();
+        QVERIFY2(said.contains("--new-records") && said.contains(QFileInfo(records).fileName().toUtf8())
+                     && said.contains("NEW"),
+                 said.constData());
         QVERIFY(fixture.writes().isEmpty());
 
         StationProcess confirmed;
@@ -435,7 +439,7 @@ private slots:
             again.start(stationArguments("product-a.ini", next.devicePath(), records, "line-1", 1));
             QVERIFY(again.waitForExit(30000));
             QCOMPARE(again.exitCode(), 6);
-            QVERIFY2(again.err().contains("--new-records"), again.err().constData());
+            QVERIFY2((again.out() + again.err()).contains("--new-records"), again.out().constData());
             QVERIFY(next.writes().isEmpty());
         }
     }

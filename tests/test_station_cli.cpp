@@ -96,7 +96,7 @@ private slots:
             QCOMPARE(unit.value("file").toString(), QStringLiteral("product-b.ini"));
             QCOMPARE(unit.value("file_hash").toString().size(), 12);
             QCOMPARE(unit.value("read_back").toObject().value("address").toInt(), 40 + 5 * i);
-            QCOMPARE(unit.value("pool").toString(), QStringLiteral("product-b.ini#seq:40+5"));
+            QCOMPARE(unit.value("pool").toString(), QStringLiteral("seq:40+5"));
         }
 
         const QString csvPath = dir_.filePath(QStringLiteral("records.csv"));

@@ -391,8 +391,8 @@
     </message>
     <message>
         <location filename="../src/gui/station_window/setup_panel.cpp" line="141"/>
-        <source>默认：用户数据文件夹中的 SQLite 数据库；或文件路径；或 postgresql://用户@主机:端口/数据库</source>
-        <translation>Default: the SQLite database in your data folder; or a file path; or postgresql://user@host:port/dbname</translation>
+        <source>默认：本机的记录数据库 %1；或文件路径；或 postgresql://用户@主机:端口/数据库</source>
+        <translation>Default: this PC&apos;s records database %1; or a file path; or postgresql://user@host:port/dbname</translation>
     </message>
     <message>
         <location filename="../src/gui/station_window/setup_panel.cpp" line="142"/>

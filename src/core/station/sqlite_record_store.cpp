@@ -518,9 +518,10 @@ bool SqliteRecordStore::isStillOpenedStore(QString* error)
     return true;
 }
 
+// A store not opened yet is not known to be replaced: only unreachable.
 bool SqliteRecordStore::isStoreOpened()
 {
-    return isStillOpenedStore(nullptr);
+    return !open_ || isStillOpenedStore(nullptr);
 }
 
 bool SqliteRecordStore::isReachable()

@@ -2,9 +2,11 @@
 
 #include "platform/platform.h"
 #include "serial/port_map.h"
+#include "station/record_store.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -138,7 +140,8 @@ QWidget* SetupPanel::buildPortRows(const QString& programFolder)
 QWidget* SetupPanel::buildRecordsRow()
 {
     records_ = named(new QLineEdit, "recordsEdit");
-    records_->setPlaceholderText(tr("默认：用户数据文件夹中的 SQLite 数据库；或文件路径；或 postgresql://用户@主机:端口/数据库"));
+    records_->setPlaceholderText(tr("默认：本机的记录数据库 %1；或文件路径；或 postgresql://用户@主机:端口/数据库")
+                                     .arg(QDir::toNativeSeparators(defaultRecordsPath())));
     records_->setToolTip(tr("共享数据库的密码取自 PGPASSWORD 或 ~/.pgpass，这里不填写密码。"));
     auto* button = named(new QPushButton(tr("选择…")), "recordsButton");
     connect(button, &QPushButton::clicked, this, &SetupPanel::chooseRecordsFile);
