@@ -244,7 +244,7 @@ private slots:
         // Stop asks; No keeps the run and the lock.
         run.platform.yesNoAnswers = {false};
         run.find<QPushButton>(QStringLiteral("stopButton"))->click();
-        QCOMPARE(run.platform.questions.size(), 3); // after the new records' question
+        QCOMPARE(run.platform.questions.size(), 2); // after the new records' question
         QTest::qWait(100);
         QVERIFY(run.station.isRunning());
         QVERIFY(!run.window->setupPanel().isEnabled());

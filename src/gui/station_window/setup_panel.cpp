@@ -47,11 +47,6 @@ QString numberListText(const QList<quint8>& values)
     return parts.join(QStringLiteral(", "));
 }
 
-bool isPostgresLocation(const QString& location)
-{
-    return location.startsWith(QLatin1String("postgresql://")) || location.startsWith(QLatin1String("postgres://"));
-}
-
 } // namespace
 
 SetupPanel::SetupPanel(Platform& platform, const QString& programFolder, QWidget* parent)
