@@ -59,7 +59,10 @@ private slots:
     void signInProblemsAreToldApart();
     void recordsRoundTripAndAreFound();
     void claimsFromManyConnectionsNeverShareAnAddress();
-    void poolsKeepTheirOwnRanges();
+    void oneAddressSpacePerDatabase();
+    void damagedSchemaIsRefusedByName_data();
+    void damagedSchemaIsRefusedByName();
+    void databaseMadeAgainIsNotWritten();
     void lostServerMakesCallsUnavailableUntilItIsBack();
 
 private:
@@ -168,8 +171,8 @@ void TestPostgresRecordStore::schemaIsMadeOnceWhoeverComesFirst()
     QString error;
     QVERIFY2(server_->execute(location.section(QLatin1Char('/'), -1),
                               {QStringLiteral("DO $$ BEGIN IF (SELECT count(*) FROM schema_info) <> 1 "
-                                              "OR (SELECT version FROM schema_info) <> 1 THEN "
-                                              "RAISE 'schema_info is not one row of version 1'; END IF; END $$")},
+                                              "OR (SELECT version FROM schema_info) <> 2 THEN "
+                                              "RAISE 'schema_info is not one row of version 2'; END IF; END $$")},
                               &error),
              qPrintable(error));
 }
@@ -185,11 +188,11 @@ void TestPostgresRecordStore::newerSchemaIsRefusedUntouched()
         QVERIFY(store->insertRecord(attemptOf(QStringLiteral("old"), 1), &error) > 0);
     }
     QString error;
-    QVERIFY2(server_->execute(database, {QStringLiteral("UPDATE schema_info SET version = 2")}, &error), qPrintable(error));
+    QVERIFY2(server_->execute(database, {QStringLiteral("UPDATE schema_info SET version = 3")}, &error), qPrintable(error));
 
     const std::unique_ptr<RecordStore> store = storeAt(location);
     QVERIFY(!store->open(&error));
-    QVERIFY2(error.contains(QLatin1String("2")) && error.contains(QLatin1String("1"))
+    QVERIFY2(error.contains(QLatin1String("3")) && error.contains(QLatin1String("2"))
                  && error.contains(server_->location(database)),
              qPrintable(error));
     // Nothing is taken or written while the schema is not this program's.
@@ -197,8 +200,8 @@ void TestPostgresRecordStore::newerSchemaIsRefusedUntouched()
     QCOMPARE(claim.outcome, AddressClaim::Outcome::Unavailable);
     QVERIFY(server_->execute(database,
                              {QStringLiteral("DO $$ BEGIN IF (SELECT count(*) FROM attempts) <> 1 "
-                                             "OR (SELECT count(*) FROM used_addresses) <> 0 "
-                                             "OR (SELECT version FROM schema_info) <> 2 THEN "
+                                             "OR (SELECT count(*) FROM taken_addresses) <> 0 "
+                                             "OR (SELECT version FROM schema_info) <> 3 THEN "
                                              "RAISE 'the newer database was changed'; END IF; END $$")},
                              &error));
 }
@@ -279,7 +282,7 @@ void TestPostgresRecordStore::recordsRoundTripAndAreFound()
     QCOMPARE(claim.address, quint16(100));
     passed.id = claim.recordId;
     passed.address = claim.address;
-    passed.pool = sequenceFrom(100, 5).poolName(passed.fileName);
+    passed.pool = sequenceFrom(100, 5).poolPolicy();
     ModuleState back;
     back.address = 100;
     back.configured = true;
@@ -392,54 +395,146 @@ void TestPostgresRecordStore::claimsFromManyConnectionsNeverShareAnAddress()
     for (const StationRecord& record : records)
         recorded << record.address.value_or(0);
     QCOMPARE(recorded, all);
-    QCOMPARE(store->peekNextAddress(sequenceFrom(1000, 3), sequenceFrom(1000, 3).poolName("product-a.ini")),
+    QCOMPARE(store->peekNextAddress(sequenceFrom(1000, 3), QString()),
              std::optional<quint16>(quint16(1000 + 3 * connections * claimsEach)));
 }
 
-void TestPostgresRecordStore::poolsKeepTheirOwnRanges()
+// The database is one address space whatever the station's file or policy;
+// a named space is a range of its own.
+void TestPostgresRecordStore::oneAddressSpacePerDatabase()
 {
     const QString location = freshDatabase();
     const std::unique_ptr<RecordStore> store = storeAt(location);
     QString error;
     QVERIFY2(store->open(&error), qPrintable(error));
-    auto claim = [&](const QString& file, const AddressPolicy& policy, std::optional<quint16> typed = std::nullopt) {
-        return store->claimAddress(attemptOf(QStringLiteral("s"), 1, file), policy, typed);
+    QVERIFY(store->wasCreated());
+    auto claim = [&](const QString& file, const AddressPolicy& policy, std::optional<quint16> typed = std::nullopt,
+                     const QString& space = QString()) {
+        StationRecord record = attemptOf(QStringLiteral("s"), 1, file);
+        record.addressSpace = space;
+        return store->claimAddress(record, policy, typed);
     };
 
-    // Two products on one line: each file its own range from the start.
+    // Two files, two steps: one range.
     QCOMPARE(claim("product-a.ini", sequenceFrom(1)).address, quint16(1));
-    QCOMPARE(claim("product-b.ini", sequenceFrom(1)).address, quint16(1));
-    QCOMPARE(claim("product-a.ini", sequenceFrom(1)).address, quint16(2));
-    // Another start is another pool.
+    QCOMPARE(claim("product-b.ini", sequenceFrom(1)).address, quint16(2));
+    QCOMPARE(claim("product-a.ini", sequenceFrom(1, 2)).address, quint16(3));
+    QCOMPARE(claim("prod-copy.ini", sequenceFrom(1)).address, quint16(4));
     QCOMPARE(claim("product-a.ini", sequenceFrom(500)).address, quint16(500));
 
     // The end of the range: 65535 is the last address.
     QCOMPARE(claim("product-a.ini", sequenceFrom(65534)).address, quint16(65534));
     QCOMPARE(claim("product-a.ini", sequenceFrom(65534)).address, quint16(65535));
     QCOMPARE(claim("product-a.ini", sequenceFrom(65534)).outcome, AddressClaim::Outcome::Exhausted);
-    QCOMPARE(store->peekNextAddress(sequenceFrom(65534), sequenceFrom(65534).poolName("product-a.ini")), std::nullopt);
+    QCOMPARE(store->peekNextAddress(sequenceFrom(65534), QString()), std::nullopt);
 
-    // A list, in its order, then exhausted.
+    // A list in its order, used entries passed over; extended, it goes on.
     AddressPolicy list;
     list.kind = AddressPolicy::Kind::List;
-    list.list = {30, 10, 20};
+    list.list = {30, 2, 10};
     QCOMPARE(claim("product-a.ini", list).address, quint16(30));
     QCOMPARE(claim("product-a.ini", list).address, quint16(10));
-    QCOMPARE(claim("product-a.ini", list).address, quint16(20));
     QCOMPARE(claim("product-a.ini", list).outcome, AddressClaim::Outcome::Exhausted);
+    list.list << 31 << 4 << 32;
+    QCOMPARE(claim("product-a.ini", list).address, quint16(31));
+    QCOMPARE(claim("product-a.ini", list).address, quint16(32));
 
-    // Typed per unit: once only.
+    // Typed per unit: once only, with the unit it went to.
     AddressPolicy typed;
     typed.kind = AddressPolicy::Kind::PerUnit;
     QCOMPARE(claim("product-a.ini", typed, 4242).outcome, AddressClaim::Outcome::Taken);
-    const AddressClaim again = claim("product-a.ini", typed, 4242);
+    const AddressClaim again = claim("product-b.ini", typed, 4242);
     QCOMPARE(again.outcome, AddressClaim::Outcome::AlreadyUsed);
     QCOMPARE(again.address, quint16(4242));
-    QCOMPARE(claim("product-b.ini", typed, 4242).outcome, AddressClaim::Outcome::Taken);
+    QVERIFY(again.earlier);
+    QCOMPARE(again.earlier->address, std::optional<quint16>(4242));
+    QCOMPARE(again.earlier->station, QStringLiteral("s"));
+    QCOMPARE(claim("product-a.ini", typed, 1).outcome, AddressClaim::Outcome::AlreadyUsed);
     QCOMPARE(claim("product-a.ini", typed).outcome, AddressClaim::Outcome::Unavailable);
 
-    // Refused and exhausted claims left no row behind.
-    QCOMPARE(store->records(RecordQuery{}, &error).size(), 11);
+    // A named space: its own range, its own uses.
+    QCOMPARE(claim("product-a.ini", sequenceFrom(1), std::nullopt, "meters").address, quint16(1));
+    QCOMPARE(claim("product-a.ini", typed, 1, "meters").outcome, AddressClaim::Outcome::AlreadyUsed);
+    QCOMPARE(claim("product-a.ini", sequenceFrom(1)).address, quint16(5));
+
+    // Refused and exhausted claims left no row behind; no address twice.
+    QCOMPARE(store->records(RecordQuery{}, &error).size(), 14);
+    QVERIFY(store->reusedAddresses(&error).isEmpty());
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const std::optional<QSet<quint16>> used = store->usedAddresses(QString(), &error);
+    QVERIFY(used);
+    QCOMPARE(used->size(), 13);
+}
+
+void TestPostgresRecordStore::damagedSchemaIsRefusedByName_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("attempts dropped") << "DROP TABLE attempts CASCADE" << "table attempts";
+    QTest::newRow("attempts renamed") << "ALTER TABLE attempts RENAME TO attempts_2025" << "table attempts";
+    QTest::newRow("column missing") << "ALTER TABLE attempts DROP COLUMN address" << "column attempts.address";
+    QTest::newRow("used addresses dropped") << "DROP TABLE taken_addresses" << "table taken_addresses";
+    QTest::newRow("structure information dropped") << "DROP TABLE schema_info" << "table schema_info";
+}
+
+void TestPostgresRecordStore::damagedSchemaIsRefusedByName()
+{
+    QFETCH(QString, damage);
+    QFETCH(QString, named);
+    const QString location = freshDatabase();
+    const QString database = location.section(QLatin1Char('/'), -1);
+    QString error;
+    {
+        const std::unique_ptr<RecordStore> store = storeAt(location);
+        QVERIFY2(store->open(&error), qPrintable(error));
+        QCOMPARE(store->claimAddress(attemptOf("s", 1), sequenceFrom(1), std::nullopt).outcome,
+                 AddressClaim::Outcome::Taken);
+    }
+    QVERIFY2(server_->execute(database, {damage}, &error), qPrintable(error));
+    const std::unique_ptr<RecordStore> store = storeAt(location);
+    QVERIFY(!store->open(&error));
+    QVERIFY2(error.contains(named) && error.contains(location), qPrintable(error));
+    QCOMPARE(store->claimAddress(attemptOf("s", 1), sequenceFrom(1), std::nullopt).outcome,
+             AddressClaim::Outcome::Unavailable);
+}
+
+// The database dropped and made again by another station while this one
+// runs: the store notices it is not the one it opened and writes nothing.
+void TestPostgresRecordStore::databaseMadeAgainIsNotWritten()
+{
+    const QString location = freshDatabase();
+    const QString database = location.section(QLatin1Char('/'), -1);
+    const std::unique_ptr<RecordStore> store = storeAt(location);
+    QString error;
+    QVERIFY2(store->open(&error), qPrintable(error));
+    const AddressClaim first = store->claimAddress(attemptOf("s", 1), sequenceFrom(1), std::nullopt);
+    QCOMPARE(first.outcome, AddressClaim::Outcome::Taken);
+    QVERIFY(store->isStoreOpened());
+
+    QVERIFY2(server_->execute(database, {QStringLiteral("DROP TABLE taken_addresses, used_addresses, address_pools, "
+                                                        "attempts, schema_info")},
+                              &error),
+             qPrintable(error));
+    {
+        const std::unique_ptr<RecordStore> other = storeAt(location);
+        QVERIFY2(other->open(&error), qPrintable(error));
+        QVERIFY(other->wasCreated());
+    }
+    QVERIFY(!store->isStoreOpened());
+    QVERIFY(!store->isReachable());
+    const AddressClaim next = store->claimAddress(attemptOf("s", 1), sequenceFrom(1), std::nullopt);
+    QCOMPARE(next.outcome, AddressClaim::Outcome::Unavailable);
+    QVERIFY2(next.error.contains(location), qPrintable(next.error));
+    QCOMPARE(store->insertRecord(attemptOf("s", 1), &error), 0);
+    StationRecord finished = attemptOf("s", 1);
+    finished.id = first.recordId;
+    finished.address = first.address;
+    finished.result = StationRecord::Result::Pass;
+    QVERIFY(!store->finishRecord(finished, &error));
+    QVERIFY(server_->execute(database,
+                             {QStringLiteral("DO $$ BEGIN IF (SELECT count(*) FROM attempts) <> 0 THEN "
+                                             "RAISE 'the new database was written'; END IF; END $$")},
+                             &error));
 }
 
 void TestPostgresRecordStore::lostServerMakesCallsUnavailableUntilItIsBack()

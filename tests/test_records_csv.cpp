@@ -34,6 +34,7 @@ QList<StationRecord> twoRecords()
     pass.fileName = "product \"a\".ini";
     pass.fileHash = "3fa2b1c0d9e8";
     pass.pool = "product \"a\".ini#seq:1+1";
+    pass.addressSpace = "meters";
     pass.result = StationRecord::Result::Pass;
     pass.durationMs = 812;
 
@@ -76,14 +77,14 @@ void RecordsCsvTest::bytesAsASpreadsheetReadsThem()
         "\xEF\xBB\xBF"
         "id,time,station,lane,port,device_path,adapter_serial,baud_rate,address,type_code,length_code,"
         "line_baud_code,serial_baud_code,frequency_code,read_address,hardware_number,software_version,"
-        "configured,file_name,file_hash,pool,result,reason_code,reason_text,duration_ms\r\n"
+        "configured,file_name,file_hash,pool,result,reason_code,reason_text,duration_ms,address_space\r\n"
         "7,2026-12-16T09:30:00.250+08:00,\"line,1\",2,COM2,/dev/ttyUSB1,,9600,4711,1,32,6,4,12,4711,19,12,1,"
-        "\"product \"\"a\"\".ini\",3fa2b1c0d9e8,\"product \"\"a\"\".ini#seq:1+1\",PASS,,,812\r\n"
+        "\"product \"\"a\"\".ini\",3fa2b1c0d9e8,\"product \"\"a\"\".ini#seq:1+1\",PASS,,,812,meters\r\n"
         "8,2026-12-16T01:02:03.004+00:00,\xE5\xB7\xA5\xE4\xBD\x8D\xE4\xBA\x8C,1,/dev/ttyS0,/dev/ttyS0,FT1234,2400,"
         ",,,,,,,99,,,\xE4\xBA\xA7\xE5\x93\x81.ini,000000000000,,FAIL,hardware-refused,"
         "\"\xE7\xA1\xAC\xE4\xBB\xB6\xE7\xBC\x96\xE5\x8F\xB7 99 \xE4\xB8\x8D\xE5\x9C\xA8\xE5\x85\x81\xE8\xAE\xB8"
         "\xE8\x8C\x83\xE5\x9B\xB4\xE5\x86\x85, \"\"18\"\" \xE4\xBB\xA5\xE5\xA4\x96\n\xE7\xAC\xAC\xE4\xBA\x8C"
-        "\xE8\xA1\x8C\",0\r\n";
+        "\xE8\xA1\x8C\",0,\r\n";
     const QByteArray csv = recordsCsv(twoRecords());
     if (csv != expected) {
         qInfo("got:\n%s", csv.constData());

@@ -59,7 +59,7 @@ struct Line {
             processes.back()->start({"--file", modulePath, "--port", fixtures.at(s)->devicePath(), "--records", records,
                                      "--poll", "30", "--timeout", "250", "--station-name",
                                      QStringLiteral("line-%1").arg(s + 1), "--json", "--units",
-                                     QString::number(units)});
+                                     QString::number(units), "--new-records"});
         }
     }
 
@@ -144,7 +144,7 @@ private slots:
             QVERIFY(row.address);
             addresses << *row.address;
             ++perStation[row.station];
-            QCOMPARE(row.pool, QStringLiteral("product-p.ini#seq:1+1"));
+            QCOMPARE(row.pool, QStringLiteral("seq:1+1"));
         }
         QCOMPARE(addresses.size(), stations * unitsEach);
         QCOMPARE(perStation.size(), stations);
@@ -260,7 +260,7 @@ private slots:
                 QCOMPARE(claim.address, quint16(i + 1));
                 record.id = claim.recordId;
                 record.address = claim.address;
-                record.pool = policy.poolName(record.fileName);
+                record.pool = policy.poolPolicy();
                 record.result = StationRecord::Result::Pass;
                 QVERIFY(store->finishRecord(record, &error));
             }
@@ -299,7 +299,13 @@ private slots:
         QTest::addColumn<int>("exitCode");
         QTest::newRow("unreachable") << "unreachable" << "127.0.0.1" << 6;
         QTest::newRow("wrong password") << "password" << "PGPASSWORD" << 6;
-        QTest::newRow("newer schema") << "newer" << "2" << 6;
+        QTest::newRow("newer schema") << "newer" << "3" << 6;
+        // A damaged schema: refused at start, naming what is missing.
+        QTest::newRow("table dropped") << "damage:DROP TABLE taken_addresses" << "table taken_addresses" << 6;
+        QTest::newRow("table renamed") << "damage:ALTER TABLE attempts RENAME TO attempts_old"
+                                       << "table attempts" << 6;
+        QTest::newRow("column missing") << "damage:ALTER TABLE attempts DROP COLUMN result"
+                                        << "column attempts.result" << 6;
         // Refused with the command line, before anything is opened.
         QTest::newRow("password in location") << "location" << "PGPASSWORD" << 2;
     }
@@ -311,12 +317,13 @@ private slots:
         QFETCH(int, exitCode);
         QString records = freshDatabase();
         QString error;
-        if (problem == QLatin1String("newer")) {
+        if (problem == QLatin1String("newer") || problem.startsWith(QLatin1String("damage:"))) {
             std::unique_ptr<RecordStore> store = createRecordStore(records, QStringLiteral("schema-maker"));
             QVERIFY2(store->open(&error), qPrintable(error));
             store.reset();
-            QVERIFY2(server_->execute(records.section('/', -1), {"UPDATE schema_info SET version = 2"}, &error),
-                     qPrintable(error));
+            const QString change = problem == QLatin1String("newer") ? QStringLiteral("UPDATE schema_info SET version = 3")
+                                                                     : problem.mid(7);
+            QVERIFY2(server_->execute(records.section('/', -1), {change}, &error), qPrintable(error));
         } else if (problem == QLatin1String("password")) {
             usePostgresPassword(QStringLiteral("not-the-password"));
         } else if (problem == QLatin1String("unreachable")) {
@@ -329,7 +336,7 @@ private slots:
         QVERIFY2(fixture.createPseudoTerminal(&error), qPrintable(error));
         StationProcess station;
         station.start({"--file", modulePath_, "--port", fixture.devicePath(), "--records", records, "--poll", "30",
-                       "--timeout", "250", "--station-name", "refused"});
+                       "--timeout", "250", "--station-name", "refused", "--new-records"});
         QVERIFY(station.waitForExit(60000));
         QCOMPARE(station.exitCode(), exitCode);
         const QString message = QString::fromUtf8(station.err());

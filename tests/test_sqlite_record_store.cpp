@@ -53,6 +53,35 @@ AddressPolicy sequence(int start = 1, int step = 1)
     return policy;
 }
 
+AddressPolicy perUnit()
+{
+    AddressPolicy policy;
+    policy.kind = AddressPolicy::Kind::PerUnit;
+    return policy;
+}
+
+AddressPolicy list(const QList<quint16>& addresses)
+{
+    AddressPolicy policy;
+    policy.kind = AddressPolicy::Kind::List;
+    policy.list = addresses;
+    return policy;
+}
+
+constexpr AddressClaim::Outcome Taken = AddressClaim::Outcome::Taken;
+constexpr AddressClaim::Outcome AlreadyUsed = AddressClaim::Outcome::AlreadyUsed;
+constexpr AddressClaim::Outcome Exhausted = AddressClaim::Outcome::Exhausted;
+
+// One claim and what it must give.
+struct ClaimStep {
+    QString file;
+    AddressPolicy policy;
+    QString space;
+    std::optional<quint16> typed;
+    AddressClaim::Outcome outcome;
+    quint16 address;
+};
+
 // A store on a file of the test's folder, opened.
 std::unique_ptr<SqliteRecordStore> openStore(const QString& path, const QString& connection = QStringLiteral("test"))
 {
@@ -113,7 +142,38 @@ private:
     static inline int count_ = 0;
 };
 
+// A store as version 1 of the program left it, pools named after the module
+// file and its policy, one address in two pools.
+const char* const versionOneStore[] = {
+    "CREATE TABLE schema_info (version INTEGER NOT NULL)",
+    "INSERT INTO schema_info VALUES (1)",
+    "CREATE TABLE attempts (id INTEGER PRIMARY KEY AUTOINCREMENT, time TEXT NOT NULL, station TEXT, lane INTEGER,"
+    " port TEXT, device_path TEXT, adapter_serial TEXT, baud_rate INTEGER, address INTEGER, type_code INTEGER,"
+    " length_code INTEGER, line_baud_code INTEGER, serial_baud_code INTEGER, frequency_code INTEGER,"
+    " read_address INTEGER, hardware_number INTEGER, software_version INTEGER, configured INTEGER, file_name TEXT,"
+    " file_hash TEXT, pool TEXT, result TEXT NOT NULL CHECK (result IN ('STARTED', 'PASS', 'FAIL')),"
+    " reason_code TEXT, reason_text TEXT, duration_ms INTEGER)",
+    "CREATE INDEX attempts_address ON attempts (address)",
+    "CREATE INDEX attempts_time ON attempts (julianday(time))",
+    "CREATE INDEX attempts_station_result ON attempts (station, result)",
+    "CREATE TABLE address_pools (name TEXT PRIMARY KEY, policy TEXT NOT NULL, next_index INTEGER NOT NULL)",
+    "CREATE TABLE used_addresses (pool TEXT NOT NULL, address INTEGER NOT NULL,"
+    " attempt_id INTEGER NOT NULL REFERENCES attempts (id), PRIMARY KEY (pool, address))",
+    "INSERT INTO attempts (time, station, lane, address, file_name, pool, result) VALUES"
+    " ('2026-03-01T08:00:00.000+08:00', 'line-1', 1, 1, 'product-a.ini', 'product-a.ini#seq:1+1', 'PASS'),"
+    " ('2026-03-01T08:01:00.000+08:00', 'line-1', 1, 2, 'product-a.ini', 'product-a.ini#seq:1+1', 'PASS'),"
+    " ('2026-03-01T09:00:00.000+08:00', 'line-1', 1, 1, 'prod-copy.ini', 'prod-copy.ini#seq:1+1', 'PASS'),"
+    " ('2026-03-01T09:05:00.000+08:00', 'line-1', 1, 5, 'product-a.ini', 'product-a.ini#typed', 'FAIL'),"
+    " ('2026-03-01T09:06:00.000+08:00', 'line-1', 1, NULL, 'product-a.ini', 'product-a.ini#seq:1+1', 'FAIL')",
+    "INSERT INTO used_addresses VALUES ('product-a.ini#seq:1+1', 1, 1), ('product-a.ini#seq:1+1', 2, 2),"
+    " ('prod-copy.ini#seq:1+1', 1, 3), ('product-a.ini#typed', 5, 4)",
+    "INSERT INTO address_pools VALUES ('product-a.ini#seq:1+1', 'seq:1+1', 2), ('prod-copy.ini#seq:1+1', 'seq:1+1', 1),"
+    " ('product-a.ini#typed', 'typed', 0)",
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(ClaimStep)
 
 class SqliteRecordStoreTest : public QObject {
     Q_OBJECT
@@ -127,7 +187,13 @@ private slots:
     void sequenceStepsToItsEnd();
     void listTakenInItsOrder();
     void typedAddressTakenOnce();
-    void poolsKeptApart();
+    void oneAddressSpacePerStore_data();
+    void oneAddressSpacePerStore();
+    void olderStoreReadAsOneSpace();
+    void damagedStoreRefused_data();
+    void damagedStoreRefused();
+    void storeReplacedUnderneath_data();
+    void storeReplacedUnderneath();
     void recordsReadBackWhole();
     void finishedOnlyOnce();
     void interruptedAttemptsClosed();
@@ -158,9 +224,10 @@ void SqliteRecordStoreTest::schemaCreatedThenReopened()
         QCOMPARE(pragma.value(0).toString(), QStringLiteral("wal"));
     }
     RawFile raw(path);
-    QCOMPARE(raw.value("SELECT group_concat(version) FROM schema_info").toString(), QStringLiteral("1"));
+    QCOMPARE(raw.value("SELECT group_concat(version) FROM schema_info").toString(), QStringLiteral("2"));
     QCOMPARE(raw.value("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN "
-                       "('attempts', 'address_pools', 'used_addresses', 'schema_info')").toInt(), 4);
+                       "('attempts', 'address_pools', 'used_addresses', 'taken_addresses', 'schema_info')").toInt(), 5);
+    QCOMPARE(raw.value("SELECT length(store_id) FROM schema_info").toInt(), 36);
 
     auto again = openStore(path);
     QVERIFY(again->isReachable());
@@ -179,12 +246,12 @@ void SqliteRecordStoreTest::newerSchemaRefused()
     openStore(path).reset();
     {
         RawFile raw(path);
-        QVERIFY(raw.exec("UPDATE schema_info SET version = 2"));
+        QVERIFY(raw.exec("UPDATE schema_info SET version = 3"));
     }
     SqliteRecordStore store(path, "newer");
     QString error;
     QVERIFY(!store.open(&error));
-    QVERIFY2(error.contains(QDir::toNativeSeparators(path)) && error.contains("版本为 2") && error.contains("新版本的程序"),
+    QVERIFY2(error.contains(QDir::toNativeSeparators(path)) && error.contains("版本为 3") && error.contains("新版本的程序"),
              qPrintable(error));
     QVERIFY(!store.isReachable());
     const AddressClaim claim = store.claimAddress(attempt(), sequence(), std::nullopt);
@@ -194,7 +261,7 @@ void SqliteRecordStoreTest::newerSchemaRefused()
     // A lane tries again later on the same store; the file is usable again.
     {
         RawFile raw(path);
-        QVERIFY(raw.exec("UPDATE schema_info SET version = 1"));
+        QVERIFY(raw.exec("UPDATE schema_info SET version = 2"));
     }
     QTest::failOnWarning(QRegularExpression("."));
     QVERIFY2(store.open(&error), qPrintable(error));
@@ -264,23 +331,37 @@ void SqliteRecordStoreTest::readOnlyPlacesRefused()
 
 void SqliteRecordStoreTest::locationsChooseTheStore()
 {
-    // Nothing chosen: the user's data folder, made on first use.
-    QTemporaryDir home;
-    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
-    qputenv("XDG_DATA_HOME", QDir(home.path()).filePath("data").toLocal8Bit());
-    const QString expected = QDir(home.path()).filePath("data/carrier-config/station-records.sqlite");
+    // Nothing chosen: the machine's file, whoever runs the station and
+    // whatever their home (or none).
+    const QByteArray chosenDefault = qgetenv("CARRIER_STATION_RECORDS");
+    const QByteArray home = qgetenv("HOME");
+    qunsetenv("CARRIER_STATION_RECORDS");
+    qunsetenv("HOME");
+#ifdef Q_OS_WIN
+    QVERIFY(defaultRecordsPath().endsWith(QStringLiteral("/carrier-config/station-records.sqlite")));
+#else
+    QCOMPARE(defaultRecordsPath(), QStringLiteral("/var/lib/carrier-config/station-records.sqlite"));
+#endif
+    qputenv("HOME", home);
+    // Made by the first station, writable by the folder's group (the
+    // operators): here a folder of the test's own stands in for /var/lib.
+    QTemporaryDir machine;
+    const QString expected = QDir(machine.path()).filePath("carrier-config/station-records.sqlite");
+    qputenv("CARRIER_STATION_RECORDS", expected.toLocal8Bit());
     QCOMPARE(defaultRecordsPath(), expected);
     {
         std::unique_ptr<RecordStore> store = createRecordStore(QString(), "default");
         QString error;
         QVERIFY2(store->open(&error), qPrintable(error));
+        QVERIFY(store->wasCreated());
         QCOMPARE(store->claimAddress(attempt(), sequence(), std::nullopt).outcome, AddressClaim::Outcome::Taken);
     }
     QVERIFY(QFileInfo(expected).isFile());
-    if (dataHome.isNull())
-        qunsetenv("XDG_DATA_HOME");
+    QVERIFY(QFileInfo(expected).permissions().testFlag(QFileDevice::WriteGroup));
+    if (chosenDefault.isNull())
+        qunsetenv("CARRIER_STATION_RECORDS");
     else
-        qputenv("XDG_DATA_HOME", dataHome);
+        qputenv("CARRIER_STATION_RECORDS", chosenDefault);
 
     // A path: that file.
     const QString chosen = folder_.filePath("chosen.sqlite");
@@ -304,22 +385,22 @@ void SqliteRecordStoreTest::sequenceStepsToItsEnd()
 {
     auto store = openStore(folder_.filePath("sequence.sqlite"));
     const AddressPolicy policy = sequence(65500, 7);
-    const QString pool = policy.poolName("product-a.ini");
-    QCOMPARE(store->peekNextAddress(policy, pool), std::optional<quint16>(65500));
+    QCOMPARE(store->peekNextAddress(policy, QString()), std::optional<quint16>(65500));
     AddressClaim last;
     const Addresses taken = claimAll(*store, policy, &last);
     QCOMPARE(taken, (Addresses{65500, 65507, 65514, 65521, 65528, 65535}));
     QCOMPARE(last.outcome, AddressClaim::Outcome::Exhausted);
     QCOMPARE(store->claimAddress(attempt(), policy, std::nullopt).outcome, AddressClaim::Outcome::Exhausted);
-    QCOMPARE(store->peekNextAddress(policy, pool), std::nullopt);
+    QCOMPARE(store->peekNextAddress(policy, QString()), std::nullopt);
 
-    // Every taken address is an attempt of its own, Started, in the pool.
+    // Every taken address is an attempt of its own, Started, with its policy.
     QString error;
     const QList<StationRecord> rows = store->records({}, &error);
     QCOMPARE(rows.size(), taken.size());
     for (int n = 0; n < rows.size(); ++n) {
         QCOMPARE(rows[n].address, std::optional<quint16>(taken[n]));
-        QCOMPARE(rows[n].pool, pool);
+        QCOMPARE(rows[n].pool, QStringLiteral("seq:65500+7"));
+        QCOMPARE(rows[n].addressSpace, QString());
         QCOMPARE(rows[n].result, StationRecord::Result::Started);
     }
 }
@@ -337,7 +418,7 @@ void SqliteRecordStoreTest::listTakenInItsOrder()
     }
     // A later run resumes after the last address taken.
     auto store = openStore(path);
-    QCOMPARE(store->peekNextAddress(policy, policy.poolName("product-a.ini")), std::optional<quint16>(65535));
+    QCOMPARE(store->peekNextAddress(policy, QString()), std::optional<quint16>(65535));
     AddressClaim last;
     QCOMPARE(claimAll(*store, policy, &last), (Addresses{65535, 7}));
     QCOMPARE(last.outcome, AddressClaim::Outcome::Exhausted);
@@ -365,38 +446,220 @@ void SqliteRecordStoreTest::typedAddressTakenOnce()
     QCOMPARE(again.outcome, AddressClaim::Outcome::AlreadyUsed);
     QCOMPARE(again.address, quint16(4711));
     QCOMPARE(again.recordId, 0);
+    // Said with the unit it went to.
+    QVERIFY(again.earlier);
+    QCOMPARE(again.earlier->id, first.recordId);
+    QCOMPARE(again.earlier->station, QStringLiteral("station-1"));
+    QCOMPARE(again.earlier->time, attempt().time);
+    QCOMPARE(again.earlier->result, StationRecord::Result::Fail);
     QCOMPARE(store->records({}, &error).size(), 2);
 
     const AddressClaim none = store->claimAddress(attempt(), policy, std::nullopt);
     QCOMPARE(none.outcome, AddressClaim::Outcome::Unavailable);
     QVERIFY(!none.error.isEmpty());
-    QCOMPARE(store->peekNextAddress(policy, policy.poolName("product-a.ini")), std::nullopt);
+    QCOMPARE(store->peekNextAddress(policy, QString()), std::nullopt);
 }
 
-void SqliteRecordStoreTest::poolsKeptApart()
+void SqliteRecordStoreTest::oneAddressSpacePerStore_data()
 {
-    auto store = openStore(folder_.filePath("pools.sqlite"));
-    const AddressPolicy policy = sequence(10, 1);
-    StationRecord productA = attempt();
-    StationRecord productB = attempt();
-    productB.fileName = "product-b.ini";
-    AddressPolicy typed;
-    typed.kind = AddressPolicy::Kind::PerUnit;
+    QTest::addColumn<QList<ClaimStep>>("steps");
+    const AddressPolicy typed = perUnit();
+    QTest::newRow("policy changed") << QList<ClaimStep>{
+        {"product-a.ini", sequence(1, 1), {}, {}, Taken, 1},
+        {"product-a.ini", sequence(1, 1), {}, {}, Taken, 2},
+        {"product-a.ini", sequence(1, 2), {}, {}, Taken, 3},
+        {"product-a.ini", sequence(1, 2), {}, {}, Taken, 5},
+        {"product-a.ini", sequence(1, 1), {}, {}, Taken, 4},
+        {"product-a.ini", sequence(2, 1), {}, {}, Taken, 6},
+    };
+    QTest::newRow("file copied and renamed") << QList<ClaimStep>{
+        {"product-a.ini", sequence(), {}, {}, Taken, 1},
+        {"prod-copy.ini", sequence(), {}, {}, Taken, 2},
+        {"product-b.ini", sequence(), {}, {}, Taken, 3},
+        {"product-a.ini", sequence(), {}, {}, Taken, 4},
+    };
+    QTest::newRow("typed addresses used by a sequence") << QList<ClaimStep>{
+        {"product-a.ini", sequence(), {}, {}, Taken, 1},
+        {"product-a.ini", sequence(), {}, {}, Taken, 2},
+        {"product-a.ini", typed, {}, 1, AlreadyUsed, 1},
+        {"product-b.ini", typed, {}, 2, AlreadyUsed, 2},
+        {"product-a.ini", typed, {}, 3, Taken, 3},
+        {"product-a.ini", sequence(), {}, {}, Taken, 4},
+    };
+    QTest::newRow("list extended after it ran out") << QList<ClaimStep>{
+        {"product-a.ini", list({10, 11}), {}, {}, Taken, 10},
+        {"product-a.ini", list({10, 11}), {}, {}, Taken, 11},
+        {"product-a.ini", list({10, 11}), {}, {}, Exhausted, 0},
+        {"product-a.ini", list({10, 11, 12, 13}), {}, {}, Taken, 12},
+        {"product-a.ini", list({10, 11, 12, 13}), {}, {}, Taken, 13},
+        {"product-a.ini", list({10, 11, 12, 13}), {}, {}, Exhausted, 0},
+        {"product-a.ini", sequence(10), {}, {}, Taken, 14},
+    };
+    QTest::newRow("named space is a range of its own") << QList<ClaimStep>{
+        {"product-a.ini", sequence(), {}, {}, Taken, 1},
+        {"product-a.ini", sequence(), "meters", {}, Taken, 1},
+        {"product-b.ini", sequence(), "meters", {}, Taken, 2},
+        {"product-a.ini", typed, "meters", 2, AlreadyUsed, 2},
+        {"product-a.ini", typed, {}, 2, Taken, 2},
+        {"product-a.ini", sequence(), {}, {}, Taken, 3},
+    };
+}
 
-    QCOMPARE(store->claimAddress(productA, policy, std::nullopt).address, quint16(10));
-    QCOMPARE(store->claimAddress(productA, policy, std::nullopt).address, quint16(11));
-    QCOMPARE(store->claimAddress(productB, policy, std::nullopt).address, quint16(10));
-    QCOMPARE(store->claimAddress(productA, sequence(10, 2), std::nullopt).address, quint16(10));
-    QCOMPARE(store->claimAddress(productA, typed, quint16(11)).outcome, AddressClaim::Outcome::Taken);
-    QCOMPARE(store->claimAddress(productA, policy, std::nullopt).address, quint16(12));
+// Whatever the file, the policy or the list, an address goes into one unit
+// of a store (or of a named space in it).
+void SqliteRecordStoreTest::oneAddressSpacePerStore()
+{
+    QFETCH(QList<ClaimStep>, steps);
+    auto store = openStore(folder_.filePath(QStringLiteral("space-%1.sqlite").arg(QTest::currentDataTag())));
+    for (int n = 0; n < steps.size(); ++n) {
+        const ClaimStep& step = steps.at(n);
+        StationRecord record = attempt();
+        record.fileName = step.file;
+        record.addressSpace = step.space;
+        const AddressClaim claim = store->claimAddress(record, step.policy, step.typed);
+        const QString where = QStringLiteral("step %1: %2").arg(n + 1).arg(claim.error);
+        QVERIFY2(claim.outcome == step.outcome, qPrintable(where));
+        if (step.outcome != Exhausted)
+            QVERIFY2(claim.address == step.address, qPrintable(where + QStringLiteral(" got %1").arg(claim.address)));
+    }
+    QString error;
+    QVERIFY(store->reusedAddresses(&error).isEmpty());
+    QVERIFY(error.isEmpty());
+}
 
-    // A pool named by the caller is the one used.
-    StationRecord named = attempt();
-    named.pool = "line-2";
-    QCOMPARE(store->claimAddress(named, policy, std::nullopt).address, quint16(10));
-    QCOMPARE(store->peekNextAddress(policy, "line-2"), std::optional<quint16>(11));
-    QCOMPARE(store->peekNextAddress(policy, policy.poolName("product-a.ini")), std::optional<quint16>(13));
-    QCOMPARE(store->peekNextAddress(policy, "never-used"), std::optional<quint16>(10));
+// Rows of older records stay; every address they took is used, and an
+// address they gave two units is reported, not hidden.
+void SqliteRecordStoreTest::olderStoreReadAsOneSpace()
+{
+    const QString path = folder_.filePath("version-1.sqlite");
+    {
+        RawFile raw(path);
+        for (const char* statement : versionOneStore)
+            QVERIFY2(raw.exec(QString::fromLatin1(statement)), statement);
+    }
+    auto store = openStore(path);
+    QVERIFY(store->isReachable());
+    QVERIFY(!store->wasCreated());
+    QString error;
+    QCOMPARE(store->records({}, &error).size(), 5);
+    const std::optional<QSet<quint16>> used = store->usedAddresses(QString(), &error);
+    QVERIFY2(used, qPrintable(error));
+    QCOMPARE(*used, (QSet<quint16>{1, 2, 5}));
+
+    const QList<StationRecord> reused = store->reusedAddresses(&error);
+    QCOMPARE(reused.size(), 2);
+    for (const StationRecord& r : reused)
+        QCOMPARE(r.address, std::optional<quint16>(1));
+    QCOMPARE(reused.at(0).fileName, QStringLiteral("product-a.ini"));
+    QCOMPARE(reused.at(1).fileName, QStringLiteral("prod-copy.ini"));
+
+    // Any policy, any file: the next free address of the one space.
+    StationRecord copy = attempt();
+    copy.fileName = QStringLiteral("prod-copy.ini");
+    QCOMPARE(store->claimAddress(copy, sequence(), std::nullopt).address, quint16(3));
+    QCOMPARE(store->claimAddress(attempt(), sequence(), std::nullopt).address, quint16(4));
+    QCOMPARE(store->claimAddress(attempt(), sequence(), std::nullopt).address, quint16(6));
+    QCOMPARE(store->claimAddress(attempt(), perUnit(), quint16(5)).outcome, AddressClaim::Outcome::AlreadyUsed);
+    QCOMPARE(store->reusedAddresses(&error).size(), 2);
+    RawFile raw(path);
+    QCOMPARE(raw.value("SELECT version FROM schema_info").toInt(), 2);
+}
+
+void SqliteRecordStoreTest::damagedStoreRefused_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("attempts renamed") << "ALTER TABLE attempts RENAME TO attempts_2025" << "table attempts";
+    QTest::newRow("column dropped") << "ALTER TABLE attempts DROP COLUMN file_hash" << "column attempts.file_hash";
+    QTest::newRow("used addresses dropped") << "DROP TABLE taken_addresses" << "table taken_addresses";
+    QTest::newRow("structure information dropped") << "DROP TABLE schema_info" << "table schema_info";
+}
+
+// A table or a column gone: refused at open, naming it, nothing written.
+void SqliteRecordStoreTest::damagedStoreRefused()
+{
+    QFETCH(QString, damage);
+    QFETCH(QString, named);
+    const QString path = folder_.filePath(QStringLiteral("damaged-%1.sqlite").arg(QTest::currentDataTag()));
+    {
+        auto store = openStore(path);
+        QCOMPARE(store->claimAddress(attempt(), sequence(), std::nullopt).outcome, AddressClaim::Outcome::Taken);
+    }
+    {
+        RawFile raw(path);
+        QVERIFY(raw.exec(damage));
+    }
+    SqliteRecordStore store(path, "damaged");
+    QString error;
+    QVERIFY(!store.open(&error));
+    QVERIFY2(error.contains(named), qPrintable(error));
+    QCOMPARE(store.claimAddress(attempt(), sequence(), std::nullopt).outcome, AddressClaim::Outcome::Unavailable);
+}
+
+void SqliteRecordStoreTest::storeReplacedUnderneath_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("deleted") << "delete" << "已被删除";
+    QTest::newRow("deleted and made again") << "new store" << "已被另一个文件替换";
+    QTest::newRow("another file moved in") << "moved in" << "已被另一个文件替换";
+    QTest::newRow("overwritten with garbage") << "garbage" << "不再是 SQLite 数据库";
+}
+
+// Every commit checks it still writes the store it opened: else nothing is
+// written, there or anywhere, and the store says why.
+void SqliteRecordStoreTest::storeReplacedUnderneath()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, said);
+    QTemporaryDir place;
+    const QString path = QDir(place.path()).filePath("records.sqlite");
+    auto store = openStore(path, "replaced");
+    const AddressClaim first = store->claimAddress(attempt(), sequence(), std::nullopt);
+    QCOMPARE(first.outcome, AddressClaim::Outcome::Taken);
+    QVERIFY(store->isStoreOpened());
+
+    const QString other = QDir(place.path()).filePath("other.sqlite");
+    if (change != QLatin1String("delete") && change != QLatin1String("garbage")) {
+        auto made = openStore(other, "other");
+        QVERIFY(made->isReachable());
+    }
+    if (change == QLatin1String("delete")) {
+        QVERIFY(QFile::remove(path));
+    } else if (change == QLatin1String("new store")) {
+        QVERIFY(QFile::remove(path));
+        auto made = openStore(path, "made again");
+        QVERIFY(made->wasCreated());
+    } else if (change == QLatin1String("moved in")) {
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QFile::rename(other, path));
+    } else if (change == QLatin1String("garbage")) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QVERIFY(file.write(QByteArray(8192, '\x5a')) == 8192);
+    }
+
+    QVERIFY(!store->isStoreOpened());
+    QVERIFY(!store->isReachable());
+    const AddressClaim next = store->claimAddress(attempt(), sequence(), std::nullopt);
+    QCOMPARE(next.outcome, AddressClaim::Outcome::Unavailable);
+    QVERIFY2(next.error.contains(said), qPrintable(next.error));
+    QString error;
+    QCOMPARE(store->insertRecord(attempt(), &error), 0);
+    StationRecord finished = attempt();
+    finished.id = first.recordId;
+    finished.address = first.address;
+    finished.result = StationRecord::Result::Pass;
+    QVERIFY(!store->finishRecord(finished, &error));
+    QCOMPARE(store->closeInterrupted("station-1", &error), -1);
+
+    // Whatever is at the path now got nothing from this store after the
+    // change. (SQLite may read the old journal beside it into it: that
+    // first attempt, never a later one.)
+    if (QFileInfo::exists(path) && change != QLatin1String("garbage")) {
+        RawFile raw(path);
+        QCOMPARE(raw.value(QStringLiteral("SELECT count(*) FROM attempts WHERE id <> %1").arg(first.recordId)).toInt(), 0);
+    }
 }
 
 void SqliteRecordStoreTest::recordsReadBackWhole()
@@ -410,7 +673,7 @@ void SqliteRecordStoreTest::recordsReadBackWhole()
     StationRecord finished = attempt();
     finished.id = claim.recordId;
     finished.address = claim.address;
-    finished.pool = sequence().poolName("product-a.ini");
+    finished.pool = sequence().poolPolicy();
     ModuleState back;
     back.typeCode = 0x01;
     back.lengthCode = 0x20;
@@ -670,11 +933,11 @@ void SqliteRecordStoreTest::killedStationLosesNothing()
         // Each address taken is one attempt and one used address, and the
         // pool goes on right after the last.
         const int attempts = raw.value("SELECT count(*) FROM attempts").toInt();
-        QVERIFY2(raw.value("SELECT count(*) FROM attempts a JOIN used_addresses u"
-                           " ON u.attempt_id = a.id AND u.address = a.address AND u.pool = a.pool")
+        QVERIFY2(raw.value("SELECT count(*) FROM attempts a JOIN taken_addresses t"
+                           " ON t.attempt_id = a.id AND t.address = a.address AND t.address_space = a.address_space")
                          .toInt() == attempts,
                  qPrintable(where));
-        QCOMPARE(raw.value("SELECT count(*) FROM used_addresses").toInt(), attempts);
+        QCOMPARE(raw.value("SELECT count(*) FROM taken_addresses").toInt(), attempts);
         QCOMPARE(raw.value("SELECT coalesce(max(address), 0) FROM attempts").toInt(), attempts);
         QCOMPARE(raw.value("SELECT coalesce(max(next_index), 0) FROM address_pools").toInt(), attempts);
         // A pass is whole; at most the unit in hand is left Started.

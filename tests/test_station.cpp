@@ -76,6 +76,7 @@ class StationTest : public QObject {
         setup.ports = ports;
         setup.records = recordsPath_;
         setup.stationName = QStringLiteral("test-station");
+        setup.acceptNewRecords = true; // each test starts with records of its own
         setup.pollIntervalMs = 30;
         setup.responseAllowanceMs = 40;
         setup.trace = qEnvironmentVariableIsSet("CARRIER_STATION_TRACE");

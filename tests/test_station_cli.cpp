@@ -53,7 +53,7 @@ class StationCliTest : public QObject {
     QStringList common(const QString& port) const
     {
         return {"--file", modulePath_, "--port", port, "--records", recordsPath_, "--poll", "30", "--timeout", "40",
-                "--station-name", "line-1"};
+                "--station-name", "line-1", "--new-records"};
     }
 
     QList<StationRecord> storedRecords() const
@@ -98,7 +98,7 @@ private slots:
             QCOMPARE(unit.value("file").toString(), QStringLiteral("product-b.ini"));
             QCOMPARE(unit.value("file_hash").toString().size(), 12);
             QCOMPARE(unit.value("read_back").toObject().value("address").toInt(), 40 + 5 * i);
-            QCOMPARE(unit.value("pool").toString(), QStringLiteral("product-b.ini#seq:40+5"));
+            QCOMPARE(unit.value("pool").toString(), QStringLiteral("seq:40+5"));
         }
 
         const QString csvPath = dir_.filePath(QStringLiteral("records.csv"));

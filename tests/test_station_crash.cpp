@@ -76,7 +76,7 @@ private slots:
         QString error;
         QVERIFY2(fixture.createPseudoTerminal(&error), qPrintable(error));
         const QStringList arguments{"--file", modulePath, "--port", fixture.devicePath(), "--records", recordsPath,
-                                    "--poll", "20", "--timeout", "40", "--station-name", "crash", "--json"};
+                                    "--poll", "20", "--timeout", "40", "--station-name", "crash", "--json", "--new-records"};
 
         std::unique_ptr<RecordStore> reader = createRecordStore(recordsPath, QStringLiteral("crash-reader"));
         QHash<qint64, QString> committed; // every row seen, as last seen

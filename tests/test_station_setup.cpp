@@ -18,6 +18,8 @@ private slots:
     void sequenceEndsAt65535_data();
     void sequenceEndsAt65535();
     void poolNamesKeepPoliciesApart();
+    void addressSpaceNames_data();
+    void addressSpaceNames();
     void listPoolIsItsAddressesNotItsBytes();
     void addressListsRead_data();
     void addressListsRead();
@@ -85,24 +87,27 @@ void StationSetupTest::sequenceEndsAt65535()
     QCOMPARE(policy.addressAt(-1), std::nullopt);
 }
 
+// A pool only keeps where a policy has got to in an address space; the
+// module file is no part of it (a copy of the file is the same product).
 void StationSetupTest::poolNamesKeepPoliciesApart()
 {
     AddressPolicy sequence;
-    QCOMPARE(sequence.poolName("product-a.ini"), QStringLiteral("product-a.ini#seq:1+1"));
+    QCOMPARE(sequence.poolPolicy(), QStringLiteral("seq:1+1"));
+    QCOMPARE(sequence.poolName(QString()), QStringLiteral("/seq:1+1"));
     sequence.start = 500;
     sequence.step = 2;
-    QCOMPARE(sequence.poolName("product-a.ini"), QStringLiteral("product-a.ini#seq:500+2"));
-    QCOMPARE(sequence.poolName("product-b.ini"), QStringLiteral("product-b.ini#seq:500+2"));
+    QCOMPARE(sequence.poolName(QString()), QStringLiteral("/seq:500+2"));
+    QCOMPARE(sequence.poolName("meters"), QStringLiteral("meters/seq:500+2"));
 
     AddressPolicy typed;
     typed.kind = AddressPolicy::Kind::PerUnit;
-    QCOMPARE(typed.poolName("product-a.ini"), QStringLiteral("product-a.ini#typed"));
+    QCOMPARE(typed.poolName(QString()), QStringLiteral("/typed"));
     QCOMPARE(typed.addressAt(0), std::nullopt);
 
     AddressPolicy list;
     list.kind = AddressPolicy::Kind::List;
     list.list = {7, 3, 9};
-    QVERIFY(QRegularExpression("^product-a\\.ini#list:[0-9a-f]{12}$").match(list.poolName("product-a.ini")).hasMatch());
+    QVERIFY(QRegularExpression("^/list:[0-9a-f]{12}$").match(list.poolName(QString())).hasMatch());
     QCOMPARE(list.addressAt(1), std::optional<quint16>(3));
     QCOMPARE(list.addressAt(3), std::nullopt);
 }
@@ -119,8 +124,30 @@ void StationSetupTest::listPoolIsItsAddressesNotItsBytes()
     resaved.list = parseAddressList("\xEF\xBB\xBF" "address\r\n7\r\n3\r\n9\r\n\r\n", &error);
     AddressPolicy reordered = plain;
     reordered.list = parseAddressList("3\n7\n9\n", &error);
-    QCOMPARE(resaved.poolName("a.ini"), plain.poolName("a.ini"));
-    QVERIFY(reordered.poolName("a.ini") != plain.poolName("a.ini"));
+    QCOMPARE(resaved.poolPolicy(), plain.poolPolicy());
+    QVERIFY(reordered.poolPolicy() != plain.poolPolicy());
+}
+
+void StationSetupTest::addressSpaceNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("the store's own") << QString() << true;
+    QTest::newRow("product") << "meter-2026_b.1" << true;
+    QTest::newRow("64 characters") << QString(64, QLatin1Char('a')) << true;
+    QTest::newRow("65 characters") << QString(65, QLatin1Char('a')) << false;
+    QTest::newRow("slash") << "a/b" << false;
+    QTest::newRow("space") << "line 2" << false;
+    QTest::newRow("file name with hash") << "product-a.ini#seq:1+1" << false;
+}
+
+void StationSetupTest::addressSpaceNames()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, valid);
+    QString error;
+    QCOMPARE(isValidAddressSpace(name, &error), valid);
+    QCOMPARE(error.isEmpty(), valid);
 }
 
 void StationSetupTest::addressListsRead_data()

@@ -17,12 +17,14 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
@@ -98,6 +100,8 @@ public:
         find<QLineEdit>(QStringLiteral("moduleFileEdit"))->setText(filePath(QStringLiteral("product-a.ini")));
         find<QLineEdit>(QStringLiteral("devicePathsEdit"))->setText(fixture.devicePath());
         find<QLineEdit>(QStringLiteral("recordsEdit"))->setText(filePath(QStringLiteral("records.sqlite")));
+        // The records are new: Start asks once whether to begin at the first address.
+        platform.yesNoAnswers = {true};
     }
 
     QList<BannerShot> shotsOf(LaneView::Phase phase) const
@@ -157,6 +161,39 @@ private slots:
         QCOMPARE(stationLanguage(option, QLocale(system)), language);
     }
 
+    // New records are named in a question before anything is taken: No
+    // leaves the run unstarted and the module untouched, Yes starts at the
+    // first address and the status bar says the records are new.
+    void newRecordsAskedFirst()
+    {
+        StationRun run({unit(0x21)});
+        QVERIFY(run.fixtureReady);
+        run.fillSetup();
+        run.platform.yesNoAnswers = {false};
+        run.find<QPushButton>(QStringLiteral("startButton"))->click();
+        QVERIFY(!run.station.isRunning());
+        QCOMPARE(run.platform.questions.size(), 1);
+        const QString question = run.platform.questions.first().question;
+        QVERIFY2(question.contains(QDir::toNativeSeparators(run.filePath(QStringLiteral("records.sqlite"))))
+                     && question.contains(QStringLiteral("第一个地址")),
+                 qPrintable(question));
+        QVERIFY(run.platform.boxes.isEmpty());
+        QVERIFY(run.window->setupPanel().isEnabled());
+        QTest::qWait(2000);
+        QVERIFY(run.fixture.writes().isEmpty());
+
+        run.platform.yesNoAnswers = {true};
+        run.find<QPushButton>(QStringLiteral("startButton"))->click();
+        QVERIFY2(run.station.isRunning(), qPrintable(run.platform.lastBoxText()));
+        QCOMPARE(run.platform.questions.size(), 2);
+        QVERIFY2(run.window->statusBar()->currentMessage().contains(QStringLiteral("新的记录数据库")),
+                 qPrintable(run.window->statusBar()->currentMessage()));
+        QTRY_COMPARE_WITH_TIMEOUT(run.fixture.writes().size(), 1, 20000);
+        QCOMPARE(run.fixture.writes().first().address, quint16(1));
+        run.station.stop();
+        QTRY_VERIFY_WITH_TIMEOUT(!run.station.isRunning(), 10000);
+    }
+
     // A good unit passes with the first address, a unit of a hardware number
     // outside the list fails with the reason in words; each has its colour
     // and tone, the counters follow, the setup stays locked until the run
@@ -207,13 +244,13 @@ private slots:
         // Stop asks; No keeps the run and the lock.
         run.platform.yesNoAnswers = {false};
         run.find<QPushButton>(QStringLiteral("stopButton"))->click();
-        QCOMPARE(run.platform.questions.size(), 1);
+        QCOMPARE(run.platform.questions.size(), 2); // after the new records' question
         QTest::qWait(100);
         QVERIFY(run.station.isRunning());
         QVERIFY(!run.window->setupPanel().isEnabled());
         run.platform.yesNoAnswers = {true};
         run.find<QPushButton>(QStringLiteral("stopButton"))->click();
-        QCOMPARE(run.platform.questions.size(), 2);
+        QCOMPARE(run.platform.questions.size(), 3);
         QTRY_VERIFY_WITH_TIMEOUT(!run.station.isRunning(), 10000);
         QTRY_VERIFY(run.window->setupPanel().isEnabled());
         QVERIFY(run.find<QPushButton>(QStringLiteral("startButton"))->isEnabled());
@@ -295,7 +332,7 @@ private slots:
         QVERIFY(run.station.isRunning());
         run.platform.yesNoAnswers = {true};
         QVERIFY(run.window->close());
-        QCOMPARE(run.platform.questions.size(), 2);
+        QCOMPARE(run.platform.questions.size(), 3);
         QTRY_VERIFY_WITH_TIMEOUT(!run.station.isRunning(), 10000);
     }
 

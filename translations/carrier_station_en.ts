@@ -100,129 +100,166 @@
 <context>
     <name>RecordStore</name>
     <message>
-        <location filename="../src/core/station/sqlite_record_store.cpp" line="229"/>
+        <location filename="../src/core/station/sqlite_record_store.cpp" line="274"/>
         <source>记录数据库的文件夹 %1 不存在</source>
         <translation>The records database&apos;s folder %1 does not exist</translation>
     </message>
     <message>
-        <location filename="../src/core/station/sqlite_record_store.cpp" line="234"/>
-        <source>无法创建记录数据库的文件夹 %1</source>
-        <translation>Cannot create the records database&apos;s folder %1</translation>
-    </message>
-    <message>
-        <location filename="../src/core/station/sqlite_record_store.cpp" line="240"/>
+        <location filename="../src/core/station/sqlite_record_store.cpp" line="285"/>
         <source>%1 不是文件，不能用作记录数据库</source>
         <translation>%1 is not a file and cannot hold the records</translation>
     </message>
     <message>
-        <location filename="../src/core/station/sqlite_record_store.cpp" line="245"/>
+        <location filename="../src/core/station/sqlite_record_store.cpp" line="290"/>
         <source>记录数据库 %1 是只读的：工位无法记录，请选择可写入的文件</source>
         <translation>The records database %1 is read-only: the station cannot record; choose a file that can be written</translation>
     </message>
     <message>
-        <location filename="../src/core/station/sqlite_record_store.cpp" line="251"/>
+        <location filename="../src/core/station/sqlite_record_store.cpp" line="296"/>
         <source>文件夹 %1 不可写入：记录数据库需要在其中写入文件，请选择可写入的位置</source>
         <translation>The folder %1 cannot be written: the records database needs to write files there; choose a place that can be written</translation>
     </message>
     <message>
-        <location filename="../src/core/station/sqlite_record_store.cpp" line="262"/>
+        <location filename="../src/core/station/sqlite_record_store.cpp" line="330"/>
         <source>缺少 Qt 的 SQLite 驱动（Debian 软件包 libqt6sql6-sqlite），无法打开记录数据库</source>
         <translation>Qt&apos;s SQLite driver (Debian package libqt6sql6-sqlite) is missing: the records database cannot be opened</translation>
     </message>
     <message>
-        <location filename="../src/core/station/postgres_record_store.cpp" line="141"/>
+        <location filename="../src/core/station/postgres_record_store.cpp" line="168"/>
         <source>记录服务器拒绝了用户“%1”的密码（%2）：请检查 PGPASSWORD 或 ~/.pgpass 中对应的一行（主机:端口:数据库:用户:密码）</source>
         <translation>The records server refused the password of user &quot;%1&quot; (%2): check PGPASSWORD or the matching line of ~/.pgpass (host:port:database:user:password)</translation>
     </message>
     <message>
-        <location filename="../src/core/station/postgres_record_store.cpp" line="144"/>
+        <location filename="../src/core/station/postgres_record_store.cpp" line="171"/>
         <source>记录服务器要求用户“%1”的密码（%2），但没有设置：请写入 ~/.pgpass（主机:端口:数据库:用户:密码）或 PGPASSWORD</source>
         <translation>The records server asks for the password of user &quot;%1&quot; (%2), but none is set: put it in ~/.pgpass (host:port:database:user:password) or PGPASSWORD</translation>
     </message>
     <message>
-        <location filename="../src/core/station/postgres_record_store.cpp" line="147"/>
+        <location filename="../src/core/station/postgres_record_store.cpp" line="174"/>
         <source>记录服务器上没有数据库“%1”（%2）：请先创建它（scripts/setup-records-db.sh）</source>
         <translation>The records server has no database &quot;%1&quot; (%2): create it first (scripts/setup-records-db.sh)</translation>
     </message>
     <message>
-        <location filename="../src/core/station/postgres_record_store.cpp" line="150"/>
+        <location filename="../src/core/station/postgres_record_store.cpp" line="177"/>
         <source>记录服务器上没有用户“%1”（%2）：请先创建它（scripts/setup-records-db.sh）</source>
         <translation>The records server has no user &quot;%1&quot; (%2): create it first (scripts/setup-records-db.sh)</translation>
     </message>
     <message>
-        <location filename="../src/core/station/postgres_record_store.cpp" line="155"/>
+        <location filename="../src/core/station/postgres_record_store.cpp" line="182"/>
         <source>无法连接记录服务器 %1:%2（%3）：服务器是否在运行，是否接受本机的连接？详情：%4</source>
         <translation>Cannot connect to the records server %1:%2 (%3): is the server running, and does it accept connections from this computer? Details: %4</translation>
     </message>
     <message>
-        <location filename="../src/core/station/postgres_record_store.cpp" line="159"/>
-        <location filename="../src/core/station/sqlite_record_store.cpp" line="273"/>
+        <location filename="../src/core/station/postgres_record_store.cpp" line="186"/>
+        <location filename="../src/core/station/sqlite_record_store.cpp" line="341"/>
         <source>无法打开记录数据库 %1：%2</source>
         <translation>Cannot open the records database %1: %2</translation>
     </message>
     <message>
-        <location filename="../src/core/station/postgres_record_store.cpp" line="170"/>
+        <location filename="../src/core/station/postgres_record_store.cpp" line="197"/>
         <source>记录数据库 %1 操作失败：%2</source>
         <translation>The records database %1 failed: %2</translation>
     </message>
     <message>
-        <location filename="../src/core/station/postgres_record_store.cpp" line="177"/>
+        <location filename="../src/core/station/postgres_record_store.cpp" line="204"/>
         <source>没有安装 Qt SQL 的 PostgreSQL 驱动（QPSQL）；Debian 上由软件包 libqt6sql6-psql 提供</source>
         <translation>Qt SQL&apos;s PostgreSQL driver (QPSQL) is not installed; on Debian the package libqt6sql6-psql provides it</translation>
     </message>
     <message>
-        <location filename="../src/core/station/postgres_record_store.cpp" line="211"/>
+        <location filename="../src/core/station/postgres_record_store.cpp" line="243"/>
         <source>记录数据库 %1 的结构版本为 %2，比本程序认识的版本 %3 新：请使用创建它的较新程序（没有做任何更改）</source>
         <translation>The records database %1 has schema version %2, newer than version %3 this program knows: use the newer program that created it (nothing was changed)</translation>
     </message>
     <message>
-        <location filename="../src/core/station/postgres_record_store.cpp" line="216"/>
+        <location filename="../src/core/station/postgres_record_store.cpp" line="248"/>
         <source>记录数据库 %1 的结构无法识别（版本 %2）：请选择另一个数据库</source>
         <translation>The schema of the records database %1 is not recognised (version %2): choose another database</translation>
     </message>
     <message>
-        <location filename="../src/core/station/postgres_record_store.cpp" line="406"/>
+        <location filename="../src/core/station/postgres_record_store.cpp" line="304"/>
+        <location filename="../src/core/station/sqlite_record_store.cpp" line="480"/>
+        <source>记录数据库 %1 的结构已损坏，缺少 %2：没有写入任何内容，请恢复备份或选择另一个数据库</source>
+        <translation>The records database %1 is damaged, %2 is missing: nothing was written; restore a backup or choose another database</translation>
+    </message>
+    <message>
+        <location filename="../src/core/station/postgres_record_store.cpp" line="318"/>
+        <source>记录数据库 %1 已不是开始时打开的那个（被删除后重新创建或被替换）：没有写入</source>
+        <translation>The records database %1 is no longer the one opened at the start (dropped and made again, or replaced): nothing was written</translation>
+    </message>
+    <message>
+        <location filename="../src/core/station/postgres_record_store.cpp" line="553"/>
         <source>记录中没有编号为 %1 的记录</source>
         <translation>The records hold no record number %1</translation>
     </message>
     <message>
-        <location filename="../src/core/station/sqlite_record_store.cpp" line="283"/>
+        <location filename="../src/core/station/sqlite_record_store.cpp" line="279"/>
+        <source>本机的记录数据库文件夹 %1 不存在且无法创建：请安装软件包，或由管理员创建它并允许串口用户组写入（见 README），或用 --records 选择另一个文件</source>
+        <translation>The station PC&apos;s records folder %1 does not exist and cannot be made: install the package, or have an administrator make it writable for the serial port group (see the README), or choose another file with --records</translation>
+    </message>
+    <message>
+        <location filename="../src/core/station/sqlite_record_store.cpp" line="321"/>
+        <source>无法创建记录数据库 %1：%2</source>
+        <translation>Cannot make the records database %1: %2</translation>
+    </message>
+    <message>
+        <location filename="../src/core/station/sqlite_record_store.cpp" line="351"/>
         <source>%1 不是 SQLite 数据库文件，不能用作记录数据库</source>
         <translation>%1 is not an SQLite database and cannot hold the records</translation>
     </message>
     <message>
-        <location filename="../src/core/station/sqlite_record_store.cpp" line="310"/>
+        <location filename="../src/core/station/sqlite_record_store.cpp" line="379"/>
+        <location filename="../src/core/station/sqlite_record_store.cpp" line="470"/>
         <source>无法准备记录数据库 %1：%2</source>
         <translation>Cannot prepare the records database %1: %2</translation>
     </message>
     <message>
-        <location filename="../src/core/station/sqlite_record_store.cpp" line="329"/>
+        <location filename="../src/core/station/sqlite_record_store.cpp" line="403"/>
         <source>%1 是其他程序的数据库（没有工位记录的结构信息），请另选一个文件</source>
         <translation>%1 is another program&apos;s database (it has no station schema); choose another file</translation>
     </message>
     <message>
-        <location filename="../src/core/station/sqlite_record_store.cpp" line="348"/>
+        <location filename="../src/core/station/sqlite_record_store.cpp" line="423"/>
         <source>记录数据库 %1 已损坏：缺少结构版本号</source>
         <translation>The records database %1 is damaged: its schema version is missing</translation>
     </message>
     <message>
-        <location filename="../src/core/station/sqlite_record_store.cpp" line="352"/>
+        <location filename="../src/core/station/sqlite_record_store.cpp" line="427"/>
         <source>记录数据库 %1 的结构版本为 %2，比本程序支持的版本 %3 新：请使用新版本的程序</source>
         <translation>The records database %1 has schema version %2, newer than version %3 this program knows: use a newer program</translation>
     </message>
     <message>
-        <location filename="../src/core/station/sqlite_record_store.cpp" line="366"/>
+        <location filename="../src/core/station/sqlite_record_store.cpp" line="488"/>
         <source>记录数据库 %1 尚未打开</source>
         <translation>The records database %1 is not open</translation>
     </message>
     <message>
-        <location filename="../src/core/station/postgres_record_store.cpp" line="318"/>
-        <location filename="../src/core/station/sqlite_record_store.cpp" line="399"/>
+        <location filename="../src/core/station/sqlite_record_store.cpp" line="500"/>
+        <source>记录数据库 %1 已被删除：没有写入</source>
+        <translation>The records database %1 was deleted: nothing was written</translation>
+    </message>
+    <message>
+        <location filename="../src/core/station/sqlite_record_store.cpp" line="504"/>
+        <source>记录数据库 %1 已被另一个文件替换：没有写入</source>
+        <translation>The records database %1 was replaced by another file: nothing was written</translation>
+    </message>
+    <message>
+        <location filename="../src/core/station/sqlite_record_store.cpp" line="509"/>
+        <source>记录数据库 %1 已被覆盖，不再是 SQLite 数据库：没有写入</source>
+        <translation>The records database %1 was overwritten and is no longer an SQLite database: nothing was written</translation>
+    </message>
+    <message>
+        <location filename="../src/core/station/sqlite_record_store.cpp" line="515"/>
+        <source>记录数据库 %1 已被替换或损坏（结构信息已变）：没有写入</source>
+        <translation>The records database %1 was replaced or damaged (its structure information changed): nothing was written</translation>
+    </message>
+    <message>
+        <location filename="../src/core/station/postgres_record_store.cpp" line="430"/>
+        <location filename="../src/core/station/sqlite_record_store.cpp" line="557"/>
         <source>没有输入本模块的地址</source>
         <translation>No address was typed for this module</translation>
     </message>
     <message>
-        <location filename="../src/core/station/sqlite_record_store.cpp" line="487"/>
+        <location filename="../src/core/station/sqlite_record_store.cpp" line="650"/>
         <source>记录 %1 不存在或已经有另一个结果</source>
         <translation>Record %1 does not exist or already has another result</translation>
     </message>
@@ -258,137 +295,137 @@
 <context>
     <name>SetupPanel</name>
     <message>
-        <location filename="../src/gui/station_window/setup_panel.cpp" line="56"/>
+        <location filename="../src/gui/station_window/setup_panel.cpp" line="53"/>
         <source>设置</source>
         <translation>Setup</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/setup_panel.cpp" line="60"/>
-        <location filename="../src/gui/station_window/setup_panel.cpp" line="151"/>
+        <location filename="../src/gui/station_window/setup_panel.cpp" line="57"/>
+        <location filename="../src/gui/station_window/setup_panel.cpp" line="149"/>
         <source>模块配置文件</source>
         <translation>Module file</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/setup_panel.cpp" line="61"/>
+        <location filename="../src/gui/station_window/setup_panel.cpp" line="58"/>
         <source>地址</source>
         <translation>Addresses</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/setup_panel.cpp" line="62"/>
+        <location filename="../src/gui/station_window/setup_panel.cpp" line="59"/>
         <source>串口</source>
         <translation>Ports</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/setup_panel.cpp" line="65"/>
+        <location filename="../src/gui/station_window/setup_panel.cpp" line="62"/>
         <source>不限；例如 18, 19</source>
         <translation>Any; e.g. 18, 19</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/setup_panel.cpp" line="66"/>
-        <location filename="../src/gui/station_window/setup_panel.cpp" line="225"/>
+        <location filename="../src/gui/station_window/setup_panel.cpp" line="63"/>
+        <location filename="../src/gui/station_window/setup_panel.cpp" line="224"/>
         <source>允许的硬件编号</source>
         <translation>Allowed hardware numbers</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/setup_panel.cpp" line="68"/>
+        <location filename="../src/gui/station_window/setup_panel.cpp" line="65"/>
         <source>不限；例如 10</source>
         <translation>Any; e.g. 10</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/setup_panel.cpp" line="69"/>
-        <location filename="../src/gui/station_window/setup_panel.cpp" line="226"/>
+        <location filename="../src/gui/station_window/setup_panel.cpp" line="66"/>
+        <location filename="../src/gui/station_window/setup_panel.cpp" line="225"/>
         <source>允许的软件版本</source>
         <translation>Allowed software versions</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/setup_panel.cpp" line="70"/>
+        <location filename="../src/gui/station_window/setup_panel.cpp" line="67"/>
         <source>记录位置</source>
         <translation>Records</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/setup_panel.cpp" line="77"/>
+        <location filename="../src/gui/station_window/setup_panel.cpp" line="74"/>
         <source>写入每个模块的参数文件（*.ini）</source>
         <translation>The parameters written into every module (*.ini)</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/setup_panel.cpp" line="79"/>
-        <location filename="../src/gui/station_window/setup_panel.cpp" line="106"/>
-        <location filename="../src/gui/station_window/setup_panel.cpp" line="143"/>
+        <location filename="../src/gui/station_window/setup_panel.cpp" line="76"/>
+        <location filename="../src/gui/station_window/setup_panel.cpp" line="103"/>
+        <location filename="../src/gui/station_window/setup_panel.cpp" line="141"/>
         <source>选择…</source>
         <translation>Choose…</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/setup_panel.cpp" line="90"/>
+        <location filename="../src/gui/station_window/setup_panel.cpp" line="87"/>
         <source>起始地址加步长</source>
         <translation>Start address and step</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/setup_panel.cpp" line="91"/>
+        <location filename="../src/gui/station_window/setup_panel.cpp" line="88"/>
         <source>CSV 地址列表，依次使用</source>
         <translation>CSV list, taken in order</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/setup_panel.cpp" line="92"/>
+        <location filename="../src/gui/station_window/setup_panel.cpp" line="89"/>
         <source>每个模块扫描或输入地址</source>
         <translation>Scanned or typed per module</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/setup_panel.cpp" line="102"/>
+        <location filename="../src/gui/station_window/setup_panel.cpp" line="99"/>
         <source>起始</source>
         <translation>Start</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/setup_panel.cpp" line="102"/>
+        <location filename="../src/gui/station_window/setup_panel.cpp" line="99"/>
         <source>步长</source>
         <translation>Step</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/setup_panel.cpp" line="105"/>
+        <location filename="../src/gui/station_window/setup_panel.cpp" line="102"/>
         <source>地址列表文件（*.csv）</source>
         <translation>Address list file (*.csv)</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/setup_panel.cpp" line="133"/>
+        <location filename="../src/gui/station_window/setup_panel.cpp" line="130"/>
         <source>其他设备路径，以空格分隔，例如 /dev/ttyUSB0</source>
         <translation>Other device paths, separated by blanks, e.g. /dev/ttyUSB0</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/setup_panel.cpp" line="141"/>
-        <source>默认：用户数据文件夹中的 SQLite 数据库；或文件路径；或 postgresql://用户@主机:端口/数据库</source>
-        <translation>Default: the SQLite database in your data folder; or a file path; or postgresql://user@host:port/dbname</translation>
+        <location filename="../src/gui/station_window/setup_panel.cpp" line="138"/>
+        <source>默认：本机的记录数据库 %1；或文件路径；或 postgresql://用户@主机:端口/数据库</source>
+        <translation>Default: this PC&apos;s records database %1; or a file path; or postgresql://user@host:port/dbname</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/setup_panel.cpp" line="142"/>
+        <location filename="../src/gui/station_window/setup_panel.cpp" line="140"/>
         <source>共享数据库的密码取自 PGPASSWORD 或 ~/.pgpass，这里不填写密码。</source>
         <translation>The shared database&apos;s password comes from PGPASSWORD or ~/.pgpass; it is never typed here.</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/setup_panel.cpp" line="150"/>
+        <location filename="../src/gui/station_window/setup_panel.cpp" line="148"/>
         <source>选择模块配置文件</source>
         <translation>Choose the module file</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/setup_panel.cpp" line="160"/>
+        <location filename="../src/gui/station_window/setup_panel.cpp" line="158"/>
         <source>选择地址列表</source>
         <translation>Choose the address list</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/setup_panel.cpp" line="161"/>
+        <location filename="../src/gui/station_window/setup_panel.cpp" line="159"/>
         <source>地址列表</source>
         <translation>Address list</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/setup_panel.cpp" line="168"/>
+        <location filename="../src/gui/station_window/setup_panel.cpp" line="166"/>
         <source>选择记录数据库</source>
         <translation>Choose the records database</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/setup_panel.cpp" line="169"/>
+        <location filename="../src/gui/station_window/setup_panel.cpp" line="167"/>
         <source>SQLite 数据库</source>
         <translation>SQLite database</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/setup_panel.cpp" line="220"/>
+        <location filename="../src/gui/station_window/setup_panel.cpp" line="219"/>
         <source>请选择模块配置文件。</source>
         <translation>Choose the module file.</translation>
     </message>
@@ -421,52 +458,67 @@
 <context>
     <name>Station</name>
     <message>
-        <location filename="../src/core/station/station.cpp" line="74"/>
+        <location filename="../src/core/station/station.cpp" line="56"/>
+        <source>（地址空间“%1”）</source>
+        <translation> (address space &quot;%1&quot;)</translation>
+    </message>
+    <message>
+        <location filename="../src/core/station/station.cpp" line="58"/>
+        <source>记录数据库 %1 是新建的%2：其中没有任何用过的地址，本次运行将从第一个地址开始</source>
+        <translation>The records database %1 is NEW%2: no address has been used in it, so this run starts at the first address</translation>
+    </message>
+    <message>
+        <location filename="../src/core/station/station.cpp" line="60"/>
+        <source>记录数据库 %1%2 中还没有用过任何地址：本次运行将从第一个地址开始</source>
+        <translation>The records database %1%2 is EMPTY: no address has been used in it yet, so this run starts at the first address</translation>
+    </message>
+    <message>
+        <location filename="../src/core/station/station.cpp" line="86"/>
         <source>工位已在运行</source>
         <translation>The station is already running</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station.cpp" line="94"/>
+        <location filename="../src/core/station/station.cpp" line="107"/>
         <source>无法读取文件 %1</source>
         <translation>Cannot read the file %1</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station.cpp" line="102"/>
+        <location filename="../src/core/station/station.cpp" line="115"/>
         <source>没有选择串口：每个串口运行一条工位线</source>
         <translation>No port chosen: one lane runs on each port</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station.cpp" line="104"/>
+        <location filename="../src/core/station/station.cpp" line="117"/>
         <source>同一个串口选择了两次：每条工位线需要自己的串口</source>
         <translation>A port is chosen twice: each lane needs a port of its own</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station.cpp" line="108"/>
+        <location filename="../src/core/station/station.cpp" line="121"/>
         <source>起始地址必须在 1 到 65535 之间（模块不接受地址 0）</source>
         <translation>The start address must be from 1 to 65535 (modules do not take address 0)</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station.cpp" line="110"/>
+        <location filename="../src/core/station/station.cpp" line="123"/>
         <source>地址步长必须在 1 到 65535 之间</source>
         <translation>The address step must be from 1 to 65535</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station.cpp" line="112"/>
+        <location filename="../src/core/station/station.cpp" line="125"/>
         <source>地址列表 %1 中没有地址</source>
         <translation>The address list %1 holds no address</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station.cpp" line="114"/>
+        <location filename="../src/core/station/station.cpp" line="129"/>
         <source>轮询间隔和应答等待时间至少为 1 毫秒</source>
         <translation>The poll interval and the response allowance are at least 1 ms</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station.cpp" line="118"/>
+        <location filename="../src/core/station/station.cpp" line="133"/>
         <source>工位名称不能含有控制字符（换行、制表符、转义符等）</source>
         <translation>The station name must not hold control characters (line breaks, tabs, escapes)</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station.cpp" line="121"/>
+        <location filename="../src/core/station/station.cpp" line="136"/>
         <source>文件名和串口名不能含有控制字符（换行、制表符、转义符等）</source>
         <translation>File and port names must not hold control characters (line breaks, tabs, escapes)</translation>
     </message>
@@ -474,12 +526,17 @@
 <context>
     <name>StationLane</name>
     <message>
-        <location filename="../src/core/station/station_lane.cpp" line="85"/>
+        <location filename="../src/core/station/station_lane.cpp" line="54"/>
+        <source>地址 %1 已于 %2 写入工位 %3 第 %4 通道的模块（记录 %5，%6）：请输入另一个地址</source>
+        <translation>Address %1 went into a module on %2 (station %3, lane %4, record %5, %6): enter another address</translation>
+    </message>
+    <message>
+        <location filename="../src/core/station/station_lane.cpp" line="98"/>
         <source>已停止</source>
         <translation>Stopped</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station_lane.cpp" line="223"/>
+        <location filename="../src/core/station/station_lane.cpp" line="53"/>
         <source>地址 %1 已经用过，请输入另一个地址</source>
         <translation>Address %1 has been used: type another one</translation>
     </message>
@@ -487,62 +544,67 @@
 <context>
     <name>StationReason</name>
     <message>
-        <location filename="../src/core/station/station_record.cpp" line="57"/>
+        <location filename="../src/core/station/station_record.cpp" line="58"/>
         <source>模块中途停止应答：请检查模块是否插好</source>
         <translation>The module stopped answering: check that it is seated</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station_record.cpp" line="59"/>
+        <location filename="../src/core/station/station_record.cpp" line="60"/>
         <source>模块应答不完整</source>
         <translation>The module&apos;s reply did not come whole</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station_record.cpp" line="61"/>
+        <location filename="../src/core/station/station_record.cpp" line="62"/>
         <source>写入后回读，模块仍为未配置状态</source>
         <translation>Read back after the write, the module is still unconfigured</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station_record.cpp" line="63"/>
+        <location filename="../src/core/station/station_record.cpp" line="64"/>
         <source>硬件编号不在允许范围内，未写入</source>
         <translation>Hardware number not allowed: nothing written</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station_record.cpp" line="65"/>
+        <location filename="../src/core/station/station_record.cpp" line="66"/>
         <source>软件版本不在允许范围内，未写入</source>
         <translation>Software version not allowed: nothing written</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station_record.cpp" line="67"/>
+        <location filename="../src/core/station/station_record.cpp" line="68"/>
         <source>模块回显的内容与写入请求不一致</source>
         <translation>The module&apos;s echo differs from the write request</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station_record.cpp" line="69"/>
+        <location filename="../src/core/station/station_record.cpp" line="70"/>
         <source>写入请求发出后模块没有回显</source>
         <translation>The module did not echo the write request</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station_record.cpp" line="71"/>
+        <location filename="../src/core/station/station_record.cpp" line="72"/>
         <source>回读的参数与配置文件不一致</source>
         <translation>The parameters read back differ from the module file</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station_record.cpp" line="73"/>
+        <location filename="../src/core/station/station_record.cpp" line="74"/>
         <source>串口已断开：请检查串口适配器</source>
         <translation>The port is gone: check the serial adapter</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station_record.cpp" line="75"/>
+        <location filename="../src/core/station/station_record.cpp" line="76"/>
         <source>地址已用完，本工位停止</source>
         <translation>No address left: this lane stops</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station_record.cpp" line="77"/>
+        <location filename="../src/core/station/station_record.cpp" line="78"/>
         <source>无法访问记录数据库，暂停写入，恢复后自动继续</source>
         <translation>The records cannot be reached: writing paused, it resumes by itself</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station_record.cpp" line="79"/>
+        <location filename="../src/core/station/station_record.cpp" line="80"/>
+        <source>记录数据库已被删除、替换或损坏，本通道暂停且不再写入：请检查记录后重新开始运行</source>
+        <translation>The records database was deleted, replaced or damaged: the lane is paused and writes nothing more; check the records and start the run again</translation>
+    </message>
+    <message>
+        <location filename="../src/core/station/station_record.cpp" line="82"/>
         <source>工位在记录结果之前意外停止，结果未知</source>
         <translation>The station ended before the outcome was recorded: outcome unknown</translation>
     </message>
@@ -550,42 +612,47 @@
 <context>
     <name>StationSetup</name>
     <message>
-        <location filename="../src/core/station/station_setup.cpp" line="102"/>
+        <location filename="../src/core/station/station_setup.cpp" line="81"/>
+        <source>地址空间名“%1”无效：最多 64 个字母、数字、“.”、“_”或“-”</source>
+        <translation>The address space name &quot;%1&quot; is not valid: up to 64 letters, digits, &quot;.&quot;, &quot;_&quot; or &quot;-&quot;</translation>
+    </message>
+    <message>
+        <location filename="../src/core/station/station_setup.cpp" line="114"/>
         <source>地址列表 %1 不是普通文件</source>
         <translation>The address list %1 is not a regular file</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station_setup.cpp" line="107"/>
+        <location filename="../src/core/station/station_setup.cpp" line="119"/>
         <source>无法读取地址列表 %1：%2</source>
         <translation>Cannot read the address list %1: %2</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station_setup.cpp" line="113"/>
+        <location filename="../src/core/station/station_setup.cpp" line="125"/>
         <source>地址列表 %1 太大（超过 %2 MB），不是地址列表</source>
         <translation>The address list %1 is too large (over %2 MB) to be an address list</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station_setup.cpp" line="121"/>
+        <location filename="../src/core/station/station_setup.cpp" line="133"/>
         <source>地址列表 %1：%2</source>
         <translation>Address list %1: %2</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station_setup.cpp" line="148"/>
+        <location filename="../src/core/station/station_setup.cpp" line="160"/>
         <source>第 %1 行：“%2”不是 1 到 65535 之间的地址</source>
         <translation>Line %1: &quot;%2&quot; is not an address from 1 to 65535</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station_setup.cpp" line="155"/>
+        <location filename="../src/core/station/station_setup.cpp" line="167"/>
         <source>第 %1 行：地址 %2 与第 %3 行重复</source>
         <translation>Line %1: address %2 repeats line %3</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station_setup.cpp" line="165"/>
+        <location filename="../src/core/station/station_setup.cpp" line="177"/>
         <source>没有任何地址</source>
         <translation>No address at all</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station_setup.cpp" line="183"/>
+        <location filename="../src/core/station/station_setup.cpp" line="195"/>
         <source>“%1”不是 0 到 255 之间的数</source>
         <translation>&quot;%1&quot; is not a number from 0 to 255</translation>
     </message>
@@ -613,7 +680,7 @@
         <translation>Export CSV</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="128"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="139"/>
         <source>无法开始：%1</source>
         <translation>Cannot start: %1</translation>
     </message>
@@ -623,62 +690,91 @@
         <translation>Choose the setup, then press Start: one lane per port.</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="137"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="131"/>
+        <source>%1。
+
+若本工位的记录应在别处，请选择“否”并检查记录位置。确认使用这个记录数据库，从第一个地址开始吗？</source>
+        <translation>%1.
+
+If this station&apos;s records should be somewhere else, choose No and check the records location. Use this records database and start at the first address?</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/station_window.cpp" line="141"/>
+        <source>未开始：%1</source>
+        <translation>Not started: %1</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/station_window.cpp" line="150"/>
         <source>运行中：%1 个通道</source>
         <translation>Running: %1 lane(s)</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="183"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="159"/>
+        <source>；新的记录数据库 %1，从第一个地址开始</source>
+        <translation>; new records database %1, starting at the first address</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/station_window.cpp" line="161"/>
+        <source>；记录数据库 %1 中已用 %2 个地址，不会再次分配</source>
+        <translation>; %2 addresses used in records database %1, none is handed out again</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/station_window.cpp" line="163"/>
+        <source>；地址列表中有 %1 个地址以前用过，已跳过</source>
+        <translation>; %1 addresses of the list were used before and are passed over</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/station_window.cpp" line="210"/>
         <source>停止本次运行吗？各通道做完当前这一步后停止。</source>
         <translation>Stop this run? Each lane stops after its current step.</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="186"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="213"/>
         <source>正在停止…</source>
         <translation>Stopping…</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="193"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="220"/>
         <source>已停止</source>
         <translation>Stopped</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="213"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="240"/>
         <source>模块配置文件：未选择</source>
         <translation>Module file: none chosen</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="215"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="242"/>
         <source>模块配置文件：%1（无法读取）</source>
         <translation>Module file: %1 (cannot be read)</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="217"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="244"/>
         <source>模块配置文件：%1&#x3000;SHA-256 %2</source>
         <translation>Module file: %1   SHA-256 %2</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="228"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="255"/>
         <source>导出记录</source>
         <translation>Export records</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="228"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="255"/>
         <source>CSV 文件</source>
         <translation>CSV file</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="238"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="265"/>
         <source>记录未能导出：%1</source>
         <translation>The records were not exported: %1</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="241"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="268"/>
         <source>已导出 %1 条记录到 %2</source>
         <translation>%1 records exported to %2</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="247"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="274"/>
         <source>正在运行。停止并关闭窗口吗？</source>
         <translation>A run is on. Stop it and close the window?</translation>
     </message>

@@ -34,7 +34,11 @@ const char description[] =
     "               module is taken away. One line per unit (--json: one JSON\n"
     "               object per unit and per lane event). Ctrl+C ends the run\n"
     "               once the units under way are recorded. --export-csv FILE\n"
-    "               writes the records as CSV instead\n"
+    "               writes the records as CSV instead. Every address is used once\n"
+    "               per records store, whatever the policy, file or station;\n"
+    "               a new or empty store needs --new-records\n"
+    "  records      the records of --address, --station, --from/--to; with\n"
+    "               --duplicates every address that went into more than one unit\n"
     "\n"
     "Every value is checked before anything is sent: bad input never changes a\n"
     "module. With --baud auto (the default) the rates are tried 1200, 9600,\n"
@@ -54,10 +58,11 @@ const QStringList stationOptions{QStringLiteral("file"),         QStringLiteral(
                                  QStringLiteral("typed"),        QStringLiteral("hardware"),
                                  QStringLiteral("software"),     QStringLiteral("records"),
                                  QStringLiteral("station-name"), QStringLiteral("units"),
-                                 QStringLiteral("poll"),         QStringLiteral("export-csv")};
+                                 QStringLiteral("poll"),         QStringLiteral("export-csv"),
+                                 QStringLiteral("address-space"), QStringLiteral("new-records")};
 
 const QStringList recordsOptions{QStringLiteral("from"), QStringLiteral("to"), QStringLiteral("station"),
-                                 QStringLiteral("csv")};
+                                 QStringLiteral("csv"), QStringLiteral("duplicates")};
 
 const QString commandList = QStringLiteral("ports, read, write, scan, apply FILE, save FILE, station or records");
 
@@ -122,7 +127,13 @@ CliCommandLine::CliCommandLine()
         {"hardware", "station: the hardware numbers the file may be written into, comma separated (default any).", "LIST"},
         {"software", "station: the software versions the file may be written into, comma separated (default any).", "LIST"},
         {"records", "station, records: the records: an SQLite file, or postgresql://user@host:port/dbname (the password "
-                    "from PGPASSWORD or ~/.pgpass). Default ~/.local/share/carrier-config/station-records.sqlite.", "LOCATION"},
+                    "from PGPASSWORD or ~/.pgpass). Default the station PC's /var/lib/carrier-config/station-records.sqlite "
+                    "(CARRIER_STATION_RECORDS names another).", "LOCATION"},
+        {"address-space", "station: take addresses from this named address space of the records instead of the "
+                          "store's own (a separate range, chosen on purpose). records: only this space's records.", "NAME"},
+        {"new-records", "station: start although the records are new or hold no address used yet (the run then "
+                        "starts at the first address)."},
+        {"duplicates", "records: every address that went into more than one unit, with each unit."},
         {"station-name", "station: the name in the records (default the host name).", "NAME"},
         {"units", "station: end once N units are recorded in all (units under way are finished).", "N"},
         {"poll", "station: how often a waiting lane asks for a module, 1 to 60000 ms (default 300).", "MS"},
@@ -214,6 +225,7 @@ bool CliCommandLine::readCommand()
     else if (request_.command == CliRequest::Command::Records) {
         QStringList notRecords = stationOptions;
         notRecords.removeAll(QStringLiteral("records"));
+        notRecords.removeAll(QStringLiteral("address-space"));
         notForThisCommand << QStringLiteral("port") << QStringLiteral("baud") << QStringLiteral("timeout")
                           << QStringLiteral("trace") << notRecords;
     } else
@@ -362,6 +374,11 @@ bool CliCommandLine::readStationOptions()
     setup.moduleFilePath = parser_.value(QStringLiteral("file"));
     setup.ports = parser_.values(QStringLiteral("port"));
     setup.stationName = parser_.value(QStringLiteral("station-name"));
+    setup.addressSpace = parser_.value(QStringLiteral("address-space"));
+    QString spaceProblem;
+    if (!isValidAddressSpace(setup.addressSpace, &spaceProblem))
+        return fail(QStringLiteral("--address-space: only letters, digits, '.', '_' and '-', up to 64"));
+    setup.acceptNewRecords = parser_.isSet(QStringLiteral("new-records"));
     setup.responseAllowanceMs = request_.timeoutMs;
     setup.trace = request_.trace;
     if (!readAddressPolicy(setup.addresses))
@@ -394,6 +411,12 @@ bool CliCommandLine::readRecordsOptions()
     records.location = parser_.value(QStringLiteral("records"));
     records.csv = parser_.value(QStringLiteral("csv"));
     records.query.station = parser_.value(QStringLiteral("station"));
+    records.duplicates = parser_.isSet(QStringLiteral("duplicates"));
+    if (parser_.isSet(QStringLiteral("address-space"))) {
+        records.query.addressSpace = parser_.value(QStringLiteral("address-space"));
+        if (!isValidAddressSpace(*records.query.addressSpace, nullptr))
+            return fail(QStringLiteral("--address-space: only letters, digits, '.', '_' and '-', up to 64"));
+    }
     if (parser_.isSet(QStringLiteral("address"))) {
         const std::optional<int> address = wholeNumberOption(QStringLiteral("address"), 0, 65535);
         if (!address)

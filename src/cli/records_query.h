@@ -9,6 +9,7 @@ struct RecordsRequest {
     QString location; // as --records: empty for the default SQLite file
     RecordQuery query;
     QString csv;      // a CSV file to write, "-" for standard output; empty: a table or JSON lines
+    bool duplicates = false; // every attempt whose address went into another unit too
 };
 
 // carrier-cli records: the records the query selects, as a table, JSON lines

@@ -69,6 +69,7 @@ QByteArray unitLine(const StationRecord& record, bool json)
         o[QStringLiteral("file")] = record.fileName;
         o[QStringLiteral("file_hash")] = record.fileHash;
         o[QStringLiteral("pool")] = record.pool;
+        o[QStringLiteral("address_space")] = record.addressSpace;
         o[QStringLiteral("result")] = resultCode(record.result);
         o[QStringLiteral("reason")] = record.reason == StationReason::None ? QJsonValue() : QJsonValue(reason);
         o[QStringLiteral("duration_ms")] = record.durationMs;
@@ -113,13 +114,29 @@ QByteArray laneEventLine(const LaneView& view, const QString& event, bool json)
         o[QStringLiteral("message")] = view.reasonText;
         o[QStringLiteral("next_address")] = optionalNumber(view.nextAddress);
         o[QStringLiteral("refused_address")] = optionalNumber(view.refusedAddress);
+        if (view.earlierUse) {
+            QJsonObject earlier;
+            earlier[QStringLiteral("id")] = view.earlierUse->id;
+            earlier[QStringLiteral("time")] = view.earlierUse->time.toString(Qt::ISODateWithMs);
+            earlier[QStringLiteral("station")] = view.earlierUse->station;
+            earlier[QStringLiteral("lane")] = view.earlierUse->lane;
+            earlier[QStringLiteral("result")] = resultCode(view.earlierUse->result);
+            o[QStringLiteral("earlier_use")] = earlier;
+        }
         return jsonLine(o);
     }
     const QString shownEvent = event == QLatin1String("waiting") ? QStringLiteral("waiting for a module") : event;
     QString line = QStringLiteral("lane %1  %2  %3").arg(view.lane).arg(printableText(view.port), shownEvent);
     if (!reason.isEmpty())
         line += QStringLiteral("  ") + reason;
-    if (view.refusedAddress)
+    if (view.refusedAddress && view.earlierUse)
+        line += QStringLiteral("  address %1 went into a unit on %2 (station %3, lane %4, record %5, %6): type another")
+                    .arg(*view.refusedAddress)
+                    .arg(view.earlierUse->time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), view.earlierUse->station)
+                    .arg(view.earlierUse->lane)
+                    .arg(view.earlierUse->id)
+                    .arg(resultCode(view.earlierUse->result));
+    else if (view.refusedAddress)
         line += QStringLiteral("  address %1 was used before: type another").arg(*view.refusedAddress);
     // The lane's words are in the installed language; what follows them is the
     // port's or the records' own message.

@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -21,6 +22,7 @@ ExitCode startFailureCode(Station::StartFailure failure)
     case Station::StartFailure::File: return ExitCode::File;
     case Station::StartFailure::Port: return ExitCode::Port;
     case Station::StartFailure::Records: return ExitCode::Records;
+    case Station::StartFailure::NewRecords: return ExitCode::Records;
     default: return ExitCode::Usage;
     }
 }
@@ -31,6 +33,7 @@ StationRun::StationRun(const StationRequest& request, bool json) : request_(requ
 {
     connect(&station_, &Station::unitRecorded, this, &StationRun::handleUnitRecorded);
     connect(&station_, &Station::laneChanged, this, &StationRun::handleLaneChanged);
+    connect(&station_, &Station::recordsChecked, this, &StationRun::showRecordsAtStart);
     connect(&signals_, &StopSignals::received, this, &StationRun::handleStopSignal);
     connect(&typedInput_, &TypedInput::lineTyped, this, &StationRun::handleLineTyped);
     connect(&typedInput_, &TypedInput::overlongLineTyped, this, &StationRun::refuseOverlongLine);
@@ -45,17 +48,22 @@ void StationRun::print(const QByteArray& bytes) const
 int StationRun::exec()
 {
     QString error;
-    if (!station_.start(request_.setup, &error))
+    if (!station_.start(request_.setup, &error)) {
+        if (station_.startFailure() == Station::StartFailure::NewRecords)
+            error = QStringLiteral("%1. If that is meant, run again with --new-records; else give --records "
+                                   "with the records this line has been using")
+                        .arg(error);
         return reportFailure(startFailureCode(station_.startFailure()), error, json_);
+    }
     for (int lane = 1; lane <= station_.laneCount(); ++lane)
         views_.append(station_.lane(lane));
     if (request_.setup.addresses.kind == AddressPolicy::Kind::PerUnit)
         typedInput_.start();
     if (!json_)
-        print(QStringLiteral("station %1: %2 (%3), %4 lane(s), pool %5\n")
+        print(QStringLiteral("station %1: %2 (%3), %4 lane(s), addresses %5\n")
                   .arg(station_.setup().stationName, station_.file().name, station_.file().shortHash)
                   .arg(station_.laneCount())
-                  .arg(station_.setup().addresses.poolName(station_.file().name))
+                  .arg(station_.setup().addresses.poolPolicy())
                   .toUtf8());
 
     QEventLoop loop;
@@ -82,6 +90,47 @@ int StationRun::exec()
     if (exhausted && !stopping_)
         return int(ExitCode::Exhausted);
     return int(ExitCode::Done);
+}
+
+// Said before any lane runs, so before the first address is taken.
+void StationRun::showRecordsAtStart(const RecordsAtStart& found)
+{
+    const QString space = found.addressSpace.isEmpty() ? QStringLiteral("the store's own address space")
+                                                       : QStringLiteral("address space \"%1\"").arg(found.addressSpace);
+    if (json_) {
+        QJsonObject o;
+        o[QStringLiteral("event")] = QStringLiteral("records");
+        o[QStringLiteral("location")] = found.location;
+        o[QStringLiteral("address_space")] = found.addressSpace;
+        o[QStringLiteral("new")] = found.isNew();
+        o[QStringLiteral("created")] = found.created;
+        o[QStringLiteral("used_addresses")] = found.usedAddresses;
+        QJsonArray skipped;
+        for (const quint16 address : found.listEntriesUsed)
+            skipped.append(int(address));
+        o[QStringLiteral("list_entries_used")] = skipped;
+        print(QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n');
+        return;
+    }
+    if (found.isNew())
+        print(QStringLiteral("records: %1 is %2 (no address used in %3): the run starts at the first address\n")
+                  .arg(found.location, found.created ? QStringLiteral("NEW") : QStringLiteral("EMPTY"), space)
+                  .toUtf8());
+    else
+        print(QStringLiteral("records: %1, %2 address(es) used in %3, none is handed out again\n")
+                  .arg(found.location)
+                  .arg(found.usedAddresses)
+                  .arg(space)
+                  .toUtf8());
+    if (!found.listEntriesUsed.isEmpty()) {
+        QStringList addresses;
+        for (const quint16 address : found.listEntriesUsed)
+            addresses << QString::number(address);
+        print(QStringLiteral("address list: %1 of its addresses were used before and are passed over: %2\n")
+                  .arg(found.listEntriesUsed.size())
+                  .arg(addresses.join(QStringLiteral(", ")))
+                  .toUtf8());
+    }
 }
 
 void StationRun::handleUnitRecorded(const StationRecord& record)
@@ -190,5 +239,5 @@ void StationRun::stopRun()
 
 int exportStationRecords(const StationRequest& request, bool json)
 {
-    return queryRecords(RecordsRequest{request.setup.records, RecordQuery(), request.exportCsv}, json);
+    return queryRecords(RecordsRequest{request.setup.records, RecordQuery(), request.exportCsv, false}, json);
 }

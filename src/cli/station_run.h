@@ -22,6 +22,7 @@ public:
     int exec();
 
 private:
+    void showRecordsAtStart(const RecordsAtStart& found);
     void handleUnitRecorded(const StationRecord& record);
     void handleLaneChanged(const LaneView& view);
     void handleLineTyped(const QString& line);

@@ -12,10 +12,12 @@ const char description[] =
     "address, reading them back and recording the unit as PASS or FAIL.\n"
     "\n"
     "The options fill the window's setup; the run starts with its Start button.\n"
-    "Records: by default the SQLite database\n"
-    "~/.local/share/carrier-config/station-records.sqlite; --records takes another\n"
-    "file or postgresql://user@host:port/dbname (the password only from\n"
-    "PGPASSWORD or ~/.pgpass, never on the command line).";
+    "Records: by default the station PC's SQLite database\n"
+    "/var/lib/carrier-config/station-records.sqlite (on Windows in ProgramData;\n"
+    "CARRIER_STATION_RECORDS names another); --records takes another file or\n"
+    "postgresql://user@host:port/dbname (the password only from PGPASSWORD or\n"
+    "~/.pgpass, never on the command line). Every address is used once per\n"
+    "records store; a new or empty store is named and must be confirmed.";
 
 std::optional<int> numberIn(const QString& text, int lowest, int highest)
 {
@@ -44,6 +46,7 @@ StationCommandLine::StationCommandLine()
         {"hardware", "Hardware numbers the file may be applied to, e.g. 18,19 (default: any).", "LIST"},
         {"software", "Software versions the file may be applied to (default: any).", "LIST"},
         {"records", "Where the records go: an SQLite file or postgresql://user@host:port/dbname.", "LOCATION"},
+        {"address-space", "A named address space of the records: a separate range of its own (default: the store's).", "NAME"},
         {"station-name", "The station's name in the records (default: the host name).", "NAME"},
         {"poll", "How often a waiting lane asks for a module, 1 to 60000 ms (default 300).", "MS"},
     });
@@ -140,5 +143,8 @@ bool StationCommandLine::readRecords()
     setup_.records = parser_.value(QStringLiteral("records"));
     if (setup_.records.contains(QLatin1String("://")) && !QUrl(setup_.records).password().isEmpty())
         return fail(QStringLiteral("--records must not hold a password: put it in PGPASSWORD or ~/.pgpass"));
+    setup_.addressSpace = parser_.value(QStringLiteral("address-space"));
+    if (!isValidAddressSpace(setup_.addressSpace, nullptr))
+        return fail(QStringLiteral("--address-space: only letters, digits, '.', '_' and '-', up to 64"));
     return true;
 }

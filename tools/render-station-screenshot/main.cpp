@@ -23,6 +23,14 @@
 
 namespace {
 
+// Says yes to the one question a run on new records asks.
+class AcceptingPlatform : public SilentPlatform {
+public:
+    using SilentPlatform::SilentPlatform;
+    bool askYesNo(const QString&, const QString&) override { return true; }
+};
+
+
 const QByteArray moduleFileText = "\xEF\xBB\xBF[传输类型]\r\n定字节长度=0\r\n定帧长度=64个字节\r\n[载波模块配置文件]\r\n"
                                   "线上波特率=200Bps\r\n串口波特率=9600Bps\r\n频　　　点=140.2KHz\r\n模块地址=1\r\n";
 
@@ -99,7 +107,8 @@ int main(int argc, char* argv[])
         setup.ports.append(fixture->devicePath());
     }
 
-    SilentPlatform platform(folder);
+    // The records are the picture's own, new: started at the first address on purpose.
+    AcceptingPlatform platform(folder);
     Station station;
     StationWindow window(station, platform);
     window.setupPanel().showSetup(setup);

@@ -6,6 +6,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QUuid>
 #include <QVariant>
 
 namespace {
@@ -55,6 +56,32 @@ const char* const schemaStatements[] = {
     " attempt_id BIGINT NOT NULL REFERENCES attempts (id),"
     " PRIMARY KEY (pool, address))",
 };
+
+// Version 2: one address space per database (or per named space in it).
+// Every address an attempt of version 1 took, in whatever pool, is used;
+// where two attempts took one, the first holds it and both stay in the records.
+const char* const upgradeStatements[] = {
+    "ALTER TABLE attempts ADD COLUMN address_space TEXT NOT NULL DEFAULT ''",
+    "ALTER TABLE schema_info ADD COLUMN store_id TEXT",
+    "CREATE TABLE taken_addresses ("
+    " address_space TEXT NOT NULL,"
+    " address INTEGER NOT NULL CHECK (address BETWEEN 0 AND 65535),"
+    " attempt_id BIGINT NOT NULL REFERENCES attempts (id),"
+    " PRIMARY KEY (address_space, address))",
+    "INSERT INTO taken_addresses (address_space, address, attempt_id)"
+    " SELECT '', address, min(id) FROM attempts WHERE address IS NOT NULL GROUP BY address",
+    "CREATE INDEX attempts_by_space_address ON attempts (address_space, address)",
+};
+
+// Claims in one address space wait for each other (the two-key form of the
+// advisory locks: its keys never meet the schema's one-key lock).
+constexpr int spaceLockClass = 0x63617272; // "carr"
+
+// Qt SQL binds a null QString as NULL; the store's own space is ''.
+QString spaceValue(const QString& space)
+{
+    return space.isNull() ? QString::fromLatin1("") : space;
+}
 
 QString attemptColumns()
 {
@@ -201,9 +228,14 @@ bool PostgresRecordStore::prepareSchema(QString* error)
     };
     if (!query.exec(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(schemaLockKey)))
         return abandon(describeFailure(query));
-    if (!query.exec(QStringLiteral("SELECT to_regclass('schema_info') IS NOT NULL")) || !query.next())
+    if (!query.exec(QStringLiteral("SELECT to_regclass('schema_info') IS NOT NULL, to_regclass('attempts') IS NOT NULL,"
+                                   " to_regclass('address_pools') IS NOT NULL, to_regclass('taken_addresses') IS NOT NULL"))
+        || !query.next())
         return abandon(describeFailure(query));
-    if (query.value(0).toBool()) {
+    const bool hasInfo = query.value(0).toBool();
+    const bool hasOthers = query.value(1).toBool() || query.value(2).toBool() || query.value(3).toBool();
+    bool created = false;
+    if (hasInfo) {
         if (!query.exec(QStringLiteral("SELECT coalesce(max(version), 0) FROM schema_info")) || !query.next())
             return abandon(describeFailure(query));
         const int version = query.value(0).toInt();
@@ -212,22 +244,88 @@ bool PostgresRecordStore::prepareSchema(QString* error)
                                .arg(location_.shown())
                                .arg(version)
                                .arg(schemaVersion));
-        if (version < schemaVersion)
+        if (version < 1)
             return abandon(QCoreApplication::translate("RecordStore", "记录数据库 %1 的结构无法识别（版本 %2）：请选择另一个数据库")
                                .arg(location_.shown())
                                .arg(version));
-    } else {
+        if (version < schemaVersion && !upgradeSchema(query))
+            return abandon(describeFailure(query));
+    } else if (!hasOthers) {
         for (const char* statement : schemaStatements) {
             if (!query.exec(QLatin1String(statement)))
                 return abandon(describeFailure(query));
         }
-        if (!query.exec(QStringLiteral("INSERT INTO schema_info (version) VALUES (%1)").arg(schemaVersion)))
+        if (!query.exec(QStringLiteral("INSERT INTO schema_info (version) VALUES (1)")))
             return abandon(describeFailure(query));
+        if (!upgradeSchema(query))
+            return abandon(describeFailure(query));
+        created = true;
     }
+    // A table dropped or renamed, a column gone: named, and nothing is written.
+    QString damaged;
+    if (!checkStructure(query, &damaged))
+        return abandon(damaged);
+    if (!query.exec(QStringLiteral("SELECT store_id FROM schema_info")) || !query.next())
+        return abandon(describeFailure(query));
+    const QString storeId = query.value(0).toString();
     if (!db.commit())
         return abandon(describeFailure(db.lastError().text()));
+    storeId_ = storeId;
+    created_ = created;
     schemaChecked_ = true;
     return true;
+}
+
+bool PostgresRecordStore::upgradeSchema(QSqlQuery& query)
+{
+    for (const char* statement : upgradeStatements) {
+        if (!query.exec(QLatin1String(statement)))
+            return false;
+    }
+    query.prepare(QStringLiteral("UPDATE schema_info SET version = :version, store_id = :id"));
+    query.bindValue(QStringLiteral(":version"), schemaVersion);
+    query.bindValue(QStringLiteral(":id"), QUuid::createUuid().toString(QUuid::WithoutBraces));
+    return query.exec();
+}
+
+bool PostgresRecordStore::checkStructure(QSqlQuery& query, QString* error)
+{
+    if (!query.exec(QStringLiteral("SELECT table_name, column_name FROM information_schema.columns"
+                                   " WHERE table_schema = current_schema()"))) {
+        *error = describeFailure(query);
+        return false;
+    }
+    QMap<QString, QStringList> found;
+    while (query.next())
+        found[query.value(0).toString()] << query.value(1).toString();
+    const QStringList missing = missingRecordColumns(found);
+    if (missing.isEmpty())
+        return true;
+    *error = QCoreApplication::translate("RecordStore", "记录数据库 %1 的结构已损坏，缺少 %2：没有写入任何内容，请恢复备份或选择另一个数据库")
+                 .arg(location_.shown(), missing.join(QStringLiteral(", ")));
+    return false;
+}
+
+std::optional<bool> PostgresRecordStore::isSameStore(QSqlQuery& query)
+{
+    if (!query.exec(QStringLiteral("SELECT store_id FROM schema_info")))
+        return std::nullopt;
+    return query.next() && query.value(0).toString() == storeId_;
+}
+
+QString PostgresRecordStore::replacedMessage() const
+{
+    return QCoreApplication::translate("RecordStore", "记录数据库 %1 已不是开始时打开的那个（被删除后重新创建或被替换）：没有写入")
+        .arg(location_.shown());
+}
+
+bool PostgresRecordStore::isStoreOpened()
+{
+    if (!connect(nullptr))
+        return true; // unreachable, not known to be replaced
+    QSqlQuery query(QSqlDatabase::database(connectionName_, false));
+    const std::optional<bool> same = isSameStore(query);
+    return !same || *same;
 }
 
 bool PostgresRecordStore::open(QString* error)
@@ -240,8 +338,9 @@ bool PostgresRecordStore::isReachable()
     if (!connect(nullptr))
         return false;
     QSqlQuery query(QSqlDatabase::database(connectionName_, false));
-    if (query.exec(QStringLiteral("SELECT 1")))
-        return true;
+    const std::optional<bool> same = isSameStore(query);
+    if (same)
+        return *same;
     forgetConnection();
     return false;
 }
@@ -286,25 +385,38 @@ AddressClaim PostgresRecordStore::takeAddressInTransaction(QSqlQuery& query, con
         claim.error = describeFailure(query);
         return claim;
     };
-    const QString pool = attempt.pool.isEmpty() ? policy.poolName(attempt.fileName) : attempt.pool;
+    const QString space = spaceValue(attempt.addressSpace);
+    const QString pool = policy.poolName(space);
 
+    const std::optional<bool> same = isSameStore(query);
+    if (!same)
+        return unavailable();
+    if (!*same) {
+        claim.outcome = AddressClaim::Outcome::Unavailable;
+        claim.error = replacedMessage();
+        return claim;
+    }
+    // Every other claim in this space waits here until this transaction ends.
+    query.prepare(QStringLiteral("SELECT pg_advisory_xact_lock(:class, hashtext(:space))"));
+    query.bindValue(QStringLiteral(":class"), spaceLockClass);
+    query.bindValue(QStringLiteral(":space"), space);
+    if (!query.exec())
+        return unavailable();
     query.prepare(QStringLiteral("INSERT INTO address_pools (name, policy, next_index) VALUES (:name, :policy, 0)"
                                  " ON CONFLICT (name) DO NOTHING"));
     query.bindValue(QStringLiteral(":name"), pool);
     query.bindValue(QStringLiteral(":policy"), policy.poolPolicy());
     if (!query.exec())
         return unavailable();
-    // The pool's row stays locked until this transaction ends: every other
-    // station taking from this pool waits here.
-    query.prepare(QStringLiteral("SELECT next_index FROM address_pools WHERE name = :name FOR UPDATE"));
+    query.prepare(QStringLiteral("SELECT next_index FROM address_pools WHERE name = :name"));
     query.bindValue(QStringLiteral(":name"), pool);
     if (!query.exec() || !query.next())
         return unavailable();
     qint64 index = query.value(0).toLongLong();
 
     auto isUsed = [&](quint16 address, bool* used) {
-        query.prepare(QStringLiteral("SELECT 1 FROM used_addresses WHERE pool = :pool AND address = :address"));
-        query.bindValue(QStringLiteral(":pool"), pool);
+        query.prepare(QStringLiteral("SELECT 1 FROM taken_addresses WHERE address_space = :space AND address = :address"));
+        query.bindValue(QStringLiteral(":space"), space);
         query.bindValue(QStringLiteral(":address"), int(address));
         if (!query.exec())
             return false;
@@ -324,11 +436,21 @@ AddressClaim PostgresRecordStore::takeAddressInTransaction(QSqlQuery& query, con
         if (used) {
             claim.outcome = AddressClaim::Outcome::AlreadyUsed;
             claim.address = *typedAddress;
+            QStringList columns;
+            for (const QString& name : recordColumnNames())
+                columns << QStringLiteral("a.%1 AS %1").arg(name);
+            query.prepare(QStringLiteral("SELECT a.id AS id, %1 FROM taken_addresses t JOIN attempts a ON a.id = t.attempt_id"
+                                         " WHERE t.address_space = :space AND t.address = :address")
+                              .arg(columns.join(QStringLiteral(", "))));
+            query.bindValue(QStringLiteral(":space"), space);
+            query.bindValue(QStringLiteral(":address"), int(*typedAddress));
+            if (query.exec() && query.next())
+                claim.earlier = recordOfQuery(query);
             return claim;
         }
         address = typedAddress;
     } else {
-        // An address already used in this pool (a list naming one twice) is passed over.
+        // Addresses any attempt in the space took, by whatever policy, are passed over.
         for (;; ++index) {
             address = policy.addressAt(index);
             if (!address) {
@@ -350,13 +472,15 @@ AddressClaim PostgresRecordStore::takeAddressInTransaction(QSqlQuery& query, con
 
     StationRecord started = attempt;
     started.address = address;
-    started.pool = pool;
+    started.pool = policy.poolPolicy();
+    started.addressSpace = space;
     started.result = StationRecord::Result::Started;
     if (!insertAttempt(query, started))
         return unavailable();
     const qint64 id = query.value(0).toLongLong();
-    query.prepare(QStringLiteral("INSERT INTO used_addresses (pool, address, attempt_id) VALUES (:pool, :address, :id)"));
-    query.bindValue(QStringLiteral(":pool"), pool);
+    query.prepare(QStringLiteral("INSERT INTO taken_addresses (address_space, address, attempt_id)"
+                                 " VALUES (:space, :address, :id)"));
+    query.bindValue(QStringLiteral(":space"), space);
     query.bindValue(QStringLiteral(":address"), int(*address));
     query.bindValue(QStringLiteral(":id"), id);
     if (!query.exec())
@@ -380,11 +504,28 @@ qint64 PostgresRecordStore::insertRecord(const StationRecord& record, QString* e
 {
     if (!connect(error))
         return 0;
-    // One statement: committed whole by the server or not at all.
-    QSqlQuery query(QSqlDatabase::database(connectionName_, false));
-    if (insertAttempt(query, record))
-        return query.value(0).toLongLong();
-    fail(error, describeFailure(query));
+    QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+    if (!db.transaction()) {
+        fail(error, describeFailure(db.lastError().text()));
+        forgetConnection();
+        return 0;
+    }
+    qint64 id = 0;
+    {
+        QSqlQuery query(db);
+        const std::optional<bool> same = isSameStore(query);
+        if (same && !*same)
+            fail(error, replacedMessage());
+        else if (!same || !insertAttempt(query, record))
+            fail(error, describeFailure(query));
+        else
+            id = query.value(0).toLongLong();
+    }
+    if (id != 0 && db.commit())
+        return id;
+    if (id != 0)
+        fail(error, describeFailure(db.lastError().text()));
+    db.rollback();
     return 0;
 }
 
@@ -397,13 +538,20 @@ bool PostgresRecordStore::finishRecord(const StationRecord& record, QString* err
     for (const QString& name : recordColumnNames()) {
         assignments += (assignments.isEmpty() ? QString() : QStringLiteral(", ")) + name + QStringLiteral(" = :") + name;
     }
-    query.prepare(QStringLiteral("UPDATE attempts SET %1 WHERE id = :id").arg(assignments));
+    // Only into the database opened: one statement, so nothing comes between.
+    query.prepare(QStringLiteral("UPDATE attempts SET %1 WHERE id = :id"
+                                 " AND (SELECT store_id FROM schema_info) = :store").arg(assignments));
     bindAttempt(query, record);
     query.bindValue(QStringLiteral(":id"), record.id);
+    query.bindValue(QStringLiteral(":store"), storeId_);
     if (!query.exec())
         return fail(error, describeFailure(query));
-    if (query.numRowsAffected() != 1)
+    if (query.numRowsAffected() != 1) {
+        const std::optional<bool> same = isSameStore(query);
+        if (same && !*same)
+            return fail(error, replacedMessage());
         return fail(error, describeFailure(QCoreApplication::translate("RecordStore", "记录中没有编号为 %1 的记录").arg(record.id)));
+    }
     return true;
 }
 
@@ -413,7 +561,9 @@ int PostgresRecordStore::closeInterrupted(const QString& station, QString* error
         return -1;
     QSqlQuery query(QSqlDatabase::database(connectionName_, false));
     query.prepare(QStringLiteral("UPDATE attempts SET result = :fail, reason_code = :code, reason_text = :text"
-                                 " WHERE station = :station AND result = :started"));
+                                 " WHERE station = :station AND result = :started"
+                                 " AND (SELECT store_id FROM schema_info) = :store"));
+    query.bindValue(QStringLiteral(":store"), storeId_);
     query.bindValue(QStringLiteral(":fail"), resultCode(StationRecord::Result::Fail));
     query.bindValue(QStringLiteral(":code"), reasonCode(StationReason::Interrupted));
     query.bindValue(QStringLiteral(":text"), reasonText(StationReason::Interrupted));
@@ -426,19 +576,20 @@ int PostgresRecordStore::closeInterrupted(const QString& station, QString* error
     return query.numRowsAffected();
 }
 
-std::optional<quint16> PostgresRecordStore::peekNextAddress(const AddressPolicy& policy, const QString& pool)
+std::optional<quint16> PostgresRecordStore::peekNextAddress(const AddressPolicy& policy, const QString& addressSpace)
 {
     if (policy.kind == AddressPolicy::Kind::PerUnit || !connect(nullptr))
         return std::nullopt;
+    const QString space = spaceValue(addressSpace);
     QSqlQuery query(QSqlDatabase::database(connectionName_, false));
     query.prepare(QStringLiteral("SELECT next_index FROM address_pools WHERE name = :name"));
-    query.bindValue(QStringLiteral(":name"), pool);
+    query.bindValue(QStringLiteral(":name"), policy.poolName(space));
     if (!query.exec())
         return std::nullopt;
     qint64 index = query.next() ? query.value(0).toLongLong() : 0;
-    query.prepare(QStringLiteral("SELECT 1 FROM used_addresses WHERE pool = :pool AND address = :address"));
+    query.prepare(QStringLiteral("SELECT 1 FROM taken_addresses WHERE address_space = :space AND address = :address"));
     for (std::optional<quint16> address; (address = policy.addressAt(index)); ++index) {
-        query.bindValue(QStringLiteral(":pool"), pool);
+        query.bindValue(QStringLiteral(":space"), space);
         query.bindValue(QStringLiteral(":address"), int(*address));
         if (!query.exec())
             return std::nullopt;
@@ -446,6 +597,44 @@ std::optional<quint16> PostgresRecordStore::peekNextAddress(const AddressPolicy&
             return address;
     }
     return std::nullopt;
+}
+
+std::optional<QSet<quint16>> PostgresRecordStore::usedAddresses(const QString& addressSpace, QString* error)
+{
+    if (!connect(error))
+        return std::nullopt;
+    QSqlQuery query(QSqlDatabase::database(connectionName_, false));
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT address FROM taken_addresses WHERE address_space = :space"));
+    query.bindValue(QStringLiteral(":space"), spaceValue(addressSpace));
+    if (!query.exec()) {
+        fail(error, describeFailure(query));
+        return std::nullopt;
+    }
+    QSet<quint16> used;
+    while (query.next())
+        used.insert(quint16(query.value(0).toUInt()));
+    return used;
+}
+
+QList<StationRecord> PostgresRecordStore::reusedAddresses(QString* error)
+{
+    QList<StationRecord> found;
+    if (!connect(error))
+        return found;
+    QSqlQuery query(QSqlDatabase::database(connectionName_, false));
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("SELECT id, %1 FROM attempts a WHERE address IS NOT NULL AND EXISTS"
+                                   " (SELECT 1 FROM attempts b WHERE b.address = a.address"
+                                   " AND b.address_space = a.address_space AND b.id <> a.id)"
+                                   " ORDER BY address_space, address, time, id")
+                        .arg(attemptColumns()))) {
+        fail(error, describeFailure(query));
+        return found;
+    }
+    while (query.next())
+        found.append(recordOfQuery(query));
+    return found;
 }
 
 QList<StationRecord> PostgresRecordStore::records(const RecordQuery& recordQuery, QString* error)
@@ -462,6 +651,8 @@ QList<StationRecord> PostgresRecordStore::records(const RecordQuery& recordQuery
         conditions << QStringLiteral("time < :to");
     if (!recordQuery.station.isEmpty())
         conditions << QStringLiteral("station = :station");
+    if (recordQuery.addressSpace)
+        conditions << QStringLiteral("address_space = :space");
     QSqlQuery query(QSqlDatabase::database(connectionName_, false));
     query.setForwardOnly(true);
     query.prepare(QStringLiteral("SELECT id, %1 FROM attempts%2 ORDER BY time, id")
@@ -475,6 +666,8 @@ QList<StationRecord> PostgresRecordStore::records(const RecordQuery& recordQuery
         query.bindValue(QStringLiteral(":to"), *recordQuery.to);
     if (!recordQuery.station.isEmpty())
         query.bindValue(QStringLiteral(":station"), recordQuery.station);
+    if (recordQuery.addressSpace)
+        query.bindValue(QStringLiteral(":space"), spaceValue(*recordQuery.addressSpace));
     if (!query.exec()) {
         fail(error, describeFailure(query));
         return found;

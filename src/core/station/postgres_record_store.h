@@ -9,9 +9,10 @@
 class QSqlQuery;
 
 // The shared records on a PostgreSQL server, through Qt SQL's QPSQL driver.
-// Several stations on several PCs take addresses from the same pools: the
-// pool's row is locked for the length of a claim, so two stations never take
-// the same address. A lost link makes a call fail as a whole (the server
+// Several stations on several PCs take addresses from the database's one
+// address space (or a named one): the space is locked for the length of a
+// claim and an address is the key of its row, so two stations never take the
+// same address, whatever their policies. A lost link makes a call fail as a whole (the server
 // rolls back what it did not commit); the next call connects again.
 class PostgresRecordStore : public RecordStore {
 public:
@@ -21,21 +22,30 @@ public:
     PostgresRecordStore& operator=(const PostgresRecordStore&) = delete;
 
     bool open(QString* error) override;
+    bool wasCreated() const override { return created_; }
     bool isReachable() override;
+    bool isStoreOpened() override;
     AddressClaim claimAddress(const StationRecord& attempt, const AddressPolicy& policy,
                               std::optional<quint16> typedAddress) override;
     qint64 insertRecord(const StationRecord& record, QString* error) override;
     bool finishRecord(const StationRecord& record, QString* error) override;
     int closeInterrupted(const QString& station, QString* error) override;
-    std::optional<quint16> peekNextAddress(const AddressPolicy& policy, const QString& pool) override;
+    std::optional<quint16> peekNextAddress(const AddressPolicy& policy, const QString& addressSpace) override;
+    std::optional<QSet<quint16>> usedAddresses(const QString& addressSpace, QString* error) override;
     QList<StationRecord> records(const RecordQuery& query, QString* error) override;
+    QList<StationRecord> reusedAddresses(QString* error) override;
 
     // The version of the records schema this program writes and reads.
-    static constexpr int schemaVersion = 1;
+    static constexpr int schemaVersion = 2;
 
 private:
     bool connect(QString* error);
     bool prepareSchema(QString* error);
+    bool upgradeSchema(QSqlQuery& query);
+    bool checkStructure(QSqlQuery& query, QString* error);
+    // Whether the database is still the one opened (its store id); nothing on failure.
+    std::optional<bool> isSameStore(QSqlQuery& query);
+    QString replacedMessage() const;
     QString describeOpenFailure() const;
     QString describeFailure(const QSqlQuery& query) const;
     QString describeFailure(const QString& what) const;
@@ -50,4 +60,6 @@ private:
     PostgresLocation location_;
     QString connectionName_;
     bool schemaChecked_ = false;
+    bool created_ = false;
+    QString storeId_;
 };

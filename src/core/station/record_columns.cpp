@@ -20,6 +20,12 @@ std::optional<quint8> identity(std::optional<quint8> own, const std::optional<Mo
     return (*back).*field;
 }
 
+// Qt SQL binds a null QString as NULL; the column is NOT NULL, '' the store's own space.
+QVariant nonNull(const QString& text)
+{
+    return text.isNull() ? QVariant(QString::fromLatin1("")) : QVariant(text);
+}
+
 } // namespace
 
 const QStringList& recordColumnNames()
@@ -33,6 +39,7 @@ const QStringList& recordColumnNames()
         QStringLiteral("software_version"), QStringLiteral("configured"),    QStringLiteral("file_name"),
         QStringLiteral("file_hash"),     QStringLiteral("pool"),             QStringLiteral("result"),
         QStringLiteral("reason_code"),   QStringLiteral("reason_text"),      QStringLiteral("duration_ms"),
+        QStringLiteral("address_space"),
     };
     return names;
 }
@@ -66,6 +73,7 @@ QVariantList recordColumnValues(const StationRecord& record)
         reasonCode(record.reason),
         record.reasonText,
         qlonglong(record.durationMs),
+        nonNull(record.addressSpace),
     };
 }
 
@@ -110,6 +118,7 @@ StationRecord recordOfRow(const QSqlRecord& row)
     record.reason = reasonOfCode(text("reason_code")).value_or(StationReason::None);
     record.reasonText = text("reason_text");
     record.durationMs = number("duration_ms");
+    record.addressSpace = text("address_space");
     return record;
 }
 

@@ -1,12 +1,13 @@
 #include "station/record_store.h"
 
 #include "station/postgres_record_store.h"
+#include "station/record_columns.h"
 #include "station/sqlite_record_store.h"
 #include "station/unavailable_record_store.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QStandardPaths>
+#include <QFileInfo>
 
 namespace {
 
@@ -29,17 +30,67 @@ bool isPostgresLocation(const QString& location)
         || location.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
 }
 
+// Not the user's data folder: a second operator account, or a service with
+// no home, would start again at the first address.
 QString defaultRecordsPath()
 {
-    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    return QDir(data).filePath(QStringLiteral("carrier-config/station-records.sqlite"));
+    const QString chosen = qEnvironmentVariable("CARRIER_STATION_RECORDS");
+    if (!chosen.isEmpty())
+        return chosen;
+#ifdef Q_OS_WIN
+    QString programData = QDir::fromNativeSeparators(qEnvironmentVariable("ProgramData"));
+    if (programData.isEmpty())
+        programData = QStringLiteral("C:/ProgramData");
+    return QDir(programData).filePath(QStringLiteral("carrier-config/station-records.sqlite"));
+#else
+    return QStringLiteral("/var/lib/carrier-config/station-records.sqlite");
+#endif
+}
+
+QString shownRecordsLocation(const QString& location)
+{
+    if (isPostgresLocation(location)) {
+        const std::optional<PostgresLocation> server = PostgresLocation::parse(location, nullptr);
+        return server ? server->shown() : location;
+    }
+    const QString path = location.isEmpty() ? defaultRecordsPath() : location;
+    return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+}
+
+const QMap<QString, QStringList>& requiredRecordColumns()
+{
+    static const QMap<QString, QStringList> tables{
+        {QStringLiteral("schema_info"), {QStringLiteral("version"), QStringLiteral("store_id")}},
+        {QStringLiteral("attempts"), QStringList{QStringLiteral("id")} + recordColumnNames()},
+        {QStringLiteral("address_pools"), {QStringLiteral("name"), QStringLiteral("policy"), QStringLiteral("next_index")}},
+        {QStringLiteral("taken_addresses"),
+         {QStringLiteral("address_space"), QStringLiteral("address"), QStringLiteral("attempt_id")}},
+    };
+    return tables;
+}
+
+QStringList missingRecordColumns(const QMap<QString, QStringList>& found)
+{
+    QStringList missing;
+    const QMap<QString, QStringList>& required = requiredRecordColumns();
+    for (auto table = required.begin(); table != required.end(); ++table) {
+        if (!found.contains(table.key())) {
+            missing << QStringLiteral("table ") + table.key();
+            continue;
+        }
+        for (const QString& column : table.value()) {
+            if (!found.value(table.key()).contains(column))
+                missing << QStringLiteral("column %1.%2").arg(table.key(), column);
+        }
+    }
+    return missing;
 }
 
 std::unique_ptr<RecordStore> createRecordStore(const QString& location, const QString& connectionName)
 {
     if (location.isEmpty())
         return std::make_unique<SqliteRecordStore>(defaultRecordsPath(), connectionName,
-                                                   SqliteRecordStore::Folder::Create);
+                                                   SqliteRecordStore::Folder::MachineDefault);
     if (isPostgresLocation(location))
         return createPostgresRecordStore(location, connectionName);
     return std::make_unique<SqliteRecordStore>(location, connectionName);

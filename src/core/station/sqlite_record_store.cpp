@@ -8,13 +8,15 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QUuid>
 
 namespace {
 
-constexpr int schemaVersion = 1;
+constexpr int schemaVersion = 2;
 
 // Version 1. Times are ISO 8601 text with their offset; julianday() reads
 // them, so a time range compares instants whatever zone each row was made in.
+// used_addresses holds version 1's addresses per pool; it is kept as it was.
 const char* const schemaStatements[] = {
     "CREATE TABLE schema_info (version INTEGER NOT NULL)",
     "CREATE TABLE attempts ("
@@ -35,6 +37,24 @@ const char* const schemaStatements[] = {
     " attempt_id INTEGER NOT NULL REFERENCES attempts (id),"
     " PRIMARY KEY (pool, address))",
 };
+
+// Version 2: one address space per store (or per named space in it). Every
+// address an attempt of version 1 took, in whatever pool, is used; where two
+// attempts took one, the first holds it and both stay in the records.
+const char* const upgradeStatements[] = {
+    "ALTER TABLE attempts ADD COLUMN address_space TEXT NOT NULL DEFAULT ''",
+    "ALTER TABLE schema_info ADD COLUMN store_id TEXT",
+    "CREATE TABLE taken_addresses ("
+    " address_space TEXT NOT NULL, address INTEGER NOT NULL,"
+    " attempt_id INTEGER NOT NULL REFERENCES attempts (id),"
+    " PRIMARY KEY (address_space, address))",
+    "INSERT INTO taken_addresses (address_space, address, attempt_id)"
+    " SELECT '', address, MIN(id) FROM attempts WHERE address IS NOT NULL GROUP BY address",
+    "CREATE INDEX attempts_space_address ON attempts (address_space, address)",
+};
+
+// The first bytes of every SQLite database file.
+const QByteArray sqliteHeader("SQLite format 3\0", 16);
 
 // SQLite's own code for a file that is no database.
 constexpr int sqliteNotADatabase = 26;
@@ -141,28 +161,50 @@ std::optional<qint64> poolIndex(QSqlDatabase db, const QString& pool, const Addr
     return 0;
 }
 
-// Whether the address was handed out in the pool already; nothing on failure.
-std::optional<bool> isUsed(QSqlDatabase db, const QString& pool, quint16 address, QString* error)
+// Qt SQL binds a null QString as NULL; the store's own space is ''.
+QString spaceValue(const QString& space)
+{
+    return space.isNull() ? QString::fromLatin1("") : space;
+}
+
+// Whether the address is used in the space; nothing on failure.
+std::optional<bool> isUsed(QSqlDatabase db, const QString& space, quint16 address, QString* error)
 {
     QSqlQuery query(db);
-    query.prepare(QStringLiteral("SELECT 1 FROM used_addresses WHERE pool = ? AND address = ?"));
-    query.addBindValue(pool);
+    query.prepare(QStringLiteral("SELECT 1 FROM taken_addresses WHERE address_space = ? AND address = ?"));
+    query.addBindValue(spaceValue(space));
     query.addBindValue(int(address));
     if (!run(query, error))
         return std::nullopt;
     return query.next();
 }
 
+// The attempt that took the address in the space; nothing when none did or on failure.
+std::optional<StationRecord> attemptOfAddress(QSqlDatabase db, const QString& space, quint16 address, QString* error)
+{
+    QSqlQuery query(db);
+    QStringList columns;
+    for (const QString& name : recordColumnNames())
+        columns << QStringLiteral("a.%1 AS %1").arg(name);
+    query.prepare(QStringLiteral("SELECT a.id AS id, %1 FROM taken_addresses t JOIN attempts a ON a.id = t.attempt_id"
+                                 " WHERE t.address_space = ? AND t.address = ?")
+                      .arg(columns.join(QStringLiteral(", "))));
+    query.addBindValue(spaceValue(space));
+    query.addBindValue(int(address));
+    if (!run(query, error) || !query.next())
+        return std::nullopt;
+    return recordOfRow(query.record());
+}
+
 struct NextAddress {
     bool failed = false;            // the database said no: see the error
-    std::optional<quint16> address; // nothing: the pool is exhausted
+    std::optional<quint16> address; // nothing: the policy has no free address left
     qint64 index = 0;               // the address's index in the policy
 };
 
-// The first address from the index on that the pool has not handed out. The
-// pool name ties it to its policy, so normally that is the index's own; the
-// check keeps a pool correct even where that tie was broken by hand.
-NextAddress nextFreeAddress(QSqlDatabase db, const QString& pool, const AddressPolicy& policy, qint64 index,
+// The first address from the index on that no attempt in the space took,
+// whichever policy, file or station took it.
+NextAddress nextFreeAddress(QSqlDatabase db, const QString& space, const AddressPolicy& policy, qint64 index,
                             QString* error)
 {
     NextAddress next;
@@ -170,7 +212,7 @@ NextAddress nextFreeAddress(QSqlDatabase db, const QString& pool, const AddressP
         next.address = policy.addressAt(next.index);
         if (!next.address)
             return next;
-        const std::optional<bool> used = isUsed(db, pool, *next.address, error);
+        const std::optional<bool> used = isUsed(db, space, *next.address, error);
         if (!used) {
             next.failed = true;
             return next;
@@ -214,7 +256,10 @@ QSqlDatabase SqliteRecordStore::database() const
 
 bool SqliteRecordStore::open(QString* error)
 {
-    open_ = checkPlace(error) && connect(error) && prepareSchema(error);
+    created_ = false;
+    open_ = checkPlace(error) && makeMachineFile(error) && connect(error) && prepareSchema(error);
+    if (open_)
+        identity_ = FileIdentity::of(path_);
     return open_;
 }
 
@@ -231,7 +276,7 @@ bool SqliteRecordStore::checkPlace(QString* error) const
             return false;
         }
         if (!QDir().mkpath(folder)) {
-            setError(error, QCoreApplication::translate("RecordStore", "无法创建记录数据库的文件夹 %1")
+            setError(error, QCoreApplication::translate("RecordStore", "本机的记录数据库文件夹 %1 不存在且无法创建：请安装软件包，或由管理员创建它并允许串口用户组写入（见 README），或用 --records 选择另一个文件")
                                 .arg(QDir::toNativeSeparators(folder)));
             return false;
         }
@@ -253,6 +298,29 @@ bool SqliteRecordStore::checkPlace(QString* error) const
         return false;
     }
     return true;
+}
+
+// The machine's file is written by every operator account: made here
+// writable by the folder's group (SQLite gives its journal files the
+// database's permissions), before SQLite makes it with this user's alone.
+bool SqliteRecordStore::makeMachineFile(QString* error) const
+{
+    if (folder_ != Folder::MachineDefault || QFileInfo::exists(path_))
+        return true;
+    QFile file(path_);
+    const QFileDevice::Permissions shared = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                            | QFileDevice::WriteGroup | QFileDevice::ReadOther;
+    // NewOnly: another station making it at the same moment keeps its own.
+    // The permissions are set again: the process's umask takes the group's away.
+    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly, shared)) {
+        file.setPermissions(shared);
+        return true;
+    }
+    if (QFileInfo::exists(path_))
+        return true;
+    setError(error, QCoreApplication::translate("RecordStore", "无法创建记录数据库 %1：%2")
+                        .arg(QDir::toNativeSeparators(path_), file.errorString()));
+    return false;
 }
 
 bool SqliteRecordStore::connect(QString* error)
@@ -299,8 +367,9 @@ bool SqliteRecordStore::connect(QString* error)
 }
 
 // Creates the tables on first use (all in one transaction, so a second
-// station opening the same new file waits and then finds them made) and
-// refuses a file of a newer version or of another program.
+// station opening the same new file waits and then finds them made), brings
+// version 1 up to date, and refuses a file of a newer version, of another
+// program, or one whose tables or columns are gone.
 bool SqliteRecordStore::prepareSchema(QString* error)
 {
     QSqlDatabase db = database();
@@ -324,7 +393,12 @@ bool SqliteRecordStore::prepareSchema(QString* error)
     tables.finish();
     names.removeAll(QStringLiteral("sqlite_sequence"));
 
+    bool upgrade = false;
     if (!names.contains(QStringLiteral("schema_info"))) {
+        for (const QString& name : names) {
+            if (requiredRecordColumns().contains(name))
+                return checkStructure(error); // names what is gone
+        }
         if (!names.isEmpty()) {
             setError(error, QCoreApplication::translate("RecordStore", "%1 是其他程序的数据库（没有工位记录的结构信息），请另选一个文件").arg(place));
             return false;
@@ -333,31 +407,79 @@ bool SqliteRecordStore::prepareSchema(QString* error)
             if (!run(db, QString::fromLatin1(statement), &problem))
                 return fail();
         }
-        if (!run(db, QStringLiteral("INSERT INTO schema_info (version) VALUES (%1)").arg(schemaVersion), &problem))
+        if (!run(db, QStringLiteral("INSERT INTO schema_info (version) VALUES (1)"), &problem))
+            return fail();
+        created_ = true;
+        upgrade = true;
+    } else {
+        QSqlQuery version(db);
+        if (!version.exec(QStringLiteral("SELECT MAX(version) FROM schema_info"))) {
+            problem = databaseMessage(version.lastError());
+            return fail();
+        }
+        const QVariant found = version.next() ? version.value(0) : QVariant();
+        version.finish();
+        if (found.isNull()) {
+            setError(error, QCoreApplication::translate("RecordStore", "记录数据库 %1 已损坏：缺少结构版本号").arg(place));
+            return false;
+        }
+        if (found.toInt() > schemaVersion) {
+            setError(error, QCoreApplication::translate("RecordStore", "记录数据库 %1 的结构版本为 %2，比本程序支持的版本 %3 新：请使用新版本的程序")
+                                .arg(place)
+                                .arg(found.toInt())
+                                .arg(schemaVersion));
+            return false;
+        }
+        upgrade = found.toInt() < schemaVersion;
+    }
+    if (upgrade) {
+        for (const char* statement : upgradeStatements) {
+            if (!run(db, QString::fromLatin1(statement), &problem))
+                return fail();
+        }
+        QSqlQuery mark(db);
+        mark.prepare(QStringLiteral("UPDATE schema_info SET version = ?, store_id = ?"));
+        mark.addBindValue(schemaVersion);
+        mark.addBindValue(QUuid::createUuid().toString(QUuid::WithoutBraces));
+        if (!run(mark, &problem))
             return fail();
     }
-
-    QSqlQuery version(db);
-    if (!version.exec(QStringLiteral("SELECT MAX(version) FROM schema_info"))) {
-        problem = databaseMessage(version.lastError());
+    if (!checkStructure(error))
+        return false;
+    QSqlQuery id(db);
+    if (!id.exec(QStringLiteral("SELECT store_id FROM schema_info")) || !id.next()) {
+        problem = databaseMessage(id.lastError());
         return fail();
     }
-    const QVariant found = version.next() ? version.value(0) : QVariant();
-    version.finish();
-    if (found.isNull()) {
-        setError(error, QCoreApplication::translate("RecordStore", "记录数据库 %1 已损坏：缺少结构版本号").arg(place));
-        return false;
-    }
-    if (found.toInt() > schemaVersion) {
-        setError(error, QCoreApplication::translate("RecordStore", "记录数据库 %1 的结构版本为 %2，比本程序支持的版本 %3 新：请使用新版本的程序")
-                            .arg(place)
-                            .arg(found.toInt())
-                            .arg(schemaVersion));
-        return false;
-    }
+    storeId_ = id.value(0).toString();
+    id.finish();
     if (!transaction.commit(&problem))
         return fail();
     return true;
+}
+
+// Every table and column the store needs, or a message naming what is gone.
+bool SqliteRecordStore::checkStructure(QString* error)
+{
+    QSqlDatabase db = database();
+    QMap<QString, QStringList> found;
+    const QMap<QString, QStringList>& required = requiredRecordColumns();
+    for (auto table = required.begin(); table != required.end(); ++table) {
+        QSqlQuery columns(db);
+        if (!columns.exec(QStringLiteral("PRAGMA table_info(%1)").arg(table.key()))) {
+            setError(error, QCoreApplication::translate("RecordStore", "无法准备记录数据库 %1：%2")
+                                .arg(QDir::toNativeSeparators(path_), databaseMessage(columns.lastError())));
+            return false;
+        }
+        while (columns.next())
+            found[table.key()] << columns.value(1).toString();
+    }
+    const QStringList missing = missingRecordColumns(found);
+    if (missing.isEmpty())
+        return true;
+    setError(error, QCoreApplication::translate("RecordStore", "记录数据库 %1 的结构已损坏，缺少 %2：没有写入任何内容，请恢复备份或选择另一个数据库")
+                        .arg(QDir::toNativeSeparators(path_), missing.join(QStringLiteral(", "))));
+    return false;
 }
 
 bool SqliteRecordStore::isOpen(QString* error) const
@@ -368,9 +490,43 @@ bool SqliteRecordStore::isOpen(QString* error) const
     return open_;
 }
 
+bool SqliteRecordStore::isStillOpenedStore(QString* error)
+{
+    if (!isOpen(error))
+        return false;
+    const QString place = QDir::toNativeSeparators(path_);
+    const std::optional<FileIdentity> now = FileIdentity::of(path_);
+    if (!now) {
+        setError(error, QCoreApplication::translate("RecordStore", "记录数据库 %1 已被删除：没有写入").arg(place));
+        return false;
+    }
+    if (!identity_ || *now != *identity_) {
+        setError(error, QCoreApplication::translate("RecordStore", "记录数据库 %1 已被另一个文件替换：没有写入").arg(place));
+        return false;
+    }
+    QFile file(path_);
+    if (!file.open(QIODevice::ReadOnly) || file.read(sqliteHeader.size()) != sqliteHeader) {
+        setError(error, QCoreApplication::translate("RecordStore", "记录数据库 %1 已被覆盖，不再是 SQLite 数据库：没有写入").arg(place));
+        return false;
+    }
+    QSqlQuery id(database());
+    if (!id.exec(QStringLiteral("SELECT store_id FROM schema_info")) || !id.next()
+        || id.value(0).toString() != storeId_) {
+        setError(error, QCoreApplication::translate("RecordStore", "记录数据库 %1 已被替换或损坏（结构信息已变）：没有写入").arg(place));
+        return false;
+    }
+    return true;
+}
+
+// A store not opened yet is not known to be replaced: only unreachable.
+bool SqliteRecordStore::isStoreOpened()
+{
+    return !open_ || isStillOpenedStore(nullptr);
+}
+
 bool SqliteRecordStore::isReachable()
 {
-    return open_ && run(database(), QStringLiteral("SELECT 1"), nullptr);
+    return isStillOpenedStore(nullptr) && run(database(), QStringLiteral("SELECT 1"), nullptr);
 }
 
 AddressClaim SqliteRecordStore::claimAddress(const StationRecord& attempt, const AddressPolicy& policy,
@@ -380,15 +536,17 @@ AddressClaim SqliteRecordStore::claimAddress(const StationRecord& attempt, const
     if (!isOpen(&error))
         return unavailable(error);
     StationRecord row = attempt;
-    if (row.pool.isEmpty())
-        row.pool = policy.poolName(row.fileName);
+    row.pool = policy.poolPolicy();
     row.result = StationRecord::Result::Started;
+    row.addressSpace = spaceValue(row.addressSpace);
+    const QString& space = row.addressSpace;
+    const QString pool = policy.poolName(space);
 
     QSqlDatabase db = database();
     ImmediateTransaction transaction(db);
-    if (!transaction.begin(&error))
+    if (!transaction.begin(&error) || !isStillOpenedStore(&error))
         return unavailable(error);
-    const std::optional<qint64> index = poolIndex(db, row.pool, policy, &error);
+    const std::optional<qint64> index = poolIndex(db, pool, policy, &error);
     if (!index)
         return unavailable(error);
 
@@ -397,16 +555,17 @@ AddressClaim SqliteRecordStore::claimAddress(const StationRecord& attempt, const
     if (policy.kind == AddressPolicy::Kind::PerUnit) {
         if (!typedAddress)
             return unavailable(QCoreApplication::translate("RecordStore", "没有输入本模块的地址"));
-        const std::optional<bool> used = isUsed(db, row.pool, *typedAddress, &error);
+        const std::optional<bool> used = isUsed(db, space, *typedAddress, &error);
         if (!used)
             return unavailable(error);
         claim.address = *typedAddress;
         if (*used) {
+            claim.earlier = attemptOfAddress(db, space, *typedAddress, &error);
             claim.outcome = AddressClaim::Outcome::AlreadyUsed;
             return claim;
         }
     } else {
-        const NextAddress next = nextFreeAddress(db, row.pool, policy, *index, &error);
+        const NextAddress next = nextFreeAddress(db, space, policy, *index, &error);
         if (next.failed)
             return unavailable(error);
         if (!next.address) {
@@ -422,14 +581,14 @@ AddressClaim SqliteRecordStore::claimAddress(const StationRecord& attempt, const
     if (claim.recordId == 0)
         return unavailable(error);
     QSqlQuery use(db);
-    use.prepare(QStringLiteral("INSERT INTO used_addresses (pool, address, attempt_id) VALUES (?, ?, ?)"));
-    use.addBindValue(row.pool);
+    use.prepare(QStringLiteral("INSERT INTO taken_addresses (address_space, address, attempt_id) VALUES (?, ?, ?)"));
+    use.addBindValue(space);
     use.addBindValue(int(claim.address));
     use.addBindValue(claim.recordId);
     QSqlQuery advance(db);
     advance.prepare(QStringLiteral("UPDATE address_pools SET next_index = ? WHERE name = ?"));
     advance.addBindValue(takenIndex + 1);
-    advance.addBindValue(row.pool);
+    advance.addBindValue(pool);
     if (!run(use, &error) || !run(advance, &error) || !transaction.commit(&error))
         return unavailable(error);
     claim.outcome = AddressClaim::Outcome::Taken;
@@ -442,7 +601,7 @@ qint64 SqliteRecordStore::insertRecord(const StationRecord& record, QString* err
         return 0;
     QSqlDatabase db = database();
     ImmediateTransaction transaction(db);
-    if (!transaction.begin(error))
+    if (!transaction.begin(error) || !isStillOpenedStore(error))
         return 0;
     const qint64 id = insertAttempt(db, record, error);
     if (id == 0 || !transaction.commit(error))
@@ -454,18 +613,22 @@ bool SqliteRecordStore::finishRecord(const StationRecord& record, QString* error
 {
     if (!isOpen(error))
         return false;
-    // The address and pool stay as taken: they belong to used_addresses.
+    // The address, pool and space stay as taken: they belong to taken_addresses.
     QStringList assignments;
     QVariantList values;
     const QVariantList all = recordColumnValues(record);
     for (int n = 0; n < recordColumnNames().size(); ++n) {
         const QString& name = recordColumnNames().at(n);
-        if (name == QLatin1String("address") || name == QLatin1String("pool"))
+        if (name == QLatin1String("address") || name == QLatin1String("pool") || name == QLatin1String("address_space"))
             continue;
         assignments << name + QStringLiteral(" = ?");
         values << all.at(n);
     }
-    QSqlQuery query(database());
+    QSqlDatabase db = database();
+    ImmediateTransaction transaction(db);
+    if (!transaction.begin(error) || !isStillOpenedStore(error))
+        return false;
+    QSqlQuery query(db);
     query.prepare(QStringLiteral("UPDATE attempts SET %1 WHERE id = ? AND result = 'STARTED'")
                       .arg(assignments.join(QStringLiteral(", "))));
     for (const QVariant& value : values)
@@ -474,10 +637,10 @@ bool SqliteRecordStore::finishRecord(const StationRecord& record, QString* error
     if (!run(query, error))
         return false;
     if (query.numRowsAffected() == 1)
-        return true;
+        return transaction.commit(error);
     // A caller that retries after a failure it could not tell from a lost
     // reply finds its own outcome there: done, not an error.
-    QSqlQuery stored(database());
+    QSqlQuery stored(db);
     stored.prepare(QStringLiteral("SELECT result FROM attempts WHERE id = ?"));
     stored.addBindValue(record.id);
     if (!run(stored, error))
@@ -492,7 +655,11 @@ int SqliteRecordStore::closeInterrupted(const QString& station, QString* error)
 {
     if (!isOpen(error))
         return -1;
-    QSqlQuery query(database());
+    QSqlDatabase db = database();
+    ImmediateTransaction transaction(db);
+    if (!transaction.begin(error) || !isStillOpenedStore(error))
+        return -1;
+    QSqlQuery query(db);
     query.prepare(QStringLiteral("UPDATE attempts SET result = 'FAIL', reason_code = ?, reason_text = ?"
                                  " WHERE station = ? AND result = 'STARTED'"));
     query.addBindValue(reasonCode(StationReason::Interrupted));
@@ -500,23 +667,59 @@ int SqliteRecordStore::closeInterrupted(const QString& station, QString* error)
     query.addBindValue(station);
     if (!run(query, error))
         return -1;
-    return query.numRowsAffected();
+    const int closed = query.numRowsAffected();
+    return transaction.commit(error) ? closed : -1;
 }
 
-std::optional<quint16> SqliteRecordStore::peekNextAddress(const AddressPolicy& policy, const QString& pool)
+std::optional<quint16> SqliteRecordStore::peekNextAddress(const AddressPolicy& policy, const QString& addressSpace)
 {
     if (!open_ || policy.kind == AddressPolicy::Kind::PerUnit)
         return std::nullopt;
     QSqlDatabase db = database();
     QSqlQuery select(db);
     select.prepare(QStringLiteral("SELECT next_index FROM address_pools WHERE name = ?"));
-    select.addBindValue(pool);
+    select.addBindValue(policy.poolName(addressSpace));
     if (!run(select, nullptr))
         return std::nullopt;
     const qint64 index = select.next() ? select.value(0).toLongLong() : 0;
     select.finish();
-    const NextAddress next = nextFreeAddress(db, pool, policy, index, nullptr);
+    const NextAddress next = nextFreeAddress(db, addressSpace, policy, index, nullptr);
     return next.failed ? std::nullopt : next.address;
+}
+
+std::optional<QSet<quint16>> SqliteRecordStore::usedAddresses(const QString& addressSpace, QString* error)
+{
+    if (!isOpen(error))
+        return std::nullopt;
+    QSqlQuery select(database());
+    select.setForwardOnly(true);
+    select.prepare(QStringLiteral("SELECT address FROM taken_addresses WHERE address_space = ?"));
+    select.addBindValue(spaceValue(addressSpace));
+    if (!run(select, error))
+        return std::nullopt;
+    QSet<quint16> used;
+    while (select.next())
+        used.insert(quint16(select.value(0).toUInt()));
+    return used;
+}
+
+QList<StationRecord> SqliteRecordStore::reusedAddresses(QString* error)
+{
+    if (!isOpen(error))
+        return {};
+    QSqlQuery select(database());
+    select.setForwardOnly(true);
+    select.prepare(QStringLiteral("SELECT id, %1 FROM attempts a WHERE address IS NOT NULL AND EXISTS"
+                                  " (SELECT 1 FROM attempts b WHERE b.address = a.address"
+                                  " AND b.address_space = a.address_space AND b.id <> a.id)"
+                                  " ORDER BY address_space, address, julianday(time), id")
+                      .arg(recordColumnNames().join(QStringLiteral(", "))));
+    if (!run(select, error))
+        return {};
+    QList<StationRecord> found;
+    while (select.next())
+        found << recordOfRow(select.record());
+    return found;
 }
 
 QList<StationRecord> SqliteRecordStore::records(const RecordQuery& query, QString* error)
@@ -540,6 +743,10 @@ QList<StationRecord> SqliteRecordStore::records(const RecordQuery& query, QStrin
     if (!query.station.isEmpty()) {
         conditions << QStringLiteral("station = ?");
         values << query.station;
+    }
+    if (query.addressSpace) {
+        conditions << QStringLiteral("address_space = ?");
+        values << spaceValue(*query.addressSpace);
     }
     QString sql = QStringLiteral("SELECT id, %1 FROM attempts").arg(recordColumnNames().join(QStringLiteral(", ")));
     if (!conditions.isEmpty())

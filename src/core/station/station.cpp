@@ -49,6 +49,18 @@ bool fail(QString* error, const QString& text)
 
 } // namespace
 
+QString newRecordsText(const RecordsAtStart& found)
+{
+    const QString space = found.addressSpace.isEmpty()
+                              ? QString()
+                              : QCoreApplication::translate("Station", "（地址空间“%1”）").arg(found.addressSpace);
+    if (found.created)
+        return QCoreApplication::translate("Station", "记录数据库 %1 是新建的%2：其中没有任何用过的地址，本次运行将从第一个地址开始")
+            .arg(found.location, space);
+    return QCoreApplication::translate("Station", "记录数据库 %1%2 中还没有用过任何地址：本次运行将从第一个地址开始")
+        .arg(found.location, space);
+}
+
 QString fileShortHash(const QString& path)
 {
     QFile file(path);
@@ -79,6 +91,7 @@ bool Station::start(const StationSetup& setup, QString* error)
     startFailure_ = StartFailure::None;
     setup_ = checked;
     counters_ = StationCounters();
+    emit recordsChecked(recordsAtStart_);
     startLanes();
     return true;
 }
@@ -110,6 +123,8 @@ bool Station::checkSetup(StationSetup& setup, QString* error)
         return fail(error, QCoreApplication::translate("Station", "地址步长必须在 1 到 65535 之间"));
     if (policy.kind == AddressPolicy::Kind::List && policy.list.isEmpty())
         return fail(error, QCoreApplication::translate("Station", "地址列表 %1 中没有地址").arg(policy.listPath));
+    if (!isValidAddressSpace(setup.addressSpace, error))
+        return false;
     if (setup.pollIntervalMs < 1 || setup.responseAllowanceMs < 1)
         return fail(error, QCoreApplication::translate("Station", "轮询间隔和应答等待时间至少为 1 毫秒"));
     if (setup.stationName.isEmpty())
@@ -148,13 +163,34 @@ bool Station::prepareRecords(const StationSetup& setup, QString* error)
     problem.clear();
     if (store->closeInterrupted(setup.stationName, &problem) < 0 || !problem.isEmpty())
         return fail(error, problem);
+    const std::optional<QSet<quint16>> used = store->usedAddresses(setup.addressSpace, &problem);
+    if (!used)
+        return fail(error, problem);
+    RecordsAtStart found;
+    found.location = shownRecordsLocation(setup.records);
+    found.addressSpace = setup.addressSpace;
+    found.created = store->wasCreated();
+    found.usedAddresses = int(used->size());
+    if (setup.addresses.kind == AddressPolicy::Kind::List) {
+        for (const quint16 address : setup.addresses.list) {
+            if (used->contains(address))
+                found.listEntriesUsed << address;
+        }
+    }
+    recordsAtStart_ = found;
+    // A store that lost its history (another file, a fresh database) would
+    // hand out the first address again: only on purpose.
+    if (found.isNew() && !setup.acceptNewRecords) {
+        startFailure_ = StartFailure::NewRecords;
+        return fail(error, newRecordsText(found));
+    }
     return true;
 }
 
 void Station::startLanes()
 {
     const PortMap map = portMapFor(setup_.ports);
-    const QString pool = setup_.addresses.poolName(file_.name);
+    const QString pool = setup_.addresses.poolPolicy();
     views_.clear();
     sharedNextKnown_ = false;
     sharedNextAddress_.reset();

@@ -35,6 +35,18 @@ struct LaneView {
     std::optional<quint16> lastAddress;  // just written
     std::optional<quint16> nextAddress;  // to be written into the next unit
     std::optional<quint16> refusedAddress; // NeedAddress: the one just typed was used before
+    std::optional<StationRecord> earlierUse; // the attempt the refused address went to, when known
+};
+
+// What the records held when the run started, told before the first address
+// is taken: a new or empty store is named as such.
+struct RecordsAtStart {
+    QString location;      // as the person reads it
+    QString addressSpace;  // empty: the store's own
+    bool created = false;  // made by this start
+    int usedAddresses = 0; // in the address space
+    QList<quint16> listEntriesUsed; // List: entries used before, passed over
+    bool isNew() const { return created || usedAddresses == 0; }
 };
 
 struct StationCounters {
@@ -50,6 +62,9 @@ struct StationFile {
     QString shortHash; // first 12 hex digits of its SHA-256
     ModuleState parameters;
 };
+
+// Names a new or empty store and says the run starts at the first address.
+QString newRecordsText(const RecordsAtStart& found);
 
 // The first 12 hex digits of a file's SHA-256, as StationFile and the
 // records have it; empty when the file cannot be read.
@@ -68,7 +83,9 @@ public:
     // a message when the run cannot start. Nothing is written then.
     bool start(const StationSetup& setup, QString* error);
     // What kept the last start() from starting.
-    enum class StartFailure { None, Setup, File, Port, Records };
+    // NewRecords: the store is new or has no address used in the space, and
+    // the setup does not accept that (acceptNewRecords); nothing was taken.
+    enum class StartFailure { None, Setup, File, Port, Records, NewRecords };
     StartFailure startFailure() const { return startFailure_; }
     // Lanes end after their current step; stopped() follows.
     void stop();
@@ -76,6 +93,7 @@ public:
 
     const StationSetup& setup() const;
     const StationFile& file() const;
+    const RecordsAtStart& recordsAtStart() const { return recordsAtStart_; }
     StationCounters counters() const;
     LaneView lane(int lane) const;
     int laneCount() const;
@@ -84,6 +102,8 @@ public:
     void enterAddress(int lane, quint16 address);
 
 signals:
+    // From start(), before any lane runs.
+    void recordsChecked(const RecordsAtStart& found);
     void laneChanged(const LaneView& view);
     void unitRecorded(const StationRecord& record); // PASS or FAIL, committed
     void countersChanged(const StationCounters& counters);
@@ -111,6 +131,7 @@ private:
     std::optional<quint16> sharedNextAddress_;
     bool sharedNextKnown_ = false;
     StationFile file_;
+    RecordsAtStart recordsAtStart_;
     StationCounters counters_;
     QList<LaneView> views_;
     QList<RunningLane> lanes_;

@@ -46,6 +46,19 @@ QDateTime nowWithOffset()
     return now.toOffsetFromUtc(now.offsetFromUtc());
 }
 
+// The typed address refused, with the unit it went to when the records know it.
+QString usedAddressText(quint16 address, const std::optional<StationRecord>& earlier)
+{
+    if (!earlier)
+        return translated(QT_TRANSLATE_NOOP("StationLane", "地址 %1 已经用过，请输入另一个地址")).arg(address);
+    return translated(QT_TRANSLATE_NOOP("StationLane", "地址 %1 已于 %2 写入工位 %3 第 %4 通道的模块（记录 %5，%6）：请输入另一个地址"))
+        .arg(address)
+        .arg(earlier->time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), earlier->station)
+        .arg(earlier->lane)
+        .arg(earlier->id)
+        .arg(resultCode(earlier->result));
+}
+
 } // namespace
 
 StationLane::StationLane(LaneSettings settings) : settings_(std::move(settings)), trace_(settings_.setup.trace)
@@ -154,6 +167,7 @@ StationRecord StationLane::newAttempt(const Detection& found) const
     record.fileName = settings_.file.name;
     record.fileHash = settings_.file.shortHash;
     record.pool = settings_.pool;
+    record.addressSpace = settings_.setup.addressSpace;
     if (found.reading) {
         const ModuleState state = stateOfReading(*found.reading);
         record.readBack = state;
@@ -219,9 +233,10 @@ StationLane::UnitEnd StationLane::handleUnit(const Detection& found)
             return UnitEnd::LaneEnds;
         case AddressClaim::Outcome::AlreadyUsed:
             view_.refusedAddress = typedAddress;
-            setPhase(LaneView::Phase::NeedAddress, StationReason::None,
-                     translated(QT_TRANSLATE_NOOP("StationLane", "地址 %1 已经用过，请输入另一个地址")).arg(*typedAddress));
+            view_.earlierUse = claim.earlier;
+            setPhase(LaneView::Phase::NeedAddress, StationReason::None, usedAddressText(*typedAddress, claim.earlier));
             view_.refusedAddress.reset();
+            view_.earlierUse.reset();
             continue;
         case AddressClaim::Outcome::Unavailable:
             if (typedAddress) {
@@ -349,8 +364,10 @@ bool StationLane::waitForStore(const QString& error, const std::function<bool()>
     const LaneView::Phase before = view_.phase;
     if (!error.isEmpty())
         trace_.note(QStringLiteral("records: ") + error);
-    setPhase(LaneView::Phase::Paused, StationReason::RecordsUnavailable,
-             reasonText(StationReason::RecordsUnavailable) + (error.isEmpty() ? QString() : QStringLiteral(": ") + error));
+    // A store deleted or replaced stays paused: the lane never writes into another.
+    const StationReason why =
+        store_->isStoreOpened() ? StationReason::RecordsUnavailable : StationReason::RecordsReplaced;
+    setPhase(LaneView::Phase::Paused, why, reasonText(why) + (error.isEmpty() ? QString() : QStringLiteral(": ") + error));
     do {
         if (!rest(storeRetryMs))
             return false;
@@ -426,7 +443,7 @@ void StationLane::showNextAddress()
         view_.nextAddress = typed_.empty() ? std::nullopt : std::optional<quint16>(typed_.front());
         return;
     }
-    view_.nextAddress = store_->peekNextAddress(settings_.setup.addresses, settings_.pool);
+    view_.nextAddress = store_->peekNextAddress(settings_.setup.addresses, settings_.setup.addressSpace);
 }
 
 void StationLane::setPhase(LaneView::Phase phase, StationReason reason, const QString& text)

@@ -21,7 +21,7 @@ struct LaneSettings {
     PortMap portMap;
     StationSetup setup; // the station name filled in
     StationFile file;
-    QString pool;
+    QString pool; // the policy as the records keep it
     QString connectionName; // of its own record store, unique in the process
 };
 

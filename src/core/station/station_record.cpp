@@ -23,6 +23,7 @@ const ReasonEntry reasonCodes[] = {
     {StationReason::PortLost, "port-lost"},
     {StationReason::AddressesExhausted, "addresses-exhausted"},
     {StationReason::RecordsUnavailable, "records-unavailable"},
+    {StationReason::RecordsReplaced, "records-replaced"},
     {StationReason::Interrupted, "interrupted"},
 };
 
@@ -75,6 +76,8 @@ QString reasonText(StationReason reason)
         return QCoreApplication::translate("StationReason", "地址已用完，本工位停止");
     case StationReason::RecordsUnavailable:
         return QCoreApplication::translate("StationReason", "无法访问记录数据库，暂停写入，恢复后自动继续");
+    case StationReason::RecordsReplaced:
+        return QCoreApplication::translate("StationReason", "记录数据库已被删除、替换或损坏，本通道暂停且不再写入：请检查记录后重新开始运行");
     case StationReason::Interrupted:
         return QCoreApplication::translate("StationReason", "工位在记录结果之前意外停止，结果未知");
     }

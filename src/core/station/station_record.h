@@ -21,6 +21,7 @@ enum class StationReason {
     PortLost,           // "port-lost": the adapter went away
     AddressesExhausted, // "addresses-exhausted": the pool has no address left
     RecordsUnavailable, // "records-unavailable": the record store cannot be reached
+    RecordsReplaced,    // "records-replaced": the store is not the one opened (deleted, replaced, damaged)
     Interrupted,        // "interrupted": the station ended before the unit's outcome was recorded
 };
 
@@ -47,7 +48,8 @@ struct StationRecord {
     std::optional<quint8> softwareVersion;
     QString fileName;
     QString fileHash;               // first 12 hex digits of the file's SHA-256
-    QString pool;
+    QString pool;                   // the address policy ("seq:1+1"); older records: "<file>#<policy>"
+    QString addressSpace;           // empty: the store's own space
     Result result = Result::Started;
     StationReason reason = StationReason::None;
     QString reasonText;

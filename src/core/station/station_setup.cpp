@@ -66,9 +66,21 @@ QString AddressPolicy::poolPolicy() const
     return QString();
 }
 
-QString AddressPolicy::poolName(const QString& moduleFileName) const
+// The '/' keeps these names apart from those of older records
+// ("<module file>#<policy>"): a file name never holds one.
+QString AddressPolicy::poolName(const QString& addressSpace) const
 {
-    return moduleFileName + QLatin1Char('#') + poolPolicy();
+    return addressSpace + QLatin1Char('/') + poolPolicy();
+}
+
+bool isValidAddressSpace(const QString& name, QString* error)
+{
+    static const QRegularExpression allowed(QStringLiteral("^[A-Za-z0-9._-]{1,64}$"));
+    if (name.isEmpty() || allowed.match(name).hasMatch())
+        return true;
+    setError(error, QCoreApplication::translate("StationSetup", "地址空间名“%1”无效：最多 64 个字母、数字、“.”、“_”或“-”")
+                        .arg(name));
+    return false;
 }
 
 std::optional<quint16> AddressPolicy::addressAt(qint64 index) const

@@ -19,16 +19,21 @@ struct AddressPolicy {
     QList<quint16> list;        // List: as read from listPath
     QString listPath;
 
-    // The address pool this policy draws from, together with the module file:
-    // two products on one line keep separate ranges. Stable across runs:
-    // "product-a.ini#seq:1+1", "product-a.ini#list:<12 hex>", "product-a.ini#typed".
-    QString poolName(const QString& moduleFileName) const;
-    // The part of the pool name after the module file: "seq:1+1", ...
+    // The policy as the records keep it, stable across runs: "seq:1+1",
+    // "list:<12 hex of the addresses>", "typed".
     QString poolPolicy() const;
+    // Where in the address space this policy has got to, kept in the records:
+    // "<space>/seq:1+1". Only a hint: which addresses are used is the space's.
+    QString poolName(const QString& addressSpace) const;
     // The index-th address the pool hands out (from 0): Sequence and List;
     // nothing past the end (65535, the end of the list) and for PerUnit.
     std::optional<quint16> addressAt(qint64 index) const;
 };
+
+// An address space's name as --address-space gives it: empty for the
+// store's own space, else up to 64 letters, digits, '.', '_' or '-'. False,
+// with why in error, for any other.
+bool isValidAddressSpace(const QString& name, QString* error);
 
 // An address list file for the List policy: one address a line, or the
 // addresses in the first column of a CSV file; a header line, blank lines and
@@ -51,10 +56,16 @@ struct StationSetup {
     QStringList ports;             // COM1..COM4 or device paths, one lane each
     QList<quint8> allowedHardware; // empty: any hardware number
     QList<quint8> allowedSoftware; // empty: any software version
-    // Empty: the SQLite database in the user's data folder; a file path: that
+    // Empty: the station PC's SQLite database (defaultRecordsPath()); a file path: that
     // SQLite database; postgresql://user@host:port/dbname: the shared records
     // (the password only from PGPASSWORD or ~/.pgpass).
     QString records;
+    // Every address is used once per store; a named space is a separate range
+    // of its own, chosen on purpose (a product whose modules never meet others).
+    QString addressSpace;
+    // A store new or with no address used in the space is accepted: the run
+    // starts at the first address. Else start() refuses it (StartFailure::NewRecords).
+    bool acceptNewRecords = false;
     QString stationName;           // empty: the host name
     int pollIntervalMs = 300;      // how often a waiting lane asks for a module
     int responseAllowanceMs = 250; // the module's time to start answering

@@ -9,6 +9,7 @@ public:
     explicit UnavailableRecordStore(QString reason) : reason_(std::move(reason)) {}
 
     bool open(QString* error) override;
+    bool wasCreated() const override { return false; }
     bool isReachable() override { return false; }
     AddressClaim claimAddress(const StationRecord& attempt, const AddressPolicy& policy,
                               std::optional<quint16> typedAddress) override;
@@ -16,7 +17,17 @@ public:
     bool finishRecord(const StationRecord& record, QString* error) override;
     int closeInterrupted(const QString& station, QString* error) override;
     std::optional<quint16> peekNextAddress(const AddressPolicy&, const QString&) override { return std::nullopt; }
+    std::optional<QSet<quint16>> usedAddresses(const QString&, QString* error) override
+    {
+        refuse(error);
+        return std::nullopt;
+    }
     QList<StationRecord> records(const RecordQuery& query, QString* error) override;
+    QList<StationRecord> reusedAddresses(QString* error) override
+    {
+        refuse(error);
+        return {};
+    }
 
 private:
     bool refuse(QString* error) const;

@@ -2,9 +2,11 @@
 
 #include "platform/platform.h"
 #include "serial/port_map.h"
+#include "station/record_store.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -43,11 +45,6 @@ QString numberListText(const QList<quint8>& values)
     for (quint8 value : values)
         parts.append(QString::number(value));
     return parts.join(QStringLiteral(", "));
-}
-
-bool isPostgresLocation(const QString& location)
-{
-    return location.startsWith(QLatin1String("postgresql://")) || location.startsWith(QLatin1String("postgres://"));
 }
 
 } // namespace
@@ -138,7 +135,8 @@ QWidget* SetupPanel::buildPortRows(const QString& programFolder)
 QWidget* SetupPanel::buildRecordsRow()
 {
     records_ = named(new QLineEdit, "recordsEdit");
-    records_->setPlaceholderText(tr("默认：用户数据文件夹中的 SQLite 数据库；或文件路径；或 postgresql://用户@主机:端口/数据库"));
+    records_->setPlaceholderText(tr("默认：本机的记录数据库 %1；或文件路径；或 postgresql://用户@主机:端口/数据库")
+                                     .arg(QDir::toNativeSeparators(defaultRecordsPath())));
     records_->setToolTip(tr("共享数据库的密码取自 PGPASSWORD 或 ~/.pgpass，这里不填写密码。"));
     auto* button = named(new QPushButton(tr("选择…")), "recordsButton");
     connect(button, &QPushButton::clicked, this, &SetupPanel::chooseRecordsFile);
@@ -207,6 +205,7 @@ void SetupPanel::showSetup(const StationSetup& setup)
     allowedSoftware_->setText(numberListText(setup.allowedSoftware));
     records_->setText(setup.records);
     stationName_ = setup.stationName;
+    addressSpace_ = setup.addressSpace;
     pollIntervalMs_ = setup.pollIntervalMs;
     responseAllowanceMs_ = setup.responseAllowanceMs;
     emit moduleFileChanged(setup.moduleFilePath);
@@ -228,6 +227,7 @@ std::optional<StationSetup> SetupPanel::readSetup(QString* problem)
     if (!readRecordsLocation(&setup.records, problem))
         return std::nullopt;
     setup.stationName = stationName_;
+    setup.addressSpace = addressSpace_;
     setup.pollIntervalMs = pollIntervalMs_;
     setup.responseAllowanceMs = responseAllowanceMs_;
     return setup;

@@ -64,6 +64,7 @@ private:
     QLineEdit* allowedSoftware_ = nullptr;
     QLineEdit* records_ = nullptr;
     QString stationName_; // from the command line; not shown
+    QString addressSpace_; // from the command line; not shown
     int pollIntervalMs_ = StationSetup().pollIntervalMs;
     int responseAllowanceMs_ = StationSetup().responseAllowanceMs;
 };

@@ -124,8 +124,21 @@ void StationWindow::startRun()
         platform_.messageBox(problem, windowTitle(), Platform::Icon::None);
         return;
     }
-    if (!station_.start(*setup, &problem)) {
-        platform_.messageBox(tr("无法开始：%1").arg(problem), windowTitle(), Platform::Icon::None);
+    StationSetup chosen = *setup;
+    bool started = station_.start(chosen, &problem);
+    // A new or empty store would start at the first address: only when the operator says so.
+    if (!started && station_.startFailure() == Station::StartFailure::NewRecords
+        && platform_.askYesNo(tr("%1。\n\n若本工位的记录应在别处，请选择“否”并检查记录位置。确认使用这个记录数据库，从第一个地址开始吗？")
+                                  .arg(problem),
+                              windowTitle())) {
+        chosen.acceptNewRecords = true;
+        started = station_.start(chosen, &problem);
+    }
+    if (!started) {
+        if (station_.startFailure() != Station::StartFailure::NewRecords)
+            platform_.messageBox(tr("无法开始：%1").arg(problem), windowTitle(), Platform::Icon::None);
+        else
+            statusBar()->showMessage(tr("未开始：%1").arg(problem));
         return;
     }
     showRunning(true);
@@ -134,7 +147,21 @@ void StationWindow::startRun()
     for (int lane = 1; lane <= station_.laneCount(); ++lane)
         showLane(station_.lane(lane));
     counters_->showCounters(station_.counters());
-    statusBar()->showMessage(tr("运行中：%1 个通道").arg(station_.laneCount()));
+    statusBar()->showMessage(tr("运行中：%1 个通道").arg(station_.laneCount()) + recordsNote(station_.recordsAtStart()));
+}
+
+// What the run found in the records, beside the lanes' count: a new store
+// and list entries passed over are said, not left to be noticed.
+QString StationWindow::recordsNote(const RecordsAtStart& found) const
+{
+    QString note;
+    if (found.isNew())
+        note += tr("；新的记录数据库 %1，从第一个地址开始").arg(found.location);
+    else
+        note += tr("；记录数据库 %1 中已用 %2 个地址，不会再次分配").arg(found.location).arg(found.usedAddresses);
+    if (!found.listEntriesUsed.isEmpty())
+        note += tr("；地址列表中有 %1 个地址以前用过，已跳过").arg(found.listEntriesUsed.size());
+    return note;
 }
 
 void StationWindow::buildLaneBanners(bool takeTypedAddresses)

@@ -32,6 +32,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    QString recordsNote(const RecordsAtStart& found) const;
     QWidget* buildButtons();
     QWidget* buildRunArea();
     void buildLaneBanners(bool takeTypedAddresses);
