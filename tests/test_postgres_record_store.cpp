@@ -299,7 +299,9 @@ void TestPostgresRecordStore::recordsRoundTripAndAreFound()
     const AddressClaim leftClaim = store->claimAddress(left, sequenceFrom(100, 5), std::nullopt);
     QCOMPARE(leftClaim.address, quint16(105));
     QCOMPARE(store->closeInterrupted(QStringLiteral("station-b"), &error), 0);
-    QCOMPARE(store->closeInterrupted(QStringLiteral("station-a"), &error), 1);
+    QList<quint16> interrupted;
+    QCOMPARE(store->closeInterrupted(QStringLiteral("station-a"), &error, &interrupted), 1);
+    QCOMPARE(interrupted, QList<quint16>{105});
 
     const QList<StationRecord> all = store->records(RecordQuery{}, &error);
     QCOMPARE(all.size(), 3);

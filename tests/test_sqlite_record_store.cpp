@@ -760,15 +760,19 @@ void SqliteRecordStoreTest::interruptedAttemptsClosed()
     auto store = openStore(folder_.filePath("interrupted.sqlite"));
     QString error;
     QCOMPARE(store->closeInterrupted("station-1", &error), 0);
-    store->claimAddress(attempt("station-1"), sequence(), std::nullopt);
-    store->claimAddress(attempt("station-1", 2), sequence(), std::nullopt);
+    const quint16 first = store->claimAddress(attempt("station-1"), sequence(), std::nullopt).address;
+    const quint16 second = store->claimAddress(attempt("station-1", 2), sequence(), std::nullopt).address;
     store->claimAddress(attempt("station-2"), sequence(), std::nullopt);
     StationRecord passed = attempt("station-1");
     passed.id = store->claimAddress(passed, sequence(), std::nullopt).recordId;
     passed.result = StationRecord::Result::Pass;
     QVERIFY(store->finishRecord(passed, &error));
 
-    QCOMPARE(store->closeInterrupted("station-1", &error), 2);
+    // Closed, with the addresses they took: the modules may hold them.
+    QList<quint16> addresses;
+    QCOMPARE(store->closeInterrupted("station-1", &error, &addresses), 2);
+    std::sort(addresses.begin(), addresses.end());
+    QCOMPARE(addresses, (QList<quint16>{first, second}));
     QCOMPARE(store->closeInterrupted("station-1", &error), 0);
     QMap<QString, QStringList> outcomes;
     for (const StationRecord& row : store->records({}, &error)) {

@@ -109,6 +109,10 @@ void StationRun::showRecordsAtStart(const RecordsAtStart& found)
         for (const quint16 address : found.listEntriesUsed)
             skipped.append(int(address));
         o[QStringLiteral("list_entries_used")] = skipped;
+        QJsonArray interrupted;
+        for (const quint16 address : found.interrupted)
+            interrupted.append(int(address));
+        o[QStringLiteral("interrupted")] = interrupted;
         print(QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n');
         return;
     }
@@ -122,6 +126,16 @@ void StationRun::showRecordsAtStart(const RecordsAtStart& found)
                   .arg(found.usedAddresses)
                   .arg(space)
                   .toUtf8());
+    if (!found.interrupted.isEmpty()) {
+        QStringList addresses;
+        for (const quint16 address : found.interrupted)
+            addresses << QString::number(address);
+        print(QStringLiteral("records: %1 unit(s) an earlier run of this station left unfinished are now FAIL "
+                             "interrupted; their addresses stay used: %2\n")
+                  .arg(found.interrupted.size())
+                  .arg(addresses.join(QStringLiteral(", ")))
+                  .toUtf8());
+    }
     if (!found.listEntriesUsed.isEmpty()) {
         QStringList addresses;
         for (const quint16 address : found.listEntriesUsed)

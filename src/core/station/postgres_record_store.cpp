@@ -555,14 +555,14 @@ bool PostgresRecordStore::finishRecord(const StationRecord& record, QString* err
     return true;
 }
 
-int PostgresRecordStore::closeInterrupted(const QString& station, QString* error)
+int PostgresRecordStore::closeInterrupted(const QString& station, QString* error, QList<quint16>* addresses)
 {
     if (!connect(error))
         return -1;
     QSqlQuery query(QSqlDatabase::database(connectionName_, false));
     query.prepare(QStringLiteral("UPDATE attempts SET result = :fail, reason_code = :code, reason_text = :text"
                                  " WHERE station = :station AND result = :started"
-                                 " AND (SELECT store_id FROM schema_info) = :store"));
+                                 " AND (SELECT store_id FROM schema_info) = :store RETURNING address"));
     query.bindValue(QStringLiteral(":store"), storeId_);
     query.bindValue(QStringLiteral(":fail"), resultCode(StationRecord::Result::Fail));
     query.bindValue(QStringLiteral(":code"), reasonCode(StationReason::Interrupted));
@@ -573,7 +573,12 @@ int PostgresRecordStore::closeInterrupted(const QString& station, QString* error
         fail(error, describeFailure(query));
         return -1;
     }
-    return query.numRowsAffected();
+    int closed = 0;
+    for (; query.next(); ++closed) {
+        if (addresses && !query.value(0).isNull())
+            addresses->append(quint16(query.value(0).toUInt()));
+    }
+    return closed;
 }
 
 std::optional<quint16> PostgresRecordStore::peekNextAddress(const AddressPolicy& policy, const QString& addressSpace)

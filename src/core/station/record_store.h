@@ -64,8 +64,8 @@ public:
     // Completes the Started attempt with its outcome.
     virtual bool finishRecord(const StationRecord& record, QString* error) = 0;
     // Attempts of this station left Started by a run that ended abruptly
-    // become Fail / Interrupted; how many.
-    virtual int closeInterrupted(const QString& station, QString* error) = 0;
+    // become Fail / Interrupted; how many, and (addresses) the addresses they took.
+    virtual int closeInterrupted(const QString& station, QString* error, QList<quint16>* addresses = nullptr) = 0;
     // The policy's next free address in the space, for showing; nothing when exhausted.
     virtual std::optional<quint16> peekNextAddress(const AddressPolicy& policy, const QString& addressSpace) = 0;
     // Every address used in the space; nothing on failure.

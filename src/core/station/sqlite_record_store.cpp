@@ -651,7 +651,7 @@ bool SqliteRecordStore::finishRecord(const StationRecord& record, QString* error
     return false;
 }
 
-int SqliteRecordStore::closeInterrupted(const QString& station, QString* error)
+int SqliteRecordStore::closeInterrupted(const QString& station, QString* error, QList<quint16>* addresses)
 {
     if (!isOpen(error))
         return -1;
@@ -661,14 +661,24 @@ int SqliteRecordStore::closeInterrupted(const QString& station, QString* error)
         return -1;
     QSqlQuery query(db);
     query.prepare(QStringLiteral("UPDATE attempts SET result = 'FAIL', reason_code = ?, reason_text = ?"
-                                 " WHERE station = ? AND result = 'STARTED'"));
+                                 " WHERE station = ? AND result = 'STARTED' RETURNING address"));
     query.addBindValue(reasonCode(StationReason::Interrupted));
     query.addBindValue(reasonText(StationReason::Interrupted));
     query.addBindValue(station);
     if (!run(query, error))
         return -1;
-    const int closed = query.numRowsAffected();
-    return transaction.commit(error) ? closed : -1;
+    int closed = 0;
+    QList<quint16> taken;
+    for (; query.next(); ++closed) {
+        if (!query.value(0).isNull())
+            taken.append(quint16(query.value(0).toUInt()));
+    }
+    query.finish(); // SQLite ends the statement only once its rows are read
+    if (!transaction.commit(error))
+        return -1;
+    if (addresses)
+        *addresses = taken;
+    return closed;
 }
 
 std::optional<quint16> SqliteRecordStore::peekNextAddress(const AddressPolicy& policy, const QString& addressSpace)

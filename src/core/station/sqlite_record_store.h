@@ -31,7 +31,8 @@ public:
                               std::optional<quint16> typedAddress) override;
     qint64 insertRecord(const StationRecord& record, QString* error) override;
     bool finishRecord(const StationRecord& record, QString* error) override;
-    int closeInterrupted(const QString& station, QString* error) override; // -1 on failure
+    int closeInterrupted(const QString& station, QString* error,
+                         QList<quint16>* addresses = nullptr) override; // -1 on failure
     std::optional<quint16> peekNextAddress(const AddressPolicy& policy, const QString& addressSpace) override;
     std::optional<QSet<quint16>> usedAddresses(const QString& addressSpace, QString* error) override;
     QList<StationRecord> records(const RecordQuery& query, QString* error) override;

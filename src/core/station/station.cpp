@@ -161,7 +161,8 @@ bool Station::prepareRecords(const StationSetup& setup, QString* error)
         return fail(error, problem);
     // Attempts a crash or a power cut left Started are closed before any lane takes an address.
     problem.clear();
-    if (store->closeInterrupted(setup.stationName, &problem) < 0 || !problem.isEmpty())
+    QList<quint16> interrupted;
+    if (store->closeInterrupted(setup.stationName, &problem, &interrupted) < 0 || !problem.isEmpty())
         return fail(error, problem);
     const std::optional<QSet<quint16>> used = store->usedAddresses(setup.addressSpace, &problem);
     if (!used)
@@ -171,6 +172,7 @@ bool Station::prepareRecords(const StationSetup& setup, QString* error)
     found.addressSpace = setup.addressSpace;
     found.created = store->wasCreated();
     found.usedAddresses = int(used->size());
+    found.interrupted = interrupted;
     if (setup.addresses.kind == AddressPolicy::Kind::List) {
         for (const quint16 address : setup.addresses.list) {
             if (used->contains(address))

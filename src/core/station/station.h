@@ -46,6 +46,7 @@ struct RecordsAtStart {
     bool created = false;  // made by this start
     int usedAddresses = 0; // in the address space
     QList<quint16> listEntriesUsed; // List: entries used before, passed over
+    QList<quint16> interrupted;     // addresses of attempts an earlier run left Started, now Fail / Interrupted
     bool isNew() const { return created || usedAddresses == 0; }
 };
 

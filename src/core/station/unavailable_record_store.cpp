@@ -31,7 +31,7 @@ bool UnavailableRecordStore::finishRecord(const StationRecord&, QString* error)
     return refuse(error);
 }
 
-int UnavailableRecordStore::closeInterrupted(const QString&, QString* error)
+int UnavailableRecordStore::closeInterrupted(const QString&, QString* error, QList<quint16>*)
 {
     refuse(error);
     return -1;

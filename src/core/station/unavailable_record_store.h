@@ -15,7 +15,7 @@ public:
                               std::optional<quint16> typedAddress) override;
     qint64 insertRecord(const StationRecord& record, QString* error) override;
     bool finishRecord(const StationRecord& record, QString* error) override;
-    int closeInterrupted(const QString& station, QString* error) override;
+    int closeInterrupted(const QString& station, QString* error, QList<quint16>* addresses = nullptr) override;
     std::optional<quint16> peekNextAddress(const AddressPolicy&, const QString&) override { return std::nullopt; }
     std::optional<QSet<quint16>> usedAddresses(const QString&, QString* error) override
     {
