@@ -67,6 +67,7 @@ private slots:
     void noPortEndsBeforeAnyWindow();
     void onlyCom3Present();
     void exitClosesPortFirst();
+    void exitAfterEditingTheAddress();
     void closingTheWindowReleasesThePort();
     void badFilesAndPortsAreHarmless_data();
     void badFilesAndPortsAreHarmless();
@@ -363,6 +364,28 @@ void MainWindowTest::exitClosesPortFirst()
 
     ui(w).Command5->click();
     QCOMPARE(fixture.platform.exits, QList<int>{0});
+}
+
+// Typing into the address field and going straight to "退出" with the port
+// closed: the one click that takes the keyboard from the field ends the program.
+void MainWindowTest::exitAfterEditingTheAddress()
+{
+    WindowFixture fixture;
+    QVERIFY(fixture.start());
+    FrmMain& w = fixture.window();
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QLineEdit* address = ui(w).DA_Address;
+    QTest::mouseClick(address, Qt::LeftButton);
+    QTRY_COMPARE(QApplication::focusWidget(), address);
+    address->selectAll();
+    QTest::keyClicks(address, QStringLiteral("1234"));
+    QCOMPARE(address->text(), QStringLiteral("1234"));
+
+    QTest::mouseClick(ui(w).Command5, Qt::LeftButton);
+    QCOMPARE(fixture.platform.exits, QList<int>{0});
+    QVERIFY(fixture.platform.boxes.isEmpty());
 }
 
 void MainWindowTest::closingTheWindowReleasesThePort()

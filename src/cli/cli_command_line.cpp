@@ -33,6 +33,8 @@ const char description[] =
     "               object per unit and per lane event). Ctrl+C ends the run\n"
     "               once the units under way are recorded. --export-csv FILE\n"
     "               writes the records as CSV instead\n"
+    "  records      lists the station's records, of one --address, --station or\n"
+    "               time (--from, --to), as a table, --json or --csv FILE\n"
     "\n"
     "Every value is checked before anything is sent: bad input never changes a\n"
     "module. With --baud auto (the default) the rates are tried 1200, 9600,\n"
@@ -86,7 +88,7 @@ bool isComPort(const QString& name)
 CliCommandLine::CliCommandLine()
 {
     parser_.setApplicationDescription(QString::fromUtf8(description) + QLatin1String(exitCodeHelp));
-    parser_.addPositionalArgument(QStringLiteral("command"), QStringLiteral("ports, read, write, scan, apply or save."),
+    parser_.addPositionalArgument(QStringLiteral("command"), commandList + QLatin1Char('.'),
                                   QStringLiteral("command [FILE]"));
     parser_.addHelpOption();
     parser_.addVersionOption();

@@ -80,12 +80,17 @@ void LaneBanner::showView(const LaneView& view)
 }
 
 // The reason under the phase word; nothing where it would only repeat it.
+// A refused unit shows the number it was refused for.
 QString LaneBanner::reasonLine(const LaneView& view)
 {
     if (view.reasonText.isEmpty() && view.phase == LaneView::Phase::Pass)
         return tr("读回参数与文件一致");
     if (view.reasonText.compare(phaseWord(view.phase), Qt::CaseInsensitive) == 0)
         return QString();
+    if (view.found && view.reason == StationReason::HardwareRefused)
+        return tr("%1\n本模块硬件编号：%2").arg(view.reasonText).arg(view.found->hardwareNumber);
+    if (view.found && view.reason == StationReason::SoftwareRefused)
+        return tr("%1\n本模块软件版本：%2").arg(view.reasonText).arg(view.found->softwareVersion);
     return view.reasonText;
 }
 

@@ -68,17 +68,21 @@ StationWindow::StationWindow(Station& station, Platform& platform, QWidget* pare
 QWidget* StationWindow::buildButtons()
 {
     auto* holder = new QWidget;
-    auto* layout = new QHBoxLayout(holder);
+    auto* layout = new QGridLayout(holder);
     layout->setContentsMargins(0, 0, 0, 0);
     start_ = bigButton(tr("开始"), QStringLiteral("startButton"));
     stop_ = bigButton(tr("停止"), QStringLiteral("stopButton"));
     export_ = bigButton(tr("导出 CSV"), QStringLiteral("exportButton"));
+    quit_ = bigButton(tr("退出"), QStringLiteral("quitButton"));
     connect(start_, &QPushButton::clicked, this, &StationWindow::startRun);
     connect(stop_, &QPushButton::clicked, this, &StationWindow::askToStopRun);
     connect(export_, &QPushButton::clicked, this, &StationWindow::exportRecords);
-    layout->addWidget(start_);
-    layout->addWidget(stop_);
-    layout->addWidget(export_);
+    // Closing asks first during a run (closeEvent).
+    connect(quit_, &QPushButton::clicked, this, &QWidget::close);
+    layout->addWidget(start_, 0, 0);
+    layout->addWidget(stop_, 0, 1);
+    layout->addWidget(export_, 1, 0);
+    layout->addWidget(quit_, 1, 1);
     return holder;
 }
 
