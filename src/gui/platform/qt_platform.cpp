@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QTextStream>
 
 namespace {
@@ -15,9 +16,10 @@ namespace {
 // The captions of a box's buttons as the operator would see them: "[确定]".
 QString buttonCaptions(const QMessageBox& box)
 {
+    static const QRegularExpression mnemonic(QStringLiteral("\\(&.\\)|&")); // "是(&Y)" reads 是
     QStringList captions;
     for (const QAbstractButton* button : box.buttons())
-        captions.append(QLatin1Char('[') + QString(button->text()).remove(QLatin1Char('&')) + QLatin1Char(']'));
+        captions.append(QLatin1Char('[') + QString(button->text()).remove(mnemonic) + QLatin1Char(']'));
     return captions.join(QLatin1Char(' '));
 }
 

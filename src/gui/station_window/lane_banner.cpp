@@ -25,21 +25,23 @@ QString addressText(const std::optional<quint16>& address)
 
 } // namespace
 
-LaneBanner::LaneBanner(int lane, bool takesTypedAddresses, QWidget* parent) : QFrame(parent), lane_(lane)
+LaneBanner::LaneBanner(int lane, bool takesTypedAddresses, Letters letters, QWidget* parent)
+    : QFrame(parent), lane_(lane)
 {
     setObjectName(QStringLiteral("laneBanner%1").arg(lane));
     setFrameShape(QFrame::StyledPanel);
     setAutoFillBackground(true);
-    setMinimumSize(360, 240);
+    const bool compact = letters == Letters::Compact;
+    setMinimumSize(compact ? 300 : 340, compact ? 200 : 240);
 
-    port_ = label(QStringLiteral("lanePort"), 14, true);
-    phase_ = label(QStringLiteral("lanePhase"), 44, true);
+    port_ = label(QStringLiteral("lanePort"), compact ? 12 : 14, true);
+    phase_ = label(QStringLiteral("lanePhase"), compact ? 34 : 44, true);
     phase_->setAlignment(Qt::AlignCenter);
-    reason_ = label(QStringLiteral("laneReason"), 18, false);
+    reason_ = label(QStringLiteral("laneReason"), compact ? 14 : 18, false);
     reason_->setAlignment(Qt::AlignCenter);
     reason_->setWordWrap(true);
-    lastAddress_ = label(QStringLiteral("laneLastAddress"), 18, true);
-    nextAddress_ = label(QStringLiteral("laneNextAddress"), 18, true);
+    lastAddress_ = label(QStringLiteral("laneLastAddress"), compact ? 15 : 18, true);
+    nextAddress_ = label(QStringLiteral("laneNextAddress"), compact ? 15 : 18, true);
     nextAddress_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     auto* layout = new QVBoxLayout(this);
@@ -56,7 +58,7 @@ LaneBanner::LaneBanner(int lane, bool takesTypedAddresses, QWidget* parent) : QF
         addressEntry_->setObjectName(QStringLiteral("laneAddressEntry"));
         addressEntry_->setPlaceholderText(tr("扫描或输入地址后按回车"));
         QFont font = addressEntry_->font();
-        font.setPointSizeF(20);
+        font.setPointSizeF(compact ? 15 : 20);
         addressEntry_->setFont(font);
         connect(addressEntry_, &QLineEdit::returnPressed, this, &LaneBanner::enterTypedAddress);
         layout->addWidget(addressEntry_);

@@ -46,12 +46,16 @@ StationWindow::StationWindow(Station& station, Platform& platform, QWidget* pare
 
     auto* central = new QWidget;
     auto* layout = new QHBoxLayout(central);
-    auto* left = new QVBoxLayout;
+    auto* setupArea = new QWidget;
+    auto* left = new QVBoxLayout(setupArea);
+    left->setContentsMargins(0, 0, 0, 0);
     setup_ = new SetupPanel(platform_, platform_.programFolder());
     left->addWidget(setup_);
     left->addWidget(buildButtons());
     left->addStretch();
-    layout->addLayout(left, 0);
+    // The setup takes no more room than it needs: the lanes get the rest.
+    setupArea->setMaximumWidth(setupArea->minimumSizeHint().width());
+    layout->addWidget(setupArea, 0);
     layout->addWidget(buildRunArea(), 1);
     setCentralWidget(central);
     statusBar()->setObjectName(QStringLiteral("statusBar"));
@@ -62,7 +66,7 @@ StationWindow::StationWindow(Station& station, Platform& platform, QWidget* pare
     connect(&station_, &Station::countersChanged, counters_, &CountersPanel::showCounters);
     connect(&station_, &Station::stopped, this, &StationWindow::endRun);
     showRunning(false);
-    resize(1280, 760);
+    resize(1280, 720);
 }
 
 QWidget* StationWindow::buildButtons()
@@ -148,8 +152,9 @@ void StationWindow::buildLaneBanners(bool takeTypedAddresses)
     lanesHint_->hide();
     const int count = station_.laneCount();
     const int columns = count > 2 ? 2 : count;
+    const LaneBanner::Letters letters = count > columns ? LaneBanner::Letters::Compact : LaneBanner::Letters::Large;
     for (int lane = 1; lane <= count; ++lane) {
-        auto* banner = new LaneBanner(lane, takeTypedAddresses);
+        auto* banner = new LaneBanner(lane, takeTypedAddresses, letters);
         connect(banner, &LaneBanner::addressEntered, &station_, &Station::enterAddress);
         lanes_->addWidget(banner, (lane - 1) / columns, (lane - 1) % columns);
         banners_.append(banner);
