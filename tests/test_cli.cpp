@@ -422,7 +422,7 @@ private slots:
         // Every command in the list and on the argument line.
         for (const char* command : {"ports", "read", "write", "scan", "apply FILE", "save FILE", "station", "records"})
             QVERIFY2(help.outText().contains(QStringLiteral("\n  %1 ").arg(QLatin1String(command))), command);
-        QVERIFY2(help.outText().simplified().contains(QLatin1String("command [FILE] ports, read, write, scan, apply FILE, save FILE, station or records.")),
+        QVERIFY2(help.outText().simplified().contains(QLatin1String("Arguments: command ports, read, write, scan, apply FILE, save FILE, station or records.")),
                  qPrintable(help.outText()));
         // --address says what the simulated module says: the range written and the range a module holds.
         const QString addressHelp = QStringLiteral("Module address, 1 to 65535 when written; a module may hold and report 0 to 65535.");

@@ -112,12 +112,12 @@ void TestUserFiles::installedProgramStartsForAUserWithoutPermission()
 
     const QString box = QStringLiteral("[Direr]     电脑上找不到串口端口    .\r\n无权打开 COM1 (%1)：").arg(line.devicePath());
     QVERIFY2(errors.contains(box), qPrintable(errors));
-    // Qt's own button speaks the window's language.
-    QVERIFY2(errors.contains(QStringLiteral(" [确定]")), qPrintable(errors));
+    // The box's button, Qt's own, speaks the window's language.
+    QVERIFY2(errors.contains(QStringLiteral(" [确定]\n")), qPrintable(errors));
     if (OtherUser::testRunsAsRoot()) {
         const QString reason = noPermissionText(QStringLiteral("COM1 (%1)").arg(line.devicePath()), QStringLiteral("nobody"), QFileInfo(line.devicePath()).group(),
                                                 GroupMembership::NotMember);
-        QVERIFY2(errors.contains(QStringLiteral("\r\n") + reason + QLatin1Char('\n')), qPrintable(errors));
+        QVERIFY2(errors.contains(QStringLiteral("\r\n") + reason + QStringLiteral(" [确定]\n")), qPrintable(errors));
     }
     const QDir userFolder(QDir(home).filePath(QStringLiteral("carrier-config")));
     QVERIFY(userFolder.exists(QStringLiteral("sys.ini")));
