@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -323,16 +324,22 @@ private slots:
     {
         QTest::addColumn<int>("lanes");
         QTest::addColumn<bool>("typed");
-        QTest::newRow("one lane") << 1 << false;
-        QTest::newRow("two lanes") << 2 << false;
-        QTest::newRow("three lanes") << 3 << false;
-        QTest::newRow("four lanes") << 4 << false;
-        QTest::newRow("four lanes, addresses typed") << 4 << true;
+        QTest::addColumn<QString>("language");
+        QTest::newRow("one lane") << 1 << false << "zh";
+        QTest::newRow("two lanes") << 2 << false << "zh";
+        QTest::newRow("three lanes") << 3 << false << "zh";
+        QTest::newRow("four lanes") << 4 << false << "zh";
+        QTest::newRow("four lanes, addresses typed") << 4 << true << "zh";
+        QTest::newRow("two lanes in English") << 2 << false << "en";
+        QTest::newRow("four lanes, addresses typed, in English") << 4 << true << "en";
     }
     void fitsA1280By720Screen()
     {
         QFETCH(int, lanes);
         QFETCH(bool, typed);
+        QFETCH(QString, language);
+        QVERIFY(installStationLanguage(language));
+        const auto chineseAgain = qScopeGuard([] { installStationLanguage(QStringLiteral("zh")); });
         StationRun run({});
         QVERIFY(run.fixtureReady);
         std::vector<std::unique_ptr<ModuleFixture>> others;
@@ -497,6 +504,7 @@ private slots:
             QCOMPARE(run.window->windowTitle(), QStringLiteral("Carrier module production station"));
             QCOMPARE(run.find<QPushButton>(QStringLiteral("startButton"))->text(), QStringLiteral("Start"));
             QCOMPARE(run.find<QPushButton>(QStringLiteral("exportButton"))->text(), QStringLiteral("Export CSV"));
+            QCOMPARE(run.find<QPushButton>(QStringLiteral("quitButton"))->text(), QStringLiteral("Quit"));
             QCOMPARE(LaneBanner::phaseWord(LaneView::Phase::Pass), QStringLiteral("PASS"));
             QCOMPARE(LaneBanner::phaseWord(LaneView::Phase::Fail), QStringLiteral("FAIL"));
             QCOMPARE(LaneBanner::phaseWord(LaneView::Phase::Waiting), QStringLiteral("WAITING"));

@@ -27,72 +27,86 @@
 <context>
     <name>LaneBanner</name>
     <message>
-        <location filename="../src/gui/station_window/lane_banner.cpp" line="57"/>
+        <location filename="../src/gui/station_window/lane_banner.cpp" line="59"/>
         <source>扫描或输入地址后按回车</source>
         <translation>Scan or type the address, then Enter</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/lane_banner.cpp" line="72"/>
+        <location filename="../src/gui/station_window/lane_banner.cpp" line="74"/>
         <source>通道 %1：%2</source>
         <translation>Lane %1: %2</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/lane_banner.cpp" line="73"/>
+        <location filename="../src/gui/station_window/lane_banner.cpp" line="75"/>
         <source>通道 %1：%2 (%3)</source>
         <translation>Lane %1: %2 (%3)</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/lane_banner.cpp" line="86"/>
+        <location filename="../src/gui/station_window/lane_banner.cpp" line="89"/>
         <source>读回参数与文件一致</source>
         <translation>Read back equals the file</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/lane_banner.cpp" line="76"/>
+        <location filename="../src/gui/station_window/lane_banner.cpp" line="78"/>
         <source>刚写入：%1</source>
         <translation>Written: %1</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/lane_banner.cpp" line="77"/>
+        <location filename="../src/gui/station_window/lane_banner.cpp" line="79"/>
         <source>下一个：%1</source>
         <translation>Next: %1</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/lane_banner.cpp" line="119"/>
+        <location filename="../src/gui/station_window/lane_banner.cpp" line="93"/>
+        <source>%1
+本模块硬件编号：%2</source>
+        <translation>%1
+Its hardware number: %2</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/lane_banner.cpp" line="95"/>
+        <source>%1
+本模块软件版本：%2</source>
+        <translation>%1
+Its software version: %2</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/lane_banner.cpp" line="126"/>
         <source>等待模块</source>
         <translation>WAITING</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/lane_banner.cpp" line="120"/>
+        <location filename="../src/gui/station_window/lane_banner.cpp" line="127"/>
         <source>正在写入</source>
         <translation>WORKING</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/lane_banner.cpp" line="121"/>
+        <location filename="../src/gui/station_window/lane_banner.cpp" line="128"/>
         <source>合格</source>
         <translation>PASS</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/lane_banner.cpp" line="122"/>
+        <location filename="../src/gui/station_window/lane_banner.cpp" line="129"/>
         <source>不合格</source>
         <translation>FAIL</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/lane_banner.cpp" line="123"/>
+        <location filename="../src/gui/station_window/lane_banner.cpp" line="130"/>
         <source>请扫描地址</source>
         <translation>SCAN ADDRESS</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/lane_banner.cpp" line="124"/>
+        <location filename="../src/gui/station_window/lane_banner.cpp" line="131"/>
         <source>暂停</source>
         <translation>PAUSED</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/lane_banner.cpp" line="125"/>
+        <location filename="../src/gui/station_window/lane_banner.cpp" line="132"/>
         <source>已停止</source>
         <translation>STOPPED</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/lane_banner.cpp" line="145"/>
+        <location filename="../src/gui/station_window/lane_banner.cpp" line="152"/>
         <source>“%1”不是地址：地址应为 1 到 65535 的整数</source>
         <translation>&quot;%1&quot; is not an address: an address is a whole number from 1 to 65535</translation>
     </message>
@@ -168,7 +182,7 @@
     <message>
         <location filename="../src/core/station/postgres_record_store.cpp" line="177"/>
         <source>没有安装 Qt SQL 的 PostgreSQL 驱动（QPSQL）；Debian 上由软件包 libqt6sql6-psql 提供</source>
-        <translation>Qt SQL's PostgreSQL driver (QPSQL) is not installed; on Debian the package libqt6sql6-psql provides it</translation>
+        <translation>Qt SQL&apos;s PostgreSQL driver (QPSQL) is not installed; on Debian the package libqt6sql6-psql provides it</translation>
     </message>
     <message>
         <location filename="../src/core/station/postgres_record_store.cpp" line="211"/>
@@ -469,7 +483,7 @@
         <translation>Stopped</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station_lane.cpp" line="223"/>
+        <location filename="../src/core/station/station_lane.cpp" line="225"/>
         <source>地址 %1 已经用过，请输入另一个地址</source>
         <translation>Address %1 has been used: type another one</translation>
     </message>
@@ -578,87 +592,92 @@
         <translation>Carrier module production station</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="73"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="77"/>
         <source>开始</source>
         <translation>Start</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="74"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="78"/>
         <source>停止</source>
         <translation>Stop</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="75"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="79"/>
         <source>导出 CSV</source>
         <translation>Export CSV</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="128"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="136"/>
         <source>无法开始：%1</source>
         <translation>Cannot start: %1</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="100"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="108"/>
         <source>选好设置后按“开始”：每个串口一个通道。</source>
         <translation>Choose the setup, then press Start: one lane per port.</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="137"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="80"/>
+        <source>退出</source>
+        <translation>Quit</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/station_window.cpp" line="145"/>
         <source>运行中：%1 个通道</source>
         <translation>Running: %1 lane(s)</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="183"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="192"/>
         <source>停止本次运行吗？各通道做完当前这一步后停止。</source>
         <translation>Stop this run? Each lane stops after its current step.</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="186"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="195"/>
         <source>正在停止…</source>
         <translation>Stopping…</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="193"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="202"/>
         <source>已停止</source>
         <translation>Stopped</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="213"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="222"/>
         <source>模块配置文件：未选择</source>
         <translation>Module file: none chosen</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="215"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="224"/>
         <source>模块配置文件：%1（无法读取）</source>
         <translation>Module file: %1 (cannot be read)</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="217"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="226"/>
         <source>模块配置文件：%1&#x3000;SHA-256 %2</source>
         <translation>Module file: %1   SHA-256 %2</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="228"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="237"/>
         <source>导出记录</source>
         <translation>Export records</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="228"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="237"/>
         <source>CSV 文件</source>
         <translation>CSV file</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="238"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="247"/>
         <source>记录未能导出：%1</source>
         <translation>The records were not exported: %1</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="241"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="250"/>
         <source>已导出 %1 条记录到 %2</source>
         <translation>%1 records exported to %2</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="247"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="256"/>
         <source>正在运行。停止并关闭窗口吗？</source>
         <translation>A run is on. Stop it and close the window?</translation>
     </message>

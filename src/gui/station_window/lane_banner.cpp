@@ -32,23 +32,26 @@ LaneBanner::LaneBanner(int lane, bool takesTypedAddresses, Letters letters, QWid
     setFrameShape(QFrame::StyledPanel);
     setAutoFillBackground(true);
     const bool compact = letters == Letters::Compact;
-    setMinimumSize(compact ? 300 : 340, compact ? 200 : 240);
+    setMinimumSize(compact ? 300 : 320, compact ? 200 : 240);
 
     port_ = label(QStringLiteral("lanePort"), compact ? 12 : 14, true);
     phase_ = label(QStringLiteral("lanePhase"), compact ? 34 : 44, true);
     phase_->setAlignment(Qt::AlignCenter);
-    reason_ = label(QStringLiteral("laneReason"), compact ? 14 : 18, false);
+    reason_ = label(QStringLiteral("laneReason"), compact ? 13 : 18, false);
     reason_->setAlignment(Qt::AlignCenter);
     reason_->setWordWrap(true);
     lastAddress_ = label(QStringLiteral("laneLastAddress"), compact ? 15 : 18, true);
     nextAddress_ = label(QStringLiteral("laneNextAddress"), compact ? 15 : 18, true);
-    nextAddress_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(port_);
     layout->addWidget(phase_, 1);
     layout->addWidget(reason_);
-    auto* addresses = new QHBoxLayout;
+    // Side by side under compact letters; one under the other in a column of
+    // banners, which has the height and, beside the setup, not the width.
+    QBoxLayout* addresses = compact ? static_cast<QBoxLayout*>(new QHBoxLayout) : new QVBoxLayout;
+    lastAddress_->setAlignment(compact ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
+    nextAddress_->setAlignment(compact ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignCenter);
     addresses->addWidget(lastAddress_);
     addresses->addWidget(nextAddress_);
     layout->addLayout(addresses);
