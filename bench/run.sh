@@ -45,15 +45,15 @@ cli_series() { # output file, rate, simulator delay, then carrier-cli's argument
     out=$1 rate=$2 delay=$3
     shift 3
     line="$work/cli-line"
-    "$build/tools/carrier-module-sim" --quiet --serial-baud "$rate" --delay "$delay" --link "$line" >/dev/null 2>&1 &
+    "$build/bin/carrier-module-sim" --quiet --serial-baud "$rate" --delay "$delay" --link "$line" >/dev/null 2>&1 &
     cli_sim=$!
     for _ in $(seq 100); do [ -e "$line" ] && break; sleep 0.05; done
-    "$build/src/cli/carrier-cli" "$@" --port "$line" >/dev/null 2>>"$work/programs.log"
+    "$build/bin/carrier-cli" "$@" --port "$line" >/dev/null 2>>"$work/programs.log"
     i=0
     while [ $i -lt $cli_runs ]; do
         i=$((i + 1))
         t0=$(date +%s%N)
-        "$build/src/cli/carrier-cli" "$@" --port "$line" >/dev/null 2>>"$work/programs.log"
+        "$build/bin/carrier-cli" "$@" --port "$line" >/dev/null 2>>"$work/programs.log"
         t1=$(date +%s%N)
         echo "ms=$(awk -v ns=$((t1 - t0)) 'BEGIN { printf "%.1f", ns / 1000000 }')" >>"$out"
     done
@@ -190,8 +190,8 @@ export XDG_RUNTIME_DIR="$work/runtime" HOME="$work/home"
 # Our program finds its ports in ports.ini beside it: a copy (not a link,
 # which would lead it to the build folder) with COM1 on a simulated module.
 mkdir "$work/ours"
-cp "$build/carrier-config" "$work/ours/"
-"$build/tools/carrier-module-sim" --quiet --link "$work/ours/com1" >/dev/null 2>&1 &
+cp "$build/bin/carrier-config" "$work/ours/"
+"$build/bin/carrier-module-sim" --quiet --link "$work/ours/com1" >/dev/null 2>&1 &
 sim_pid=$!
 for _ in $(seq 100); do [ -e "$work/ours/com1" ] && break; sleep 0.1; done
 printf '[ports]\r\nCOM1=%s\r\n' "$work/ours/com1" >"$work/ours/ports.ini"

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Configures and builds into build/ (or $BUILD_DIR); arguments name targets.
+# Configures and builds into build/ (or $BUILD_DIR), the programs into its
+# bin/; arguments name targets.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 # Compiler cache hits across clones of the project.

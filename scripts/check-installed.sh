@@ -49,6 +49,8 @@ as_root runuser -u "$user" -- env -i HOME="$home" PATH=/usr/bin:/bin CARRIER_CON
 failures=0
 check() { if ! "$@"; then echo "FAIL: $*"; failures=$((failures + 1)); fi; }
 check grep -q "电脑上找不到串口端口" "$work/boxes"
+# Qt's own buttons in Chinese (qt6-translations-l10n, a dependency of the package).
+check grep -qF "[确定]" "$work/boxes"
 check grep -qF "无权打开 COM1 ($device)：当前用户 $user 没有使用该设备的权限" "$work/boxes"
 check grep -qF "sudo usermod -aG dialout $user" "$work/boxes"
 check as_root test -f "$home/.config/carrier-config/sys.ini"

@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   g++ cmake make ccache pkg-config
   qt6-base-dev qt6-serialport-dev qt6-multimedia-dev libgl-dev
-  qt6-qpa-plugins
+  qt6-qpa-plugins qt6-translations-l10n
   libqt6sql6-sqlite libqt6sql6-psql
   qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
   postgresql-15 sqlite3
@@ -29,5 +29,23 @@ done
 echo "Installing: ${missing[*]}"
 sudo_cmd=()
 [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
-"${sudo_cmd[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# Another apt-get or dpkg (an unattended upgrade, a second install) may hold
+# apt's locks: wait for them, up to ten minutes, instead of failing at once.
+# apt-get install waits by itself (DPkg::Lock::Timeout); apt-get update does
+# not wait for the package lists' lock everywhere, so it is tried again.
+apt_get() {
+  "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 "$@"
+}
+echo "(If another apt-get or dpkg is running, this waits for it to finish, up to 10 minutes.)"
+for attempt in $(seq 120); do
+  if output=$(apt_get update -qq 2>&1); then
+    break
+  fi
+  if ! grep -q 'Could not get lock' <<<"$output" || [ "$attempt" -eq 120 ]; then
+    echo "$output" >&2
+    exit 1
+  fi
+  [ "$attempt" -eq 1 ] && echo "Another apt-get holds the package lists; waiting for it."
+  sleep 5
+done
+apt_get install -y -qq --no-install-recommends "${missing[@]}"

@@ -8,8 +8,10 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh" carrier-config carrier-module-sim
 build="${BUILD_DIR:-$root/build}"
+bin="$build/bin"
 
-ports_file="$build/ports.ini"
+# Beside the program, where it looks first.
+ports_file="$bin/ports.ini"
 marker="; written by scripts/run.sh for one run with the simulated module"
 
 # A ports.ini left behind by a run that was killed is ours to replace.
@@ -22,11 +24,11 @@ has_adapter() {
 }
 
 if [ -f "$ports_file" ] || has_adapter; then
-  exec "$build/carrier-config" "$@"
+  exec "$bin/carrier-config" "$@"
 fi
 
 link="$build/simulated-module"
-"$build/tools/carrier-module-sim" --link "$link" --state "$build/simulated-module.state" --quiet >/dev/null &
+"$bin/carrier-module-sim" --link "$link" --state "$build/simulated-module.state" --quiet >/dev/null &
 sim_pid=$!
 cleanup() {
   rm -f "$ports_file"
@@ -43,4 +45,4 @@ fi
 printf '%s\n[ports]\r\nCOM1=%s\r\n' "$marker" "$link" >"$ports_file"
 echo "No serial adapter and no ports.ini: COM1 is a simulated module ($link) for this run."
 echo "Open the port, then read or search. Its state is kept in $build/simulated-module.state."
-"$build/carrier-config" "$@"
+"$bin/carrier-config" "$@"

@@ -31,6 +31,7 @@ as_postgres() {
 if ! as_postgres psql -p "$port" -Atqc 'SELECT 1' >/dev/null; then
   echo "The PostgreSQL server on port $port does not answer; install and start it:" >&2
   echo "  sudo apt-get install postgresql && sudo systemctl start postgresql" >&2
+  echo "(where there is no systemd, start it with: sudo pg_ctlcluster 15 main start)" >&2
   exit 1
 fi
 

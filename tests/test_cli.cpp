@@ -489,6 +489,20 @@ private slots:
             QVERIFY2(help.outText().contains(QLatin1String(text)), text);
         for (int code = 0; code <= 5; ++code)
             QVERIFY2(help.outText().contains(QStringLiteral("\n  %1  ").arg(code)), qPrintable(QString::number(code)));
+        // Every command in the list and on the argument line.
+        for (const char* command : {"ports", "read", "write", "scan", "apply FILE", "save FILE", "station", "records"})
+            QVERIFY2(help.outText().contains(QStringLiteral("\n  %1 ").arg(QLatin1String(command))), command);
+        QVERIFY2(help.outText().simplified().contains(QLatin1String("Arguments: command ports, read, write, scan, apply FILE, save FILE, station or records.")),
+                 qPrintable(help.outText()));
+        // --address says what the simulated module says: the range written and the range a module holds.
+        const QString addressHelp = QStringLiteral("Module address, 1 to 65535 when written; a module may hold and report 0 to 65535.");
+        QVERIFY2(help.outText().simplified().contains(addressHelp), qPrintable(help.outText()));
+        QProcess simulator;
+        simulator.start(moduleSimPath(), {QStringLiteral("--help")});
+        QVERIFY(simulator.waitForFinished(5000));
+        QVERIFY2(QString::fromUtf8(simulator.readAllStandardOutput()).simplified().contains(addressHelp),
+                 "the simulator's --address help differs");
+
         const CliRun version = runCli({"--version"});
         QCOMPARE(version.exitCode, 0);
         QVERIFY(version.out.startsWith("carrier-cli "));

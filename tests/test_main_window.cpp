@@ -2,6 +2,7 @@
 // the first start, and both ways out.
 #include "main_window/clickable_label.h"
 #include "main_window/twips.h"
+#include "platform/qt_own_texts.h"
 #include "support/window_fixture.h"
 
 #include <QAccessible>
@@ -12,11 +13,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSerialPort>
 #include <QStringDecoder>
 #include <QTimer>
+#include <QTranslator>
 #include <QtTest>
 
 namespace {
@@ -67,6 +71,8 @@ private slots:
     void noPortEndsBeforeAnyWindow();
     void onlyCom3Present();
     void exitClosesPortFirst();
+    void boxButtonsInChinese();
+    void exitAfterEditingTheAddress();
     void closingTheWindowReleasesThePort();
     void badFilesAndPortsAreHarmless_data();
     void badFilesAndPortsAreHarmless();
@@ -363,6 +369,42 @@ void MainWindowTest::exitClosesPortFirst()
 
     ui(w).Command5->click();
     QCOMPARE(fixture.platform.exits, QList<int>{0});
+}
+
+// The boxes' standard buttons speak Chinese with the rest of the window.
+void MainWindowTest::boxButtonsInChinese()
+{
+    QTranslator* texts = installQtOwnTexts(QStringLiteral("zh_CN"));
+    QVERIFY2(texts, "qtbase_zh_CN.qm is missing (package qt6-translations-l10n)");
+    QMessageBox box;
+    QStringList captions;
+    for (QMessageBox::StandardButton button : {QMessageBox::Ok, QMessageBox::Cancel, QMessageBox::Yes, QMessageBox::No})
+        captions.append(box.addButton(button)->text().remove(QRegularExpression(QStringLiteral("\\(&.\\)|&"))));
+    QCOMPARE(captions, QStringList({"确定", "取消", "是", "否"}));
+    QCoreApplication::removeTranslator(texts);
+    delete texts;
+}
+
+// Typing into the address field and going straight to "退出" with the port
+// closed: the one click that takes the keyboard from the field ends the program.
+void MainWindowTest::exitAfterEditingTheAddress()
+{
+    WindowFixture fixture;
+    QVERIFY(fixture.start());
+    FrmMain& w = fixture.window();
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QLineEdit* address = ui(w).DA_Address;
+    QTest::mouseClick(address, Qt::LeftButton);
+    QTRY_COMPARE(QApplication::focusWidget(), address);
+    address->selectAll();
+    QTest::keyClicks(address, QStringLiteral("1234"));
+    QCOMPARE(address->text(), QStringLiteral("1234"));
+
+    QTest::mouseClick(ui(w).Command5, Qt::LeftButton);
+    QCOMPARE(fixture.platform.exits, QList<int>{0});
+    QVERIFY(fixture.platform.boxes.isEmpty());
 }
 
 void MainWindowTest::closingTheWindowReleasesThePort()

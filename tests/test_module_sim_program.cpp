@@ -15,7 +15,7 @@ QString programPath()
 {
     QString folder = qEnvironmentVariable("CARRIER_TOOLS_DIR");
     if (folder.isEmpty())
-        folder = QCoreApplication::applicationDirPath() + QStringLiteral("/../tools");
+        folder = QCoreApplication::applicationDirPath() + QStringLiteral("/../bin");
     return folder + QStringLiteral("/carrier-module-sim");
 }
 

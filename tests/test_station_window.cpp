@@ -21,8 +21,11 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -57,6 +60,16 @@ QColor dominantColour(const QImage& image)
             best = it.key();
     }
     return QColor(best);
+}
+
+// The captions Qt gives a box's standard buttons OK, Cancel, Yes and No.
+QStringList buttonCaptions()
+{
+    QMessageBox box;
+    QStringList captions;
+    for (QMessageBox::StandardButton button : {QMessageBox::Ok, QMessageBox::Cancel, QMessageBox::Yes, QMessageBox::No})
+        captions.append(box.addButton(button)->text().remove(QRegularExpression(QStringLiteral("\\(&.\\)|&"))));
+    return captions;
 }
 
 FixtureUnit unit(quint8 hardwareNumber)
@@ -228,8 +241,9 @@ private slots:
         QVERIFY(!fails.isEmpty());
         QCOMPARE(fails.first().word, QStringLiteral("不合格"));
         QCOMPARE(fails.first().colour, LaneBanner::phaseColour(LaneView::Phase::Fail));
-        QCOMPARE(fails.first().reason, reasonText(StationReason::HardwareRefused));
-        QVERIFY(!fails.first().reason.isEmpty());
+        // The refused unit was given nothing: no address of the last unit, and the number it was refused for.
+        QCOMPARE(fails.first().reason, reasonText(StationReason::HardwareRefused) + QStringLiteral("\n本模块硬件编号：99"));
+        QCOMPARE(fails.first().lastAddress, QStringLiteral("刚写入：—"));
         QCOMPARE(fails.first().nextAddress, QStringLiteral("下一个：101")); // a refused unit takes no address
         QVERIFY(!run.shotsOf(LaneView::Phase::Waiting).isEmpty());
         QVERIFY(LaneBanner::phaseColour(LaneView::Phase::Pass) != LaneBanner::phaseColour(LaneView::Phase::Fail));
@@ -273,6 +287,155 @@ private slots:
         QCOMPARE(bytes.count(",FAIL,"), 1);
         QVERIFY(bytes.contains("hardware-refused"));
         QVERIFY(bytes.contains(",100,"));
+    }
+
+    // Yield and units per hour say nothing before there is something to say:
+    // no yield without a unit, no rate before ten units or five minutes.
+    void countersShownWhenMeaningful_data()
+    {
+        QTest::addColumn<int>("passed");
+        QTest::addColumn<int>("failed");
+        QTest::addColumn<qint64>("elapsedMs");
+        QTest::addColumn<QString>("yield");
+        QTest::addColumn<QString>("perHour");
+        QTest::newRow("no unit yet") << 0 << 0 << qint64(0) << "—" << "—";
+        QTest::newRow("three units in 327 ms") << 2 << 1 << qint64(327) << "66.7 %" << "—";
+        QTest::newRow("nine units in four minutes") << 9 << 0 << qint64(240000) << "100.0 %" << "—";
+        QTest::newRow("ten units in a minute") << 9 << 1 << qint64(60000) << "90.0 %" << "600";
+        QTest::newRow("three units in five minutes") << 3 << 0 << qint64(300000) << "100.0 %" << "36";
+        QTest::newRow("no unit in an hour") << 0 << 0 << qint64(3600000) << "—" << "0";
+    }
+    void countersShownWhenMeaningful()
+    {
+        QFETCH(int, passed);
+        QFETCH(int, failed);
+        QFETCH(qint64, elapsedMs);
+        QFETCH(QString, yield);
+        QFETCH(QString, perHour);
+        StationCounters counters;
+        counters.passed = passed;
+        counters.failed = failed;
+        counters.unitsPerHour = StationCounters::rateOf(passed + failed, elapsedMs);
+        CountersPanel panel;
+        panel.showCounters(counters);
+        QCOMPARE(panel.findChild<QLabel*>(QStringLiteral("yieldValue"))->text(), yield);
+        QCOMPARE(panel.findChild<QLabel*>(QStringLiteral("unitsPerHour"))->text(), perHour);
+    }
+
+    // 退出 closes the window; during a run it asks first, and No keeps the run.
+    void quitAsksDuringARun()
+    {
+        StationRun run({unit(0x21)});
+        QVERIFY(run.fixtureReady);
+        run.window->show();
+        auto* quit = run.find<QPushButton>(QStringLiteral("quitButton"));
+        QVERIFY(quit);
+        QCOMPARE(quit->text(), QStringLiteral("退出"));
+        QVERIFY(quit->isEnabled());
+
+        run.fillSetup();
+        run.find<QPushButton>(QStringLiteral("startButton"))->click();
+        QVERIFY2(run.station.isRunning(), qPrintable(run.platform.lastBoxText()));
+        QVERIFY(quit->isEnabled());
+        run.platform.yesNoAnswers = {false};
+        quit->click();
+        QCOMPARE(run.platform.questions.size(), 1);
+        QVERIFY(run.window->isVisible());
+        QVERIFY(run.station.isRunning());
+        run.platform.yesNoAnswers = {true};
+        quit->click();
+        QCOMPARE(run.platform.questions.size(), 2);
+        QVERIFY(!run.window->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!run.station.isRunning(), 10000);
+
+        // Without a run it closes at once.
+        run.window->show();
+        quit->click();
+        QVERIFY(!run.window->isVisible());
+        QCOMPARE(run.platform.questions.size(), 2);
+    }
+
+    // Up to four lanes fit a 1280×720 screen, with the longest texts a lane
+    // and the counters show, without cutting any of them.
+    void fitsA1280By720Screen_data()
+    {
+        QTest::addColumn<int>("lanes");
+        QTest::addColumn<bool>("typed");
+        QTest::addColumn<QString>("language");
+        QTest::newRow("one lane") << 1 << false << "zh";
+        QTest::newRow("two lanes") << 2 << false << "zh";
+        QTest::newRow("three lanes") << 3 << false << "zh";
+        QTest::newRow("four lanes") << 4 << false << "zh";
+        QTest::newRow("four lanes, addresses typed") << 4 << true << "zh";
+        QTest::newRow("two lanes in English") << 2 << false << "en";
+        QTest::newRow("four lanes, addresses typed, in English") << 4 << true << "en";
+    }
+    void fitsA1280By720Screen()
+    {
+        QFETCH(int, lanes);
+        QFETCH(bool, typed);
+        QFETCH(QString, language);
+        QVERIFY(installStationLanguage(language));
+        const auto chineseAgain = qScopeGuard([] { installStationLanguage(QStringLiteral("zh")); });
+        StationRun run({});
+        QVERIFY(run.fixtureReady);
+        std::vector<std::unique_ptr<ModuleFixture>> others;
+        QStringList paths{run.fixture.devicePath()};
+        while (paths.size() < lanes) {
+            others.push_back(std::make_unique<ModuleFixture>(QList<FixtureUnit>{}));
+            QVERIFY(others.back()->createPseudoTerminal());
+            paths.append(others.back()->devicePath());
+        }
+        run.fillSetup();
+        run.find<QLineEdit>(QStringLiteral("devicePathsEdit"))->setText(paths.join(QLatin1Char(' ')));
+        run.find<QRadioButton>(QStringLiteral("policyPerUnit"))->setChecked(typed);
+        run.find<QPushButton>(QStringLiteral("startButton"))->click();
+        QVERIFY2(run.station.isRunning(), qPrintable(run.platform.lastBoxText()));
+        run.station.stop();
+        QTRY_VERIFY_WITH_TIMEOUT(!run.station.isRunning(), 10000);
+
+        // Room for a title bar and a panel on a 1280×720 screen.
+        const QSize screen(1280, 720 - 60);
+        const QSize least = run.window->minimumSizeHint();
+        QVERIFY2(least.width() <= screen.width() && least.height() <= screen.height(),
+                 qPrintable(QStringLiteral("needs %1×%2").arg(least.width()).arg(least.height())));
+
+        LaneView longest;
+        longest.phase = LaneView::Phase::Fail;
+        longest.reason = StationReason::HardwareRefused;
+        longest.reasonText = reasonText(StationReason::HardwareRefused);
+        longest.found = ModuleState();
+        longest.found->hardwareNumber = 255;
+        longest.lastAddress = 65535;
+        longest.nextAddress = 65535;
+        for (int lane = 1; lane <= lanes; ++lane) {
+            longest.lane = lane;
+            longest.port = QStringLiteral("COM%1").arg(lane);
+            run.window->banner(lane)->showView(longest);
+        }
+        StationCounters counters;
+        counters.passed = 99999;
+        counters.failed = 99999;
+        counters.unitsPerHour = 99999;
+        run.window->findChild<CountersPanel*>()->showCounters(counters);
+        run.window->resize(screen);
+        run.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(run.window.get()));
+        QCOMPARE(run.window->size(), screen);
+        for (const QLabel* label : run.window->findChildren<QLabel*>()) {
+            if (!label->isVisible() || label->text().isEmpty())
+                continue;
+            if (label->wordWrap()) {
+                QVERIFY2(label->height() >= label->heightForWidth(label->width()),
+                         qPrintable(QStringLiteral("\"%1\" cut: %2 high of %3").arg(label->text()).arg(label->height())
+                                        .arg(label->heightForWidth(label->width()))));
+                continue;
+            }
+            QVERIFY2(label->width() >= label->sizeHint().width() && label->height() >= label->sizeHint().height(),
+                     qPrintable(QStringLiteral("\"%1\" cut: %2×%3 of %4×%5")
+                                    .arg(label->text()).arg(label->width()).arg(label->height())
+                                    .arg(label->sizeHint().width()).arg(label->sizeHint().height())));
+        }
     }
 
     // Cancelling the save chooser writes nothing; a records store that
@@ -378,6 +541,7 @@ private slots:
             QCOMPARE(run.window->windowTitle(), QStringLiteral("Carrier module production station"));
             QCOMPARE(run.find<QPushButton>(QStringLiteral("startButton"))->text(), QStringLiteral("Start"));
             QCOMPARE(run.find<QPushButton>(QStringLiteral("exportButton"))->text(), QStringLiteral("Export CSV"));
+            QCOMPARE(run.find<QPushButton>(QStringLiteral("quitButton"))->text(), QStringLiteral("Quit"));
             QCOMPARE(LaneBanner::phaseWord(LaneView::Phase::Pass), QStringLiteral("PASS"));
             QCOMPARE(LaneBanner::phaseWord(LaneView::Phase::Fail), QStringLiteral("FAIL"));
             QCOMPARE(LaneBanner::phaseWord(LaneView::Phase::Waiting), QStringLiteral("WAITING"));
@@ -387,8 +551,11 @@ private slots:
                 QVERIFY2(!text.isEmpty() && text.toLatin1() == text.toUtf8(), qPrintable(text));
             }
         }
+        QCOMPARE(buttonCaptions(), QStringList({"OK", "Cancel", "Yes", "No"}));
         QVERIFY(installStationLanguage(QStringLiteral("zh")));
         QCOMPARE(LaneBanner::phaseWord(LaneView::Phase::Pass), QStringLiteral("合格"));
+        // Qt's own buttons follow the language too.
+        QCOMPARE(buttonCaptions(), QStringList({"确定", "取消", "是", "否"}));
     }
 
     // The desktop's tone returns only when the sound has ended; the station's

@@ -34,6 +34,8 @@ private slots:
     void portsFileLookedUpInOrder_data();
     void portsFileLookedUpInOrder();
     void installedProgramStartsForAUserWithoutPermission();
+    void unknownArgumentsRefused_data();
+    void unknownArgumentsRefused();
 
 private:
     QTemporaryDir configHome_;
@@ -110,16 +112,54 @@ void TestUserFiles::installedProgramStartsForAUserWithoutPermission()
 
     const QString box = QStringLiteral("[Direr]     电脑上找不到串口端口    .\r\n无权打开 COM1 (%1)：").arg(line.devicePath());
     QVERIFY2(errors.contains(box), qPrintable(errors));
+    // The box's button, Qt's own, speaks the window's language.
+    QVERIFY2(errors.contains(QStringLiteral(" [确定]\n")), qPrintable(errors));
     if (OtherUser::testRunsAsRoot()) {
         const QString reason = noPermissionText(QStringLiteral("COM1 (%1)").arg(line.devicePath()), QStringLiteral("nobody"), QFileInfo(line.devicePath()).group(),
                                                 GroupMembership::NotMember);
-        QVERIFY2(errors.contains(QStringLiteral("\r\n") + reason + QLatin1Char('\n')), qPrintable(errors));
+        QVERIFY2(errors.contains(QStringLiteral("\r\n") + reason + QStringLiteral(" [确定]\n")), qPrintable(errors));
     }
     const QDir userFolder(QDir(home).filePath(QStringLiteral("carrier-config")));
     QVERIFY(userFolder.exists(QStringLiteral("sys.ini")));
     QVERIFY(userFolder.exists(QStringLiteral("Configuration.ini")));
     QVERIFY(!QFileInfo::exists(QDir(user.folder()).filePath(QStringLiteral("sys.ini"))));
     QVERIFY(!QFileInfo::exists(QDir(user.folder()).filePath(QStringLiteral("Configuration.ini"))));
+}
+
+// What the toolkit does not take is refused before anything starts, with a
+// word and a way to the help; the toolkit's own options still pass.
+void TestUserFiles::unknownArgumentsRefused_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("unknown long option") << QStringList{"--foo"} << "Unknown option 'foo'.";
+    QTest::newRow("unknown short option") << QStringList{"-x"} << "Unknown option 'x'.";
+    QTest::newRow("after a toolkit option") << QStringList{"-platform", "offscreen", "--foo"} << "Unknown option 'foo'.";
+    QTest::newRow("stray argument") << QStringList{"product.ini"} << "Unexpected argument 'product.ini'.";
+}
+
+void TestUserFiles::unknownArgumentsRefused()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, said);
+    QTemporaryDir programFolder;
+    const QString program = programFolder.filePath(QStringLiteral("carrier-config"));
+    QVERIFY(QFile::copy(QStringLiteral(CARRIER_CONFIG_PROGRAM), program));
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("CARRIER_CONFIG_UNATTENDED"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process.setProcessEnvironment(environment);
+    process.start(program, arguments);
+    const bool ended = process.waitForFinished(10000);
+    if (!ended)
+        process.kill();
+    QVERIFY2(ended, "the program started as if nothing were wrong");
+    const QString errors = QString::fromUtf8(process.readAllStandardError());
+    QCOMPARE(process.exitCode(), 2);
+    QVERIFY2(errors.contains(QStringLiteral("carrier-config: ") + said), qPrintable(errors));
+    QVERIFY2(errors.contains(QStringLiteral("Try 'carrier-config --help'.")), qPrintable(errors));
+    QVERIFY(!QFileInfo::exists(programFolder.filePath(QStringLiteral("sys.ini"))));
 }
 
 QTEST_GUILESS_MAIN(TestUserFiles)

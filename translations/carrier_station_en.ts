@@ -27,72 +27,86 @@
 <context>
     <name>LaneBanner</name>
     <message>
-        <location filename="../src/gui/station_window/lane_banner.cpp" line="57"/>
+        <location filename="../src/gui/station_window/lane_banner.cpp" line="62"/>
         <source>扫描或输入地址后按回车</source>
         <translation>Scan or type the address, then Enter</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/lane_banner.cpp" line="72"/>
+        <location filename="../src/gui/station_window/lane_banner.cpp" line="77"/>
         <source>通道 %1：%2</source>
         <translation>Lane %1: %2</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/lane_banner.cpp" line="73"/>
+        <location filename="../src/gui/station_window/lane_banner.cpp" line="78"/>
         <source>通道 %1：%2 (%3)</source>
         <translation>Lane %1: %2 (%3)</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/lane_banner.cpp" line="86"/>
+        <location filename="../src/gui/station_window/lane_banner.cpp" line="92"/>
         <source>读回参数与文件一致</source>
         <translation>Read back equals the file</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/lane_banner.cpp" line="76"/>
+        <location filename="../src/gui/station_window/lane_banner.cpp" line="81"/>
         <source>刚写入：%1</source>
         <translation>Written: %1</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/lane_banner.cpp" line="77"/>
+        <location filename="../src/gui/station_window/lane_banner.cpp" line="82"/>
         <source>下一个：%1</source>
         <translation>Next: %1</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/lane_banner.cpp" line="119"/>
+        <location filename="../src/gui/station_window/lane_banner.cpp" line="96"/>
+        <source>%1
+本模块硬件编号：%2</source>
+        <translation>%1
+Its hardware number: %2</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/lane_banner.cpp" line="98"/>
+        <source>%1
+本模块软件版本：%2</source>
+        <translation>%1
+Its software version: %2</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/lane_banner.cpp" line="129"/>
         <source>等待模块</source>
         <translation>WAITING</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/lane_banner.cpp" line="120"/>
+        <location filename="../src/gui/station_window/lane_banner.cpp" line="130"/>
         <source>正在写入</source>
         <translation>WORKING</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/lane_banner.cpp" line="121"/>
+        <location filename="../src/gui/station_window/lane_banner.cpp" line="131"/>
         <source>合格</source>
         <translation>PASS</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/lane_banner.cpp" line="122"/>
+        <location filename="../src/gui/station_window/lane_banner.cpp" line="132"/>
         <source>不合格</source>
         <translation>FAIL</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/lane_banner.cpp" line="123"/>
+        <location filename="../src/gui/station_window/lane_banner.cpp" line="133"/>
         <source>请扫描地址</source>
         <translation>SCAN ADDRESS</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/lane_banner.cpp" line="124"/>
+        <location filename="../src/gui/station_window/lane_banner.cpp" line="134"/>
         <source>暂停</source>
         <translation>PAUSED</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/lane_banner.cpp" line="125"/>
+        <location filename="../src/gui/station_window/lane_banner.cpp" line="135"/>
         <source>已停止</source>
         <translation>STOPPED</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/lane_banner.cpp" line="145"/>
+        <location filename="../src/gui/station_window/lane_banner.cpp" line="155"/>
         <source>“%1”不是地址：地址应为 1 到 65535 的整数</source>
         <translation>&quot;%1&quot; is not an address: an address is a whole number from 1 to 65535</translation>
     </message>
@@ -665,32 +679,37 @@
         <translation>Carrier module production station</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="73"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="77"/>
         <source>开始</source>
         <translation>Start</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="74"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="78"/>
         <source>停止</source>
         <translation>Stop</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="75"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="79"/>
         <source>导出 CSV</source>
         <translation>Export CSV</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="139"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="147"/>
         <source>无法开始：%1</source>
         <translation>Cannot start: %1</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="100"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="108"/>
         <source>选好设置后按“开始”：每个串口一个通道。</source>
         <translation>Choose the setup, then press Start: one lane per port.</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="131"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="80"/>
+        <source>退出</source>
+        <translation>Quit</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/station_window.cpp" line="139"/>
         <source>%1。
 
 若本工位的记录应在别处，请选择“否”并检查记录位置。确认使用这个记录数据库，从第一个地址开始吗？</source>
@@ -699,82 +718,82 @@
 If this station&apos;s records should be somewhere else, choose No and check the records location. Use this records database and start at the first address?</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="141"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="149"/>
         <source>未开始：%1</source>
         <translation>Not started: %1</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="150"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="158"/>
         <source>运行中：%1 个通道</source>
         <translation>Running: %1 lane(s)</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="159"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="167"/>
         <source>；新的记录数据库 %1，从第一个地址开始</source>
         <translation>; new records database %1, starting at the first address</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="161"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="169"/>
         <source>；记录数据库 %1 中已用 %2 个地址，不会再次分配</source>
         <translation>; %2 addresses used in records database %1, none is handed out again</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="163"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="171"/>
         <source>；地址列表中有 %1 个地址以前用过，已跳过</source>
         <translation>; %1 addresses of the list were used before and are passed over</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="210"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="219"/>
         <source>停止本次运行吗？各通道做完当前这一步后停止。</source>
         <translation>Stop this run? Each lane stops after its current step.</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="213"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="222"/>
         <source>正在停止…</source>
         <translation>Stopping…</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="220"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="229"/>
         <source>已停止</source>
         <translation>Stopped</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="240"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="249"/>
         <source>模块配置文件：未选择</source>
         <translation>Module file: none chosen</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="242"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="251"/>
         <source>模块配置文件：%1（无法读取）</source>
         <translation>Module file: %1 (cannot be read)</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="244"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="253"/>
         <source>模块配置文件：%1&#x3000;SHA-256 %2</source>
         <translation>Module file: %1   SHA-256 %2</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="255"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="264"/>
         <source>导出记录</source>
         <translation>Export records</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="255"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="264"/>
         <source>CSV 文件</source>
         <translation>CSV file</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="265"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="274"/>
         <source>记录未能导出：%1</source>
         <translation>The records were not exported: %1</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="268"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="277"/>
         <source>已导出 %1 条记录到 %2</source>
         <translation>%1 records exported to %2</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="274"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="283"/>
         <source>正在运行。停止并关闭窗口吗？</source>
         <translation>A run is on. Stop it and close the window?</translation>
     </message>

@@ -1,11 +1,13 @@
 #include "config_files/files_folder.h"
 #include "main_window/application_font.h"
 #include "main_window/frm_main.h"
+#include "platform/qt_own_texts.h"
 #include "platform/qt_platform.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QScreen>
+#include <QTextStream>
 
 namespace {
 
@@ -50,6 +52,25 @@ void answerHelpAndVersion(int argc, char* argv[])
         parser.showVersion();
 }
 
+// Once the toolkit has taken its own options, anything left is a mistake:
+// said, with the way to the help, instead of starting as if nothing were wrong.
+bool refuseUnknownArguments(const QStringList& arguments)
+{
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    parser.addVersionOption();
+    QString problem;
+    if (!parser.parse(arguments))
+        problem = parser.errorText();
+    else if (!parser.positionalArguments().isEmpty())
+        problem = QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().first());
+    if (problem.isEmpty())
+        return false;
+    QTextStream(stderr) << Platform::applicationTitle() << ": " << problem << Qt::endl
+                        << "Try '" << Platform::applicationTitle() << " --help'." << Qt::endl;
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -57,7 +78,15 @@ int main(int argc, char* argv[])
     answerHelpAndVersion(argc, argv);
     QApplication app(argc, argv);
     QApplication::setApplicationName(Platform::applicationTitle());
+    if (refuseUnknownArguments(QApplication::arguments()))
+        return 2;
     useSimplifiedChineseGlyphs();
+    // The boxes' standard buttons read 确定, 是, 否 like the rest of the window.
+    if (!installQtOwnTexts(QStringLiteral("zh_CN")))
+        QTextStream(stderr) << Platform::applicationTitle()
+                            << ": Qt's Chinese translation (qtbase_zh_CN.qm, package qt6-translations-l10n) is missing;"
+                               " the boxes' buttons stay English"
+                            << Qt::endl;
 
     QtPlatform platform;
     FrmMain window(platform);

@@ -37,7 +37,8 @@ const char description[] =
     "               writes the records as CSV instead. Every address is used once\n"
     "               per records store, whatever the policy, file or station;\n"
     "               a new or empty store needs --new-records\n"
-    "  records      the records of --address, --station, --from/--to; with\n"
+    "  records      lists the station's records, of one --address, --station or\n"
+    "               time (--from, --to), as a table, --json or --csv FILE; with\n"
     "               --duplicates every address that went into more than one unit\n"
     "\n"
     "Every value is checked before anything is sent: bad input never changes a\n"
@@ -107,7 +108,7 @@ const QStringList parameterNames{QStringLiteral("type"),        QStringLiteral("
 CliCommandLine::CliCommandLine()
 {
     parser_.setApplicationDescription(QString::fromUtf8(description) + QLatin1String(exitCodeHelp));
-    parser_.addPositionalArgument(QStringLiteral("command"), QStringLiteral("ports, read, write, scan, apply or save."),
+    parser_.addPositionalArgument(QStringLiteral("command"), commandList + QLatin1Char('.'),
                                   QStringLiteral("command [FILE]"));
     parser_.addHelpOption();
     parser_.addVersionOption();

@@ -9,7 +9,7 @@ namespace {
 QString toolsFolder()
 {
     const QString folder = qEnvironmentVariable("CARRIER_TOOLS_DIR");
-    return folder.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/../tools") : folder;
+    return folder.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/../bin") : folder;
 }
 
 } // namespace
@@ -17,7 +17,7 @@ QString toolsFolder()
 QString carrierCliPath()
 {
     const QString path = qEnvironmentVariable("CARRIER_CLI");
-    return path.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/../src/cli/carrier-cli") : path;
+    return path.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/carrier-cli") : path;
 }
 
 QString moduleSimPath()

@@ -34,7 +34,7 @@ const ParameterOptionHelp parameterOptionHelp[6] = {
     {"line-baud", "RATE", "Carrier line baud rate: 100, 200, 300, 400, 500 or 600."},
     {"serial-baud", "RATE", "The module's serial baud rate: 1200, 2400, 4800 or 9600."},
     {"frequency", "KHZ", "Carrier frequency in kHz (202.9, 170, 140.2, 113.2, 88.5, 65.8) or its code 1 to 6."},
-    {"address", "N", "Module address, 1 to 65535."},
+    {"address", "N", "Module address, 1 to 65535 when written; a module may hold and report 0 to 65535."},
 };
 
 std::optional<quint8> transferTypeCodeOf(const QString& text, QString* refusal)

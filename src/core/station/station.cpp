@@ -250,6 +250,15 @@ const StationFile& Station::file() const
     return file_;
 }
 
+std::optional<double> StationCounters::rateOf(int units, qint64 elapsedMs)
+{
+    constexpr int enoughUnits = 10;
+    constexpr qint64 enoughMs = 5 * 60 * 1000;
+    if (units < enoughUnits && elapsedMs < enoughMs)
+        return std::nullopt;
+    return units / (std::max<qint64>(elapsedMs, 1) / 3600000.0);
+}
+
 StationCounters Station::counters() const
 {
     return counters_;
@@ -309,8 +318,7 @@ void Station::handleUnitRecorded(const StationRecord& record)
         ++counters_.passed;
     else
         ++counters_.failed;
-    const double hours = std::max<qint64>(runClock_.elapsed(), 1) / 3600000.0;
-    counters_.unitsPerHour = (counters_.passed + counters_.failed) / hours;
+    counters_.unitsPerHour = StationCounters::rateOf(counters_.passed + counters_.failed, runClock_.elapsed());
     emit unitRecorded(record);
     emit countersChanged(counters_);
 }

@@ -54,7 +54,12 @@ struct StationCounters {
     int passed = 0;
     int failed = 0;
     double yield() const { return passed + failed ? double(passed) / (passed + failed) : 0.0; }
-    double unitsPerHour = 0.0; // of this run
+    // Of this run; none until the figure means something (see rateOf).
+    std::optional<double> unitsPerHour;
+
+    // Units per hour over a run of elapsedMs: only after ten units or five
+    // minutes, since three units in the first seconds would make thousands.
+    static std::optional<double> rateOf(int units, qint64 elapsedMs);
 };
 
 // The module file a run applies.

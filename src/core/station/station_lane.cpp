@@ -183,6 +183,8 @@ StationLane::UnitEnd StationLane::handleUnit(const Detection& found)
     unitReply_ = found.reading ? std::optional<QByteArray>(found.reading->reply) : std::nullopt;
     StationRecord record = newAttempt(found);
     view_.found = record.readBack;
+    // Nothing is written into this unit yet; the last one's address is not its own.
+    view_.lastAddress.reset();
     view_.planned.reset();
     setPhase(LaneView::Phase::Working);
     if (!found.reading)

@@ -2,16 +2,33 @@
 
 #include "platform/tone_player.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QTextStream>
 
-// With CARRIER_CONFIG_UNATTENDED set, a box is written to standard error and
-// taken as answered at once, so that a start without anyone at the screen
-// (an installation check, a script) can be watched to its end.
+namespace {
+
+// The captions of a box's buttons as the operator would see them: "[确定]".
+QString buttonCaptions(const QMessageBox& box)
+{
+    static const QRegularExpression mnemonic(QStringLiteral("\\(&.\\)|&")); // "是(&Y)" reads 是
+    QStringList captions;
+    for (const QAbstractButton* button : box.buttons())
+        captions.append(QLatin1Char('[') + QString(button->text()).remove(mnemonic) + QLatin1Char(']'));
+    return captions.join(QLatin1Char(' '));
+}
+
+} // namespace
+
+// With CARRIER_CONFIG_UNATTENDED set, a box is written to standard error,
+// its buttons last, and taken as answered at once, so that a start without
+// anyone at the screen (an installation check, a script) can be watched to
+// its end.
 bool QtPlatform::unattended()
 {
     return qEnvironmentVariableIsSet("CARRIER_CONFIG_UNATTENDED");
@@ -19,24 +36,24 @@ bool QtPlatform::unattended()
 
 void QtPlatform::messageBox(const QString& text, const QString& title, Icon icon)
 {
-    if (unattended()) {
-        QTextStream(stderr) << "[" << title << "] " << text << Qt::endl;
-        return;
-    }
     QMessageBox box(icon == Icon::Information ? QMessageBox::Information : QMessageBox::NoIcon, title,
                     text, QMessageBox::Ok, QApplication::activeWindow());
+    if (unattended()) {
+        QTextStream(stderr) << "[" << title << "] " << text << ' ' << buttonCaptions(box) << Qt::endl;
+        return;
+    }
     box.exec();
 }
 
 bool QtPlatform::askYesNo(const QString& question, const QString& title)
 {
-    if (unattended()) {
-        QTextStream(stderr) << "[" << title << "] " << question << " -> no" << Qt::endl;
-        return false;
-    }
     QMessageBox box(QMessageBox::Question, title, question, QMessageBox::Yes | QMessageBox::No,
                     QApplication::activeWindow());
     box.setDefaultButton(QMessageBox::No);
+    if (unattended()) {
+        QTextStream(stderr) << "[" << title << "] " << question << ' ' << buttonCaptions(box) << " -> no" << Qt::endl;
+        return false;
+    }
     return box.exec() == QMessageBox::Yes;
 }
 

@@ -45,5 +45,5 @@ void CountersPanel::showCounters(const StationCounters& counters)
     failed_->setText(QString::number(counters.failed));
     yield_->setText(counters.passed + counters.failed ? QStringLiteral("%1 %").arg(counters.yield() * 100, 0, 'f', 1)
                                                       : QStringLiteral("—"));
-    perHour_->setText(QString::number(qRound(counters.unitsPerHour)));
+    perHour_->setText(counters.unitsPerHour ? QString::number(qRound(*counters.unitsPerHour)) : QStringLiteral("—"));
 }

@@ -25,28 +25,33 @@ QString addressText(const std::optional<quint16>& address)
 
 } // namespace
 
-LaneBanner::LaneBanner(int lane, bool takesTypedAddresses, QWidget* parent) : QFrame(parent), lane_(lane)
+LaneBanner::LaneBanner(int lane, bool takesTypedAddresses, Letters letters, QWidget* parent)
+    : QFrame(parent), lane_(lane)
 {
     setObjectName(QStringLiteral("laneBanner%1").arg(lane));
     setFrameShape(QFrame::StyledPanel);
     setAutoFillBackground(true);
-    setMinimumSize(360, 240);
+    const bool compact = letters == Letters::Compact;
+    setMinimumSize(compact ? 300 : 320, compact ? 200 : 240);
 
-    port_ = label(QStringLiteral("lanePort"), 14, true);
-    phase_ = label(QStringLiteral("lanePhase"), 44, true);
+    port_ = label(QStringLiteral("lanePort"), compact ? 12 : 14, true);
+    phase_ = label(QStringLiteral("lanePhase"), compact ? 34 : 44, true);
     phase_->setAlignment(Qt::AlignCenter);
-    reason_ = label(QStringLiteral("laneReason"), 18, false);
+    reason_ = label(QStringLiteral("laneReason"), compact ? 13 : 18, false);
     reason_->setAlignment(Qt::AlignCenter);
     reason_->setWordWrap(true);
-    lastAddress_ = label(QStringLiteral("laneLastAddress"), 18, true);
-    nextAddress_ = label(QStringLiteral("laneNextAddress"), 18, true);
-    nextAddress_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lastAddress_ = label(QStringLiteral("laneLastAddress"), compact ? 15 : 18, true);
+    nextAddress_ = label(QStringLiteral("laneNextAddress"), compact ? 15 : 18, true);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(port_);
     layout->addWidget(phase_, 1);
     layout->addWidget(reason_);
-    auto* addresses = new QHBoxLayout;
+    // Side by side under compact letters; one under the other in a column of
+    // banners, which has the height and, beside the setup, not the width.
+    QBoxLayout* addresses = compact ? static_cast<QBoxLayout*>(new QHBoxLayout) : new QVBoxLayout;
+    lastAddress_->setAlignment(compact ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
+    nextAddress_->setAlignment(compact ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignCenter);
     addresses->addWidget(lastAddress_);
     addresses->addWidget(nextAddress_);
     layout->addLayout(addresses);
@@ -56,7 +61,7 @@ LaneBanner::LaneBanner(int lane, bool takesTypedAddresses, QWidget* parent) : QF
         addressEntry_->setObjectName(QStringLiteral("laneAddressEntry"));
         addressEntry_->setPlaceholderText(tr("扫描或输入地址后按回车"));
         QFont font = addressEntry_->font();
-        font.setPointSizeF(20);
+        font.setPointSizeF(compact ? 15 : 20);
         addressEntry_->setFont(font);
         connect(addressEntry_, &QLineEdit::returnPressed, this, &LaneBanner::enterTypedAddress);
         layout->addWidget(addressEntry_);
@@ -80,12 +85,17 @@ void LaneBanner::showView(const LaneView& view)
 }
 
 // The reason under the phase word; nothing where it would only repeat it.
+// A refused unit shows the number it was refused for.
 QString LaneBanner::reasonLine(const LaneView& view)
 {
     if (view.reasonText.isEmpty() && view.phase == LaneView::Phase::Pass)
         return tr("读回参数与文件一致");
     if (view.reasonText.compare(phaseWord(view.phase), Qt::CaseInsensitive) == 0)
         return QString();
+    if (view.found && view.reason == StationReason::HardwareRefused)
+        return tr("%1\n本模块硬件编号：%2").arg(view.reasonText).arg(view.found->hardwareNumber);
+    if (view.found && view.reason == StationReason::SoftwareRefused)
+        return tr("%1\n本模块软件版本：%2").arg(view.reasonText).arg(view.found->softwareVersion);
     return view.reasonText;
 }
 

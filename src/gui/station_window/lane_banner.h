@@ -15,7 +15,11 @@ class QLineEdit;
 class LaneBanner : public QFrame {
     Q_OBJECT
 public:
-    LaneBanner(int lane, bool takesTypedAddresses, QWidget* parent = nullptr);
+    // Two rows of banners (three or four lanes) take the compact letters, so
+    // that four lanes fit a 1280×720 screen.
+    enum class Letters { Large, Compact };
+
+    LaneBanner(int lane, bool takesTypedAddresses, Letters letters = Letters::Large, QWidget* parent = nullptr);
 
     int lane() const { return lane_; }
     void showView(const LaneView& view);

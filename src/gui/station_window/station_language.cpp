@@ -1,9 +1,9 @@
 #include "station_window/station_language.h"
 
+#include "platform/qt_own_texts.h"
 #include "station/station_translation.h"
 
 #include <QCoreApplication>
-#include <QLibraryInfo>
 #include <QList>
 #include <QTranslator>
 
@@ -28,11 +28,8 @@ bool installStationLanguage(const QString& language)
     const bool english = language == QLatin1String("en");
     // Qt's own texts (Yes, No, Cancel in its boxes and choosers), when the
     // system has them; the station's sources already speak Chinese.
-    auto* qtTexts = new QTranslator(QCoreApplication::instance());
-    installed.append(qtTexts);
-    if (qtTexts->load(english ? QStringLiteral("qtbase_en") : QStringLiteral("qtbase_zh_CN"),
-                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(qtTexts);
+    if (QTranslator* qtTexts = installQtOwnTexts(english ? QStringLiteral("en") : QStringLiteral("zh_CN")))
+        installed.append(qtTexts);
     if (!english)
         return true;
     auto* stationTexts = new QTranslator(QCoreApplication::instance());

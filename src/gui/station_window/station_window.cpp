@@ -46,12 +46,16 @@ StationWindow::StationWindow(Station& station, Platform& platform, QWidget* pare
 
     auto* central = new QWidget;
     auto* layout = new QHBoxLayout(central);
-    auto* left = new QVBoxLayout;
+    auto* setupArea = new QWidget;
+    auto* left = new QVBoxLayout(setupArea);
+    left->setContentsMargins(0, 0, 0, 0);
     setup_ = new SetupPanel(platform_, platform_.programFolder());
     left->addWidget(setup_);
     left->addWidget(buildButtons());
     left->addStretch();
-    layout->addLayout(left, 0);
+    // The setup takes no more room than it needs: the lanes get the rest.
+    setupArea->setMaximumWidth(setupArea->minimumSizeHint().width());
+    layout->addWidget(setupArea, 0);
     layout->addWidget(buildRunArea(), 1);
     setCentralWidget(central);
     statusBar()->setObjectName(QStringLiteral("statusBar"));
@@ -62,23 +66,27 @@ StationWindow::StationWindow(Station& station, Platform& platform, QWidget* pare
     connect(&station_, &Station::countersChanged, counters_, &CountersPanel::showCounters);
     connect(&station_, &Station::stopped, this, &StationWindow::endRun);
     showRunning(false);
-    resize(1280, 760);
+    resize(1280, 720);
 }
 
 QWidget* StationWindow::buildButtons()
 {
     auto* holder = new QWidget;
-    auto* layout = new QHBoxLayout(holder);
+    auto* layout = new QGridLayout(holder);
     layout->setContentsMargins(0, 0, 0, 0);
     start_ = bigButton(tr("开始"), QStringLiteral("startButton"));
     stop_ = bigButton(tr("停止"), QStringLiteral("stopButton"));
     export_ = bigButton(tr("导出 CSV"), QStringLiteral("exportButton"));
+    quit_ = bigButton(tr("退出"), QStringLiteral("quitButton"));
     connect(start_, &QPushButton::clicked, this, &StationWindow::startRun);
     connect(stop_, &QPushButton::clicked, this, &StationWindow::askToStopRun);
     connect(export_, &QPushButton::clicked, this, &StationWindow::exportRecords);
-    layout->addWidget(start_);
-    layout->addWidget(stop_);
-    layout->addWidget(export_);
+    // Closing asks first during a run (closeEvent).
+    connect(quit_, &QPushButton::clicked, this, &QWidget::close);
+    layout->addWidget(start_, 0, 0);
+    layout->addWidget(stop_, 0, 1);
+    layout->addWidget(export_, 1, 0);
+    layout->addWidget(quit_, 1, 1);
     return holder;
 }
 
@@ -171,8 +179,9 @@ void StationWindow::buildLaneBanners(bool takeTypedAddresses)
     lanesHint_->hide();
     const int count = station_.laneCount();
     const int columns = count > 2 ? 2 : count;
+    const LaneBanner::Letters letters = count > columns ? LaneBanner::Letters::Compact : LaneBanner::Letters::Large;
     for (int lane = 1; lane <= count; ++lane) {
-        auto* banner = new LaneBanner(lane, takeTypedAddresses);
+        auto* banner = new LaneBanner(lane, takeTypedAddresses, letters);
         connect(banner, &LaneBanner::addressEntered, &station_, &Station::enterAddress);
         lanes_->addWidget(banner, (lane - 1) / columns, (lane - 1) % columns);
         banners_.append(banner);

@@ -13,8 +13,8 @@ class QLabel;
 class QPushButton;
 class SetupPanel;
 
-// The production station's window: the setup, Start and Stop, a banner per
-// lane, the counters, the module file always named, and the records export.
+// The production station's window: the setup, Start, Stop and Quit, a banner
+// per lane, the counters, the module file always named, and the records export.
 // A thin face over Station, which runs the lanes.
 class StationWindow : public QMainWindow {
     Q_OBJECT
@@ -49,6 +49,7 @@ private:
     QPushButton* start_ = nullptr;
     QPushButton* stop_ = nullptr;
     QPushButton* export_ = nullptr;
+    QPushButton* quit_ = nullptr;
     QLabel* moduleFile_ = nullptr;
     QLabel* lanesHint_ = nullptr;
     QGridLayout* lanes_ = nullptr;

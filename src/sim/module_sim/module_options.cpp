@@ -136,12 +136,9 @@ bool applyOverrides(ModuleState& state, const StateOverrides& o, QString* error)
 
 void addModuleOptions(QCommandLineParser& parser)
 {
-    for (const ParameterOptionHelp& option : parameterOptionHelp) {
-        const bool address = QLatin1String(option.name) == QLatin1String("address");
-        parser.addOption({QString::fromLatin1(option.name),
-                          address ? QStringLiteral("Module address, 0 to 65535.") : QString::fromLatin1(option.description),
+    for (const ParameterOptionHelp& option : parameterOptionHelp)
+        parser.addOption({QString::fromLatin1(option.name), QString::fromLatin1(option.description),
                           QString::fromLatin1(option.valueName)});
-    }
     parser.addOptions({
         {"hardware", "Hardware number, 0 to 255.", "N"},
         {"software", "Software version, 0 to 255.", "N"},
