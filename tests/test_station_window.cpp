@@ -337,14 +337,16 @@ private slots:
         run.find<QPushButton>(QStringLiteral("startButton"))->click();
         QVERIFY2(run.station.isRunning(), qPrintable(run.platform.lastBoxText()));
         QVERIFY(quit->isEnabled());
+        // (a new records file was confirmed before the start)
+        const qsizetype asked = run.platform.questions.size();
         run.platform.yesNoAnswers = {false};
         quit->click();
-        QCOMPARE(run.platform.questions.size(), 1);
+        QCOMPARE(run.platform.questions.size(), asked + 1);
         QVERIFY(run.window->isVisible());
         QVERIFY(run.station.isRunning());
         run.platform.yesNoAnswers = {true};
         quit->click();
-        QCOMPARE(run.platform.questions.size(), 2);
+        QCOMPARE(run.platform.questions.size(), asked + 2);
         QVERIFY(!run.window->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(!run.station.isRunning(), 10000);
 
@@ -352,7 +354,7 @@ private slots:
         run.window->show();
         quit->click();
         QVERIFY(!run.window->isVisible());
-        QCOMPARE(run.platform.questions.size(), 2);
+        QCOMPARE(run.platform.questions.size(), asked + 2);
     }
 
     // Up to four lanes fit a 1280×720 screen, with the longest texts a lane

@@ -79,10 +79,12 @@ int StationRun::exec()
     }
     if (!json_) {
         const StationCounters counters = station_.counters();
-        print(QStringLiteral("passed %1, failed %2, yield %3%\n")
+        // No units, no yield: "0.0 %" would read as every unit failed.
+        const bool any = counters.passed + counters.failed > 0;
+        print(QStringLiteral("passed %1, failed %2, yield %3\n")
                   .arg(counters.passed)
                   .arg(counters.failed)
-                  .arg(counters.yield() * 100.0, 0, 'f', 1)
+                  .arg(any ? QStringLiteral("%1%").arg(counters.yield() * 100.0, 0, 'f', 1) : QStringLiteral("—"))
                   .toUtf8());
     }
     if (portLost)
