@@ -3,11 +3,11 @@
 #include "config_files/config_keys.h"
 #include "config_files/files_folder.h"
 #include "config_files/profile_store.h"
+#include "serial/serial_port_list.h"
 
 #include <QCollator>
 #include <QDir>
 #include <QFileInfo>
-#include <QSerialPortInfo>
 #include <algorithm>
 
 namespace {
@@ -20,12 +20,12 @@ const QString noValue = configKeys::missingValue;
 QStringList systemSerialDevices()
 {
     QStringList adapters, others;
-    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
-        const QString name = info.portName();
+    for (const SerialPortEntry& port : availableSerialPorts()) {
+        const QString name = port.portName;
         if (name.startsWith(QLatin1String("ttyUSB")) || name.startsWith(QLatin1String("ttyACM")))
-            adapters.append(info.systemLocation());
+            adapters.append(port.location);
         else
-            others.append(info.systemLocation());
+            others.append(port.location);
     }
     QCollator natural;
     natural.setNumericMode(true);
