@@ -81,7 +81,7 @@ log "configuring $build"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
   -DCMAKE_PREFIX_PATH="$qt" -DQT_HOST_PATH=/usr \
-  -DCARRIER_QT_MINGW_DIR="$qt" >/dev/null
+  >/dev/null
 log "building"
 cmake --build "$build" -j"$jobs"
 

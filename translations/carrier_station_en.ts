@@ -166,6 +166,11 @@
         <translation>The records database %1 failed: %2</translation>
     </message>
     <message>
+        <location filename="../src/core/station/record_store.cpp" line="20"/>
+        <source>Windows 版本还不能使用共享记录（PostgreSQL）：请把记录写入 SQLite 文件（--records 文件.sqlite）</source>
+        <translation>Shared records (PostgreSQL) are not in the Windows build yet: keep the records in an SQLite file (--records FILE.sqlite)</translation>
+    </message>
+    <message>
         <location filename="../src/core/station/postgres_record_store.cpp" line="177"/>
         <source>没有安装 Qt SQL 的 PostgreSQL 驱动（QPSQL）；Debian 上由软件包 libqt6sql6-psql 提供</source>
         <translation>Qt SQL's PostgreSQL driver (QPSQL) is not installed; on Debian the package libqt6sql6-psql provides it</translation>

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QMap>
+#include <QRegularExpression>
 #include <QUrl>
 
 namespace {
@@ -78,7 +79,13 @@ const QStringList parameterNames{QStringLiteral("type"),        QStringLiteral("
 
 bool isComPort(const QString& name)
 {
+#ifdef Q_OS_WIN
+    // Windows names every port itself; COM5 and beyond are opened by that name.
+    static const QRegularExpression windowsPort(QStringLiteral("^COM[1-9][0-9]{0,2}$"));
+    return windowsPort.match(name).hasMatch();
+#else
     return name.size() == 4 && name.startsWith(QLatin1String("COM")) && name.at(3) >= u'1' && name.at(3) <= u'4';
+#endif
 }
 
 } // namespace

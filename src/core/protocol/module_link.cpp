@@ -26,6 +26,13 @@ std::optional<PortAdvice> ModuleLink::open(const QString& portName, const PortMa
         number = portName.mid(3).toInt();
     else
         used.setDevicePath(number, portName);
+#ifdef Q_OS_WIN
+    // Beyond COM4 the name Windows gives the port is its device.
+    if (number > PortMap::portCount) {
+        used.setDevicePath(1, portName);
+        number = 1;
+    }
+#endif
     port_.setPortMap(used);
     port_.setCommPort(number);
     port_.setSettings(QStringLiteral("%1,n,8,1").arg(firstRate));

@@ -80,7 +80,12 @@ QString PortMap::devicePath(int n) const
 QString PortMap::deviceName(int n) const
 {
     const QString path = devicePath(n);
+#ifdef Q_OS_WIN
+    // Windows names its ports itself: the device is the name.
+    return path.isEmpty() ? QStringLiteral("COM%1").arg(n) : path;
+#else
     return path.isEmpty() ? QStringLiteral("COM%1").arg(n) : QStringLiteral("COM%1 (%2)").arg(n).arg(path);
+#endif
 }
 
 void PortMap::setDevicePath(int n, const QString& path)
