@@ -60,9 +60,9 @@ fi
 # COM1 (the window's port) and COM5 stand for links the simulators keep.
 "$wine" reg add 'HKLM\Software\Wine\Ports' /v COM1 /d "$work/com1" /f >>"$wine_log" 2>&1
 "$wine" reg add 'HKLM\Software\Wine\Ports' /v COM5 /d "$work/com5" /f >>"$wine_log" 2>&1
-wineserver -k 2>/dev/null || true
-wineserver -w
-wineserver -p >>"$wine_log" 2>&1 # persistent, so its output goes to the log
+# A wineserver started here writes into the log; it ends 3 s after its last program.
+restart_wine() { wineserver -k 2>/dev/null || true; wineserver -w; wineserver -p3 >>"$wine_log" 2>&1; }
+restart_wine
 
 log "core tests under Wine"
 (cd "$build_win" && ctest --output-on-failure -j2 2>>"$wine_log") || failures=$((failures + 1))
@@ -124,8 +124,8 @@ check "a port without a device exits 3" test "$(cli_run "$work/missing.txt" read
 check "... saying it is gone" has "$work/missing.txt.err" "已不存在"
 
 log "the window reads the module on COM1 (Xvfb)"
-wineserver -k 2>/dev/null || true
-wineserver -w
+# A Wine session without a display would take the window: a new one.
+restart_wine
 start_sim "$work/com1" --serial-baud 9600 --address 4660 --delay 0
 shot="${SCREENSHOT:-$work/window.png}"
 check "carrier-config's window reads the module under Wine" \
@@ -133,8 +133,7 @@ check "carrier-config's window reads the module under Wine" \
   WINEQT_FORCE_STDERR_LOGGING=1 CARRIER_SCREENSHOT="Z:$shot" WINEQT_PLUGIN_PATH="Z:$dist" \
   "$wine" "$build_win/tests/test_window_under_wine.exe" 2>>"$wine_log"
 stop_sims
-wineserver -k 2>/dev/null || true
-wineserver -w
+restart_wine
 
 log "the installer"
 "$root/scripts/windows/check-installer.sh" "$build_win/dist/carrier-config-$version-windows-x64-setup.exe" \

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <algorithm>
 
+#ifndef Q_OS_WIN
 namespace {
 
 const QString portsFileName = QStringLiteral("ports.ini");
@@ -47,6 +48,7 @@ QString findPortsFile(const QString& programFolder)
 }
 
 } // namespace
+#endif
 
 PortMap PortMap::fromProgramFolder(const QString& programFolder)
 {
