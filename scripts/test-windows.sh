@@ -121,7 +121,7 @@ check "write to a module that hangs up exits 3" \
 check "... saying the port was lost" has "$work/lost.txt.err" "已断开"
 stop_sims
 check "a port without a device exits 3" test "$(cli_run "$work/missing.txt" read --port COM5 --baud 9600)" = 3
-check "... saying it is gone" has "$work/missing.txt.err" "已不存在"
+check "... saying there is no such device" has "$work/missing.txt.err" "no such device"
 
 log "the window reads the module on COM1 (Xvfb)"
 # A Wine session without a display would take the window: a new one.
