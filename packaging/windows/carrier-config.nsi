@@ -47,7 +47,7 @@ Section "Programs" SecPrograms
   SectionIn RO
   SetShellVarContext all
   SetOutPath "$INSTDIR"
-  File /r "${STAGE}\*.*"
+  File /r "${STAGE}/*"
   WriteUninstaller "$INSTDIR\uninstall.exe"
 
   CreateDirectory "$SMPROGRAMS\${PRODUCT}"

@@ -3,8 +3,8 @@
 # ZIP and as an NSIS installer (amd64) in BUILD_DIR/dist.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
-build="$1"
-qt="$2"
+build="$(cd "$1" && pwd)"
+qt="$(cd "$2" && pwd)"
 version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")"
 name="carrier-config-$version-windows-x64"
 dist="$build/dist"

@@ -26,6 +26,7 @@ void WindowUnderWineTest::readsTheModuleOnCom1()
     if (!window.serialPort().portOpen())
         controls.Command7->click();
     QVERIFY2(window.serialPort().portOpen(), qPrintable(platform.lastBoxText()));
+    platform.clear(); // the notice that the port is open
     window.setListText(controls.Combo1, QStringLiteral("9600"));
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
