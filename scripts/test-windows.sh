@@ -35,6 +35,8 @@ sim="$build_linux/tools/carrier-module-sim"
 version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build_win/CMakeCache.txt")"
 dist="$build_win/dist/carrier-config-$version-windows-x64"
 cli="$dist/carrier-cli.exe"
+# The Qt tree, for the test build of the window (Qt6Test.dll, the plugins).
+qt="$(sed -n 's/^CMAKE_PREFIX_PATH:[A-Z]*=//p' "$build_win/CMakeCache.txt")"
 
 work="$(mktemp -d /tmp/carrier-windows.XXXXXX)"
 sims=()
@@ -111,7 +113,7 @@ check "two PASS records, addresses 100 and 101" test \
 check "shared records are said to be missing from the Windows build" \
   test "$(cli_run "$work/postgres.txt" station --file 'Z:'"$work/product.ini" --port COM5 \
           --records postgresql://carrier@localhost/records --units 1)" != 0
-check "... in plain words" has "$work/postgres.txt" "not in the Windows build"
+check "... in plain words" has "$work/postgres.txt.err" "not in the Windows build"
 stop_sims
 
 log "the module hangs up while in use"
@@ -129,8 +131,8 @@ restart_wine
 start_sim "$work/com1" --serial-baud 9600 --address 4660 --delay 0
 shot="${SCREENSHOT:-$work/window.png}"
 check "carrier-config's window reads the module under Wine" \
-  xvfb-run -a -s '-screen 0 1280x1024x24' env WINEPATH="Z:$dist" CARRIER_EXPECTED_ADDRESS=4660 \
-  WINEQT_FORCE_STDERR_LOGGING=1 CARRIER_SCREENSHOT="Z:$shot" WINEQT_PLUGIN_PATH="Z:$dist" \
+  xvfb-run -a -s '-screen 0 1280x1024x24' env WINEPATH="Z:$qt/bin" CARRIER_EXPECTED_ADDRESS=4660 \
+  WINEQT_FORCE_STDERR_LOGGING=1 CARRIER_SCREENSHOT="Z:$shot" \
   "$wine" "$build_win/tests/test_window_under_wine.exe" 2>>"$wine_log"
 stop_sims
 restart_wine
