@@ -58,6 +58,7 @@ median() {
 }
 range() { sed -n 's/^ms=//p' "$1" | sort -n | awk 'NR == 1 { lo = $1 } { hi = $1 } END { print lo "–" hi }'; }
 
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 say "warming up"
 "$wine" "$cli" --version >/dev/null 2>>"$log"
 "$wine" "$cli" read --port COM5 --baud 9600 >/dev/null 2>>"$log" || { echo "no read on COM5" >&2; exit 1; }
@@ -75,7 +76,10 @@ read_ms=$(median "$work/read.txt")
 above=$(awk -v r="$read_ms" -v v="$version_ms" 'BEGIN { printf "%.1f", r - v }')
 ratio=$(awk -v a="$above" -v l="$line_ms" 'BEGIN { printf "%.2f", a / l }')
 
+load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 cat <<EOF
+Load average (1, 5, 15 min): $load_before before, $load_after after; $(nproc) cores; $(wine --version 2>/dev/null || echo Wine).
+
 | carrier-cli.exe under Wine 8 | Runs | Whole process, median (ms) | min–max (ms) |
 |---|---:|---:|---:|
 | \`--version\` | $runs | $version_ms | $(range "$work/version.txt") |
