@@ -2,10 +2,10 @@
 // checked byte for byte: the placeholders of a new file, the editor's values,
 // and both in the one write that makes a new file.
 #include "config_files/module_file_entries.h"
+#include "config_files/profile_encoding.h"
 #include "config_files/profile_store.h"
 
 #include <QFile>
-#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -13,10 +13,11 @@ Q_DECLARE_METATYPE(ModuleFileValues)
 
 namespace {
 
+// The profile codec's GBK (test_profile_encoding checks its bytes): Qt has
+// GBK only through ICU, which the Windows build lacks.
 QByteArray gbk(const QString& text)
 {
-    QStringEncoder encoder("GBK");
-    return encoder.encode(text);
+    return ProfileCodec(ProfileEncoding::Gbk).encode(text);
 }
 
 QByteArray contentOf(const QString& path)

@@ -62,6 +62,8 @@ private slots:
     void permissionAdvice_data();
     void permissionAdvice();
     void openableDeviceHasNoProblem();
+    void windowsOpenErrors_data();
+    void windowsOpenErrors();
 };
 
 void TestPortProblem::goneDevice()
@@ -196,6 +198,34 @@ void TestPortProblem::openableDeviceHasNoProblem()
     ports.setDevicePath(2, QStringLiteral("/dev/nonexistent-port"));
     ports.setDevicePath(3, line.devicePath());
     QVERIFY(firstPermissionProblem(ports).isEmpty());
+}
+
+// The Windows build tells an open's error in the same words, with Windows'
+// own wording of it added.
+void TestPortProblem::windowsOpenErrors_data()
+{
+    QTest::addColumn<bool>("notFound");
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("text");
+    const QString system = QStringLiteral("Access is denied. (5)");
+    QTest::newRow("not found") << true << false << int(PortProblem::Gone)
+                               << goneText(QStringLiteral("COM5")) + QStringLiteral("（Windows：%1）").arg(system);
+    QTest::newRow("refused") << false << true << int(PortProblem::InUse)
+                             << inUseText(QStringLiteral("COM5"), QString()) + QStringLiteral("（Windows：%1）").arg(system);
+    QTest::newRow("another error") << false << false << int(PortProblem::None) << QString();
+}
+
+void TestPortProblem::windowsOpenErrors()
+{
+    QFETCH(bool, notFound);
+    QFETCH(bool, refused);
+    QFETCH(int, kind);
+    QFETCH(QString, text);
+    const PortProblem problem = windowsOpenProblem(QStringLiteral("COM5"), notFound, refused,
+                                                   QStringLiteral("Access is denied. (5)"));
+    QCOMPARE(int(problem.kind), kind);
+    QCOMPARE(problem.description, text);
 }
 
 int main(int argc, char* argv[])

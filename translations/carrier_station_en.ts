@@ -297,6 +297,11 @@ Its software version: %2</translation>
         <source>记录位置 %1 含有未知的设置“%2”（只接受 sslmode）</source>
         <translation>The records location %1 holds an unknown setting &quot;%2&quot; (only sslmode is accepted)</translation>
     </message>
+    <message>
+        <location filename="../src/core/station/record_store.cpp" line="21"/>
+        <source>Windows 版本还不能使用共享记录（PostgreSQL）：请把记录写入 SQLite 文件（--records 文件.sqlite）</source>
+        <translation>Shared records (PostgreSQL) are not in the Windows build yet: keep the records in an SQLite file (--records FILE.sqlite)</translation>
+    </message>
 </context>
 <context>
     <name>RecordsCsv</name>

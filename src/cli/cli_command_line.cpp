@@ -255,7 +255,7 @@ bool CliCommandLine::readCommonOptions()
         return fail(QStringLiteral("--port is given once, except for station"));
     for (const QString& given : ports) {
         const QString port = portNameOf(given);
-        if (port.isEmpty() || (port.startsWith(QLatin1String("COM"), Qt::CaseInsensitive) && !comPortNumber(port)))
+        if (port.isEmpty() || (port.startsWith(QLatin1String("COM"), Qt::CaseInsensitive) && !isComPortName(port)))
             return fail(QStringLiteral("--port must be COM1, COM2, COM3, COM4 or a device path, not \"%1\"").arg(given));
         request_.port = port;
     }

@@ -1,8 +1,7 @@
 #include "port_listing.h"
 
 #include "serial/port_map.h"
-
-#include <QSerialPortInfo>
+#include "serial/serial_port_list.h"
 
 namespace {
 
@@ -19,14 +18,14 @@ CommandReport listPorts(const PortMap& map)
     report.command = QStringLiteral("ports");
     for (int n = 1; n <= PortMap::portCount; ++n)
         report.ports.append(PortEntry{QStringLiteral("COM%1").arg(n), map.devicePath(n), {}, {}, {}, {}});
-    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
+    for (const SerialPortEntry& port : availableSerialPorts()) {
         PortEntry device;
-        device.device = info.systemLocation();
-        device.description = info.description();
-        device.manufacturer = info.manufacturer();
-        if (info.hasVendorIdentifier() && info.hasProductIdentifier())
-            device.usbId = hex4(info.vendorIdentifier()) + QLatin1Char(':') + hex4(info.productIdentifier());
-        device.serialNumber = info.serialNumber();
+        device.device = port.location;
+        device.description = port.description;
+        device.manufacturer = port.manufacturer;
+        if (port.vendorId && port.productId)
+            device.usbId = hex4(*port.vendorId) + QLatin1Char(':') + hex4(*port.productId);
+        device.serialNumber = port.serialNumber;
         report.devices.append(device);
     }
     return report;

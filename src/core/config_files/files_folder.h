@@ -6,7 +6,8 @@
 // Where the program keeps its files. Run from a folder it may write (a
 // portable copy, a build folder) it keeps sys.ini and the default module
 // configuration folder beside itself; installed in a folder it may not write
-// (/usr/bin), it keeps them in the user's configuration folder.
+// (/usr/bin), it keeps them in the user's configuration folder. On Windows
+// a program under Program Files always keeps them in the user's folder.
 
 // The user's configuration folder for the program, e.g. ~/.config/carrier-config.
 QString userConfigFolder();

@@ -26,23 +26,23 @@ bool lockDevice(qintptr handle)
 #endif
 }
 
-QSerialPort::Parity toParity(QChar letter)
+SerialDevice::Parity toParity(QChar letter)
 {
     switch (letter.toLower().toLatin1()) {
-    case 'e': return QSerialPort::EvenParity;
-    case 'o': return QSerialPort::OddParity;
-    case 'm': return QSerialPort::MarkParity;
-    case 's': return QSerialPort::SpaceParity;
-    default: return QSerialPort::NoParity;
+    case 'e': return SerialDevice::EvenParity;
+    case 'o': return SerialDevice::OddParity;
+    case 'm': return SerialDevice::MarkParity;
+    case 's': return SerialDevice::SpaceParity;
+    default: return SerialDevice::NoParity;
     }
 }
 
-bool isFatal(QSerialPort::SerialPortError error)
+bool isFatal(SerialDevice::SerialPortError error)
 {
     switch (error) {
-    case QSerialPort::NoError:
-    case QSerialPort::TimeoutError:
-    case QSerialPort::UnsupportedOperationError:
+    case SerialDevice::NoError:
+    case SerialDevice::TimeoutError:
+    case SerialDevice::UnsupportedOperationError:
         return false;
     default:
         return true;
@@ -55,8 +55,8 @@ CommControl::CommControl(QObject* parent) : QObject(parent)
 {
     receiveTimer_.setSingleShot(true);
     connect(&receiveTimer_, &QTimer::timeout, this, &CommControl::deliverReceived);
-    connect(&port_, &QSerialPort::readyRead, this, &CommControl::handleReadyRead);
-    connect(&port_, &QSerialPort::errorOccurred, this, &CommControl::handleError);
+    connect(&port_, &SerialDevice::readyRead, this, &CommControl::handleReadyRead);
+    connect(&port_, &SerialDevice::errorOccurred, this, &CommControl::handleError);
 }
 
 QString CommControl::deviceName() const
@@ -84,12 +84,17 @@ CommFailure CommControl::setPortOpen(bool open)
         const auto error = port_.error();
         const QString reason = port_.errorString();
         port_.clearError();
-        const PortProblem problem = diagnosePortProblem(path, deviceName(), error == QSerialPort::PermissionError);
+#ifdef Q_OS_WIN
+        const PortProblem problem = windowsOpenProblem(deviceName(), error == SerialDevice::DeviceNotFoundError,
+                                                       error == SerialDevice::PermissionError, reason);
+#else
+        const PortProblem problem = diagnosePortProblem(path, deviceName(), error == SerialDevice::PermissionError);
+#endif
         if (problem.found())
             return {problem.kind == PortProblem::Gone ? InvalidPortNumber : PortAlreadyOpen, problem.description};
-        if (error == QSerialPort::DeviceNotFoundError)
+        if (error == SerialDevice::DeviceNotFoundError)
             return {InvalidPortNumber, QStringLiteral("%1 设备不存在：%2").arg(deviceName(), reason)};
-        if (error == QSerialPort::PermissionError)
+        if (error == SerialDevice::PermissionError)
             return {PortAlreadyOpen, QStringLiteral("%1 正被其他程序占用或无权访问：%2").arg(deviceName(), reason)};
         return {DeviceUnavailable, QStringLiteral("%1 无法打开：%2").arg(deviceName(), reason)};
     }
@@ -128,9 +133,9 @@ CommFailure CommControl::applySettings(const LineSettings& s)
 {
     const bool applied = port_.setBaudRate(s.baudRate)
         && port_.setParity(toParity(s.parity))
-        && port_.setDataBits(static_cast<QSerialPort::DataBits>(s.dataBits))
-        && port_.setStopBits(s.stopBits == QLatin1String("2") ? QSerialPort::TwoStop : QSerialPort::OneStop)
-        && port_.setFlowControl(QSerialPort::NoFlowControl);
+        && port_.setDataBits(static_cast<SerialDevice::DataBits>(s.dataBits))
+        && port_.setStopBits(s.stopBits == QLatin1String("2") ? SerialDevice::TwoStop : SerialDevice::OneStop)
+        && port_.setFlowControl(SerialDevice::NoFlowControl);
     if (applied) {
         lineInForce_ = s;
         return {};
@@ -161,7 +166,7 @@ void CommControl::discardInput()
     if (!port_.isOpen())
         return;
     held_.clear();
-    port_.clear(QSerialPort::Input);
+    port_.clear(SerialDevice::Input);
     port_.readAll();
 }
 
@@ -235,7 +240,7 @@ void CommControl::deliverReceived()
         scheduleDelivery();
 }
 
-void CommControl::handleError(QSerialPort::SerialPortError error)
+void CommControl::handleError(SerialDevice::SerialPortError error)
 {
     // A vanished device makes this Qt version report read errors in a flood:
     // the first fatal error closes the port.

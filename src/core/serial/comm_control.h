@@ -2,10 +2,10 @@
 
 #include "serial/line_settings.h"
 #include "serial/port_map.h"
+#include "serial/serial_device.h"
 
 #include <QByteArray>
 #include <QObject>
-#include <QSerialPort>
 #include <QString>
 #include <QTimer>
 #include <optional>
@@ -79,11 +79,11 @@ private:
     void scheduleDelivery();
     void deliverReceived();
     int quietGapMs() const;
-    void handleError(QSerialPort::SerialPortError error);
+    void handleError(SerialDevice::SerialPortError error);
     CommFailure applySettings(const LineSettings& settings);
     QString deviceName() const;
 
-    QSerialPort port_;
+    SerialDevice port_;
     PortMap map_;
     int commPort_ = 1;
     LineSettings settings_;

@@ -35,12 +35,16 @@ PortAdvice portAdviceOf(const QString& portName, const QString& devicePath, cons
                                "with --port DEVICE_PATH, or list the ports with \"carrier-cli ports\".")
                     .arg(port)};
 #ifdef Q_OS_UNIX
-    if (!QFileInfo::exists(devicePath))
+    const bool missing = !QFileInfo::exists(devicePath);
+#else
+    // Windows ports are no files: the open itself found nothing there.
+    const bool missing = failure.number == CommControl::InvalidPortNumber;
+#endif
+    if (missing)
         return {Kind::NoSuchDevice,
                 QStringLiteral("%1: no such device. Check the cable and the adapter, or list the ports with "
                                "\"carrier-cli ports\".")
                     .arg(port)};
-#endif
     if (accessDenied(devicePath))
         return {Kind::NoPermission,
                 QStringLiteral("%1: permission denied. Ask for access to the device (on Debian: add yourself to "

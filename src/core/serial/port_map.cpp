@@ -3,13 +3,15 @@
 #include "config_files/config_keys.h"
 #include "config_files/files_folder.h"
 #include "config_files/profile_store.h"
+#include "serial/serial_port_list.h"
 
 #include <QCollator>
 #include <QDir>
 #include <QFileInfo>
-#include <QSerialPortInfo>
+#include <QRegularExpression>
 #include <algorithm>
 
+#ifndef Q_OS_WIN
 namespace {
 
 const QString portsFileName = QStringLiteral("ports.ini");
@@ -20,12 +22,12 @@ const QString noValue = configKeys::missingValue;
 QStringList systemSerialDevices()
 {
     QStringList adapters, others;
-    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
-        const QString name = info.portName();
+    for (const SerialPortEntry& port : availableSerialPorts()) {
+        const QString name = port.portName;
         if (name.startsWith(QLatin1String("ttyUSB")) || name.startsWith(QLatin1String("ttyACM")))
-            adapters.append(info.systemLocation());
+            adapters.append(port.location);
         else
-            others.append(info.systemLocation());
+            others.append(port.location);
     }
     QCollator natural;
     natural.setNumericMode(true);
@@ -47,6 +49,7 @@ QString findPortsFile(const QString& programFolder)
 }
 
 } // namespace
+#endif
 
 PortMap PortMap::fromProgramFolder(const QString& programFolder)
 {
@@ -80,7 +83,12 @@ QString PortMap::devicePath(int n) const
 QString PortMap::deviceName(int n) const
 {
     const QString path = devicePath(n);
+#ifdef Q_OS_WIN
+    // Windows names its ports itself: the device is the name.
+    return path.isEmpty() ? QStringLiteral("COM%1").arg(n) : path;
+#else
     return path.isEmpty() ? QStringLiteral("COM%1").arg(n) : QStringLiteral("COM%1 (%2)").arg(n).arg(path);
+#endif
 }
 
 void PortMap::setDevicePath(int n, const QString& path)
@@ -97,8 +105,18 @@ int comPortNumber(const QString& name)
     return number >= 1 && number <= PortMap::portCount ? number : 0;
 }
 
+bool isComPortName(const QString& name)
+{
+#ifdef Q_OS_WIN
+    static const QRegularExpression windowsPort(QStringLiteral("^COM[1-9][0-9]{0,2}$"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    return windowsPort.match(name).hasMatch();
+#else
+    return comPortNumber(name) != 0;
+#endif
+}
+
 QString portNameOf(const QString& given)
 {
-    const int number = comPortNumber(given);
-    return number ? QStringLiteral("COM%1").arg(number) : given;
+    return isComPortName(given) ? given.toUpper() : given;
 }

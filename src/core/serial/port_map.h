@@ -27,6 +27,9 @@ private:
 // The number 1 to 4 of a port named COM1 to COM4, in any case ("com1",
 // "Com2"); 0 for any other name.
 int comPortNumber(const QString& name);
-// COM1 to COM4 written as the port map writes them, whatever the case they
-// were typed in; any other name (a device path) as given.
+// Whether a name is a port's COM name: COM1 to COM4 in any case, and on
+// Windows any COMn that Windows gives (COM5 and beyond are opened by it).
+bool isComPortName(const QString& name);
+// A COM name written in capitals, whatever the case it was typed in; any
+// other name (a device path) as given.
 QString portNameOf(const QString& given);

@@ -167,6 +167,16 @@ PortProblem diagnosePortProblem(const QString& devicePath, const QString& name, 
     return {PortProblem::InUse, inUseText(name, holder)};
 }
 
+PortProblem windowsOpenProblem(const QString& name, bool notFound, bool refused, const QString& systemText)
+{
+    const QString system = QStringLiteral("（Windows：%1）").arg(systemText);
+    if (notFound)
+        return {PortProblem::Gone, goneText(name) + system};
+    if (refused)
+        return {PortProblem::InUse, inUseText(name, QString()) + system};
+    return {};
+}
+
 QString firstPermissionProblem(const PortMap& ports)
 {
     for (int n = 1; n <= PortMap::portCount; ++n) {

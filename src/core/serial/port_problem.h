@@ -19,6 +19,12 @@ struct PortProblem {
 // name: the device as the operator knows it, e.g. "COM1 (/dev/ttyUSB0)".
 PortProblem diagnosePortProblem(const QString& devicePath, const QString& name, bool refusedAsBusy);
 
+// Why a Windows port could not be opened, from the open's own error: Windows
+// opens a port for one program at a time, so a refusal means another program
+// holds it; not found means the adapter is gone. systemText: Windows' own
+// wording of the error, added to the text. None for any other error.
+PortProblem windowsOpenProblem(const QString& name, bool notFound, bool refused, const QString& systemText);
+
 // The reason given for the first of the ports whose device this user may
 // not open; empty when the user may open them all.
 QString firstPermissionProblem(const PortMap& ports);

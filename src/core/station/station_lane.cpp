@@ -1,11 +1,11 @@
 #include "station/station_lane.h"
 
 #include "protocol/module_frames.h"
+#include "serial/serial_port_list.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QMutexLocker>
-#include <QSerialPortInfo>
 #include <QThread>
 
 namespace {
@@ -119,7 +119,7 @@ bool StationLane::prepare()
         return false;
     }
     view_.devicePath = link_->devicePath();
-    adapterSerial_ = QSerialPortInfo(view_.devicePath).serialNumber();
+    adapterSerial_ = adapterSerialNumber(view_.devicePath);
     showNextAddress();
     setPhase(LaneView::Phase::Waiting);
     return true;

@@ -1,10 +1,15 @@
 #include "platform/tone_player.h"
 
+#include <QElapsedTimer>
+#include <QThread>
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
 #include <QAudioDevice>
 #include <QAudioFormat>
 #include <QAudioSink>
 #include <QMediaDevices>
-#include <QThread>
+#endif
 #include <QtMath>
 #include <cmath>
 
@@ -18,6 +23,23 @@ QByteArray sineTonePcm(int frequencyHz, int durationMs, int sampleRate)
     return pcm;
 }
 
+#ifdef Q_OS_WIN
+// Windows' own beep: it plays the tone and returns when it has ended. Beep
+// takes 37 to 32767 Hz; a system without a sound device returns at once,
+// and the time is then waited out silently.
+void playTone(int frequencyHz, int durationMs)
+{
+    if (durationMs <= 0)
+        return;
+    QElapsedTimer played;
+    played.start();
+    if (frequencyHz >= 37 && frequencyHz <= 32767)
+        Beep(DWORD(frequencyHz), DWORD(durationMs));
+    const qint64 rest = durationMs - played.elapsed();
+    if (rest > 0)
+        QThread::msleep(rest);
+}
+#else
 void playTone(int frequencyHz, int durationMs)
 {
     if (durationMs <= 0)
@@ -41,3 +63,4 @@ void playTone(int frequencyHz, int durationMs)
     QThread::msleep(durationMs);
     sink.stop();
 }
+#endif
