@@ -75,6 +75,10 @@ version_ms=$(median "$work/version.txt")
 read_ms=$(median "$work/read.txt")
 above=$(awk -v r="$read_ms" -v v="$version_ms" 'BEGIN { printf "%.1f", r - v }')
 ratio=$(awk -v a="$above" -v l="$line_ms" 'BEGIN { printf "%.2f", a / l }')
+# The fastest runs, where the machine's other work got in the way least.
+fastest() { sed -n 's/^ms=//p' "$1" | sort -n | head -1; }
+above_min=$(awk -v r="$(fastest "$work/read.txt")" -v v="$(fastest "$work/version.txt")" 'BEGIN { printf "%.1f", r - v }')
+ratio_min=$(awk -v a="$above_min" -v l="$line_ms" 'BEGIN { printf "%.2f", a / l }')
 
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 cat <<EOF
@@ -84,6 +88,6 @@ Load average (1, 5, 15 min): $load_before before, $load_after after; $(nproc) co
 |---|---:|---:|---:|
 | \`--version\` | $runs | $version_ms | $(range "$work/version.txt") |
 | \`read --port COM5 --baud 9600\` | $runs | $read_ms | $(range "$work/read.txt") |
-| read less --version | | $above | |
-| Ratio to the line time of the exchange ($line_ms ms) | | $ratio | |
+| read less --version | | $above | $above_min (fastest less fastest) |
+| Ratio to the line time of the exchange ($line_ms ms) | | $ratio | $ratio_min |
 EOF
