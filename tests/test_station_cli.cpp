@@ -4,9 +4,11 @@
 #include "module_sim/module_fixture.h"
 #include "station/record_store.h"
 #include "support/cli_process.h"
+#include "support/other_user.h"
 #include "support/station_files.h"
 #include "support/station_process.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
@@ -228,6 +230,39 @@ private slots:
             QCOMPARE(run.exitCode, 2);
             QVERIFY2(run.errText().contains("--to must be an ISO date or time"), qPrintable(run.errText()));
         }
+    }
+
+    // A supervisor who may read the records but not write them reads them;
+    // the file is not changed.
+    void recordsOnlyReadableAreRead()
+    {
+        StationProcess station;
+        station.start(common(startFixture(2)) + QStringList{"--units", "2"});
+        QVERIFY(station.waitForExit(30000));
+        QCOMPARE(station.exitCode(), 0);
+        OtherUser supervisor;
+        QVERIFY(supervisor.isValid());
+        const QString copy = QDir(supervisor.folder()).filePath(QStringLiteral("records.sqlite"));
+        QVERIFY(QFile::copy(recordsPath_, copy));
+        QVERIFY(QFile::setPermissions(copy, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        QFile file(copy);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+        if (!OtherUser::testRunsAsRoot()) // the folder is the test's own: only the file's mode shuts it out
+            QVERIFY(!QFileInfo(copy).isWritable());
+
+        const QString cli = supervisor.copyProgram(carrierCliPath());
+        for (const QStringList& how : {QStringList{"--json"}, QStringList{"--csv", "-"}}) {
+            QProcess records;
+            supervisor.start(records, cli, QStringList{"records", "--records", copy} + how);
+            QVERIFY(records.waitForFinished(20000));
+            const QByteArray out = records.readAllStandardOutput();
+            QVERIFY2(records.exitCode() == 0, records.readAllStandardError().constData());
+            QCOMPARE(out.count("PASS"), 2);
+        }
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
     }
 
     void exitStatusSaysWhatEndedTheRun_data()

@@ -87,7 +87,7 @@ int queryRecords(const RecordsRequest& request, bool json)
                              json);
     std::unique_ptr<RecordStore> store = createRecordStore(request.location, QStringLiteral("records-query"));
     QString error;
-    if (!store->open(&error))
+    if (!store->openForReading(&error))
         return reportFailure(ExitCode::Records, error, json);
     const QList<StationRecord> records = selectedRecords(*store, request, &error);
     if (!error.isEmpty())

@@ -47,6 +47,9 @@ public:
     // Connects, creates the schema on first use, refuses a newer schema
     // version. False with a message the person can act on.
     virtual bool open(QString* error) = 0;
+    // Opens it only to read the records: a store this user may only read is
+    // read, never changed (no schema made or brought up to date).
+    virtual bool openForReading(QString* error) { return open(error); }
     // True when open() made the store (an empty file or database).
     virtual bool wasCreated() const = 0;
     virtual bool isReachable() = 0;

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QUrl>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -323,7 +324,21 @@ bool SqliteRecordStore::makeMachineFile(QString* error) const
     return false;
 }
 
-bool SqliteRecordStore::connect(QString* error)
+bool SqliteRecordStore::openForReading(QString* error)
+{
+    const QFileInfo file(path_);
+    const bool mayWrite = file.isWritable() && QFileInfo(file.absolutePath()).isWritable();
+    if (!file.isFile() || mayWrite)
+        return open(error);
+    // Read as it is: a supervisor who may read the records but not write them.
+    created_ = false;
+    open_ = connect(error, true) && checkStructure(error);
+    if (open_)
+        identity_ = FileIdentity::of(path_);
+    return open_;
+}
+
+bool SqliteRecordStore::connect(QString* error, bool readOnly)
 {
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE"))) {
         setError(error,
@@ -337,7 +352,19 @@ bool SqliteRecordStore::connect(QString* error)
     }
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName_);
     db.setDatabaseName(path_);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
+    QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs);
+    if (readOnly) {
+        options += QStringLiteral(";QSQLITE_OPEN_READONLY");
+        // Without a write-ahead log beside it no station is writing the file:
+        // read it as it lies, since a reader who may not write could not make
+        // the shared memory file a logged database needs.
+        if (!QFileInfo::exists(path_ + QStringLiteral("-wal"))) {
+            options += QStringLiteral(";QSQLITE_OPEN_URI");
+            db.setDatabaseName(QUrl::fromLocalFile(path_).toString(QUrl::FullyEncoded)
+                               + QStringLiteral("?mode=ro&immutable=1"));
+        }
+    }
+    db.setConnectOptions(options);
     const QString cannotOpen = QCoreApplication::translate("RecordStore", "无法打开记录数据库 %1：%2");
     if (!db.open()) {
         setError(error, cannotOpen.arg(QDir::toNativeSeparators(path_), databaseMessage(db.lastError())));
@@ -345,7 +372,7 @@ bool SqliteRecordStore::connect(QString* error)
     }
     // The first statement is the first to read the file.
     QSqlQuery journal(db);
-    if (!journal.exec(QStringLiteral("PRAGMA journal_mode = WAL"))) {
+    if (!journal.exec(readOnly ? QStringLiteral("PRAGMA schema_version") : QStringLiteral("PRAGMA journal_mode = WAL"))) {
         const QSqlError failure = journal.lastError();
         if (failure.nativeErrorCode().toInt() == sqliteNotADatabase)
             setError(error, QCoreApplication::translate("RecordStore", "%1 不是 SQLite 数据库文件，不能用作记录数据库")

@@ -24,6 +24,7 @@ public:
     const QString& path() const { return path_; }
 
     bool open(QString* error) override;
+    bool openForReading(QString* error) override;
     bool wasCreated() const override { return created_; }
     bool isReachable() override;
     bool isStoreOpened() override;
@@ -44,7 +45,7 @@ public:
 private:
     bool checkPlace(QString* error) const;
     bool makeMachineFile(QString* error) const;
-    bool connect(QString* error);
+    bool connect(QString* error, bool readOnly = false);
     bool prepareSchema(QString* error);
     bool checkStructure(QString* error);
     bool isOpen(QString* error) const;

@@ -268,7 +268,7 @@ void StationWindow::exportRecords()
     QString error;
     std::unique_ptr<RecordStore> store = createRecordStore(location, QStringLiteral("station-window-export"));
     QList<StationRecord> records;
-    const bool done = store->open(&error) && (records = store->records(RecordQuery(), &error), error.isEmpty())
+    const bool done = store->openForReading(&error) && (records = store->records(RecordQuery(), &error), error.isEmpty())
                       && writeRecordsCsv(records, path, &error);
     if (!done) {
         platform_.messageBox(tr("记录未能导出：%1").arg(error), windowTitle(), Platform::Icon::None);
