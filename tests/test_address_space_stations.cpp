@@ -24,24 +24,6 @@
 
 namespace {
 
-QList<FixtureUnit> fixtureUnits(int count)
-{
-    QList<FixtureUnit> units;
-    for (int i = 0; i < count; ++i) {
-        FixtureUnit unit;
-        unit.state = stationFileState(quint16(50000 + i));
-        unit.state.frequencyCode = 0x01;
-        unit.responseDelayMs = 0;
-        unit.placeAfterMs = 300;
-        unit.lingerMs = 30;
-        // A paused lane reads nothing: the unit waits for its write a while,
-        // then is taken away as an operator would.
-        unit.readsWithoutWrite = 30;
-        units.append(unit);
-    }
-    return units;
-}
-
 // One station run on its own fixture: the module file it writes (a copy of
 // the one file under this name), its options, how many units are placed,
 // what is typed, how it must end and which addresses it must write.
@@ -210,7 +192,7 @@ private slots:
         QSet<QString> spacesBegun;
         for (int n = 0; n < runs.size(); ++n) {
             const Run& run = runs.at(n);
-            ModuleFixture fixture(fixtureUnits(run.units));
+            ModuleFixture fixture(unitsWaitingForTheirWrite(run.units));
             QString error;
             QVERIFY2(fixture.createPseudoTerminal(&error), qPrintable(error));
             QStringList options = run.options;
@@ -276,8 +258,8 @@ private slots:
             QSKIP("PostgreSQL 15 is not installed");
         const QString records = freshStore(backend);
         constexpr int units = 6;
-        ModuleFixture fixtureA(fixtureUnits(units));
-        ModuleFixture fixtureB(fixtureUnits(units));
+        ModuleFixture fixtureA(unitsWaitingForTheirWrite(units));
+        ModuleFixture fixtureB(unitsWaitingForTheirWrite(units));
         QString error;
         QVERIFY2(fixtureA.createPseudoTerminal(&error) && fixtureB.createPseudoTerminal(&error), qPrintable(error));
         StationProcess lineA;
@@ -301,7 +283,7 @@ private slots:
         const QString machine = dir_.filePath(QStringLiteral("var-lib/carrier-config/station-records.sqlite"));
         QList<quint16> written;
         for (int account = 0; account < 2; ++account) {
-            ModuleFixture fixture(fixtureUnits(3));
+            ModuleFixture fixture(unitsWaitingForTheirWrite(3));
             QString error;
             QVERIFY2(fixture.createPseudoTerminal(&error), qPrintable(error));
             QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -331,7 +313,7 @@ private slots:
     // A store new or empty is named, and a run starts on it only when told to.
     void newRecordsNeedConfirmation()
     {
-        ModuleFixture fixture(fixtureUnits(1));
+        ModuleFixture fixture(unitsWaitingForTheirWrite(1));
         QString error;
         QVERIFY2(fixture.createPseudoTerminal(&error), qPrintable(error));
         const QString records = freshStore(QStringLiteral("sqlite"));
@@ -378,7 +360,7 @@ private slots:
             QSKIP("PostgreSQL 15 is not installed");
         const QString records = freshStore(backend);
         constexpr int units = 4;
-        ModuleFixture fixture(fixtureUnits(units));
+        ModuleFixture fixture(unitsWaitingForTheirWrite(units));
         QString error;
         QVERIFY2(fixture.createPseudoTerminal(&error), qPrintable(error));
         StationProcess station;
@@ -433,7 +415,7 @@ private slots:
             const CliRun listed = runCli({"records", "--records", records, "--json"});
             QCOMPARE(listed.exitCode, 0);
             QVERIFY2(!listed.outText().contains(QLatin1String("\"event\":\"unit\"")), listed.out.constData());
-            ModuleFixture next(fixtureUnits(1));
+            ModuleFixture next(unitsWaitingForTheirWrite(1));
             QVERIFY2(next.createPseudoTerminal(&error), qPrintable(error));
             StationProcess again;
             again.start(stationArguments("product-a.ini", next.devicePath(), records, "line-1", 1));
@@ -485,7 +467,7 @@ private slots:
         const CliRun byAddress = runCli({"records", "--records", records, "--address", "1", "--json"});
         QCOMPARE(byAddress.outText().count(QLatin1String("\"event\":\"unit\"")), 2);
 
-        ModuleFixture fixture(fixtureUnits(2));
+        ModuleFixture fixture(unitsWaitingForTheirWrite(2));
         QString error;
         QVERIFY2(fixture.createPseudoTerminal(&error), qPrintable(error));
         StationProcess station;

@@ -48,6 +48,16 @@ int runProbe(int argc, char* argv[])
     return 0;
 }
 
+// This program in its holding mode, holding device until its input closes.
+bool startHolder(QProcess& holder, const QString& device)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(holdProbe), device);
+    holder.setProcessEnvironment(environment);
+    holder.start(QCoreApplication::applicationFilePath());
+    return holder.waitForReadyRead(10000) && holder.readLine().trimmed() == QByteArray("held");
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(GroupMembership)
@@ -85,12 +95,7 @@ void TestPortProblem::deviceHeldByAnotherProgram()
     PseudoTerminal line;
     QVERIFY(line.isValid());
     QProcess holder;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(holdProbe), line.devicePath());
-    holder.setProcessEnvironment(environment);
-    holder.start(QCoreApplication::applicationFilePath());
-    QVERIFY(holder.waitForReadyRead(10000));
-    QCOMPARE(holder.readLine().trimmed(), QByteArray("held"));
+    QVERIFY(startHolder(holder, line.devicePath()));
     const qint64 holderPid = holder.processId();
 
     CommControl comm;
@@ -115,12 +120,7 @@ void TestPortProblem::deviceHeldUnderAnotherName()
     const QString link = folder.filePath(QStringLiteral("module-link"));
     QVERIFY(QFile::link(line.devicePath(), link));
     QProcess holder;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(holdProbe), line.devicePath());
-    holder.setProcessEnvironment(environment);
-    holder.start(QCoreApplication::applicationFilePath());
-    QVERIFY(holder.waitForReadyRead(10000));
-    QCOMPARE(holder.readLine().trimmed(), QByteArray("held"));
+    QVERIFY(startHolder(holder, line.devicePath()));
 
     CommControl comm;
     const CommFailure failure = openDevice(comm, link);

@@ -22,25 +22,6 @@ namespace {
 constexpr int stations = 4;
 const int unitsEach = qEnvironmentVariableIntValue("CARRIER_UNITS") ? qEnvironmentVariableIntValue("CARRIER_UNITS") : 25;
 
-QList<FixtureUnit> fixtureUnits(int count)
-{
-    QList<FixtureUnit> units;
-    for (int i = 0; i < count; ++i) {
-        FixtureUnit unit;
-        unit.state = stationFileState(quint16(50000 + i));
-        unit.state.frequencyCode = 0x01;
-        unit.responseDelayMs = 0;
-        unit.placeAfterMs = 300;
-        unit.lingerMs = 30;
-        // A lane paused while the records are away reads nothing: the unit
-        // waits on the bed for its write. One refused by the lane (no write)
-        // is taken away after a while, as an operator would.
-        unit.readsWithoutWrite = 30;
-        units.append(unit);
-    }
-    return units;
-}
-
 // Four stations, each with a fixture of its own, one address pool.
 struct Line {
     std::vector<std::unique_ptr<ModuleFixture>> fixtures;
@@ -49,7 +30,7 @@ struct Line {
     void start(const QString& modulePath, const QString& records, int units)
     {
         for (int s = 0; s < stations; ++s) {
-            fixtures.push_back(std::make_unique<ModuleFixture>(fixtureUnits(units)));
+            fixtures.push_back(std::make_unique<ModuleFixture>(unitsWaitingForTheirWrite(units)));
             QString error;
             if (!fixtures.back()->createPseudoTerminal(&error))
                 qFatal("fixture: %s", qPrintable(error));
@@ -332,7 +313,7 @@ private slots:
             records.replace(QStringLiteral("station@"), QStringLiteral("station:%1@").arg(PostgresServer::password()));
         }
 
-        ModuleFixture fixture(fixtureUnits(2));
+        ModuleFixture fixture(unitsWaitingForTheirWrite(2));
         QVERIFY2(fixture.createPseudoTerminal(&error), qPrintable(error));
         StationProcess station;
         station.start({"--file", modulePath_, "--port", fixture.devicePath(), "--records", records, "--poll", "30",

@@ -6,7 +6,9 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
+#ifdef Q_OS_UNIX
 #include <sys/stat.h>
+#endif
 
 using Addresses = QList<quint16>;
 
@@ -216,9 +218,13 @@ void StationSetupTest::unreadableAddressListNamed()
 
     // What is no regular file is refused before it is read: a pipe without
     // a writer would block, a device may never end.
+    QStringList notFiles{folder.path()};
+#ifdef Q_OS_UNIX
     const QString fifo = folder.filePath("list.fifo");
     QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    for (const QString& path : {fifo, QStringLiteral("/dev/zero"), folder.path()}) {
+    notFiles << fifo << QStringLiteral("/dev/zero");
+#endif
+    for (const QString& path : notFiles) {
         QCOMPARE(readAddressList(path, &error), Addresses{});
         QVERIFY2(error.contains("不是普通文件"), qPrintable(error));
     }

@@ -19,9 +19,11 @@ StopSignals::StopSignals(QObject* parent) : QObject(parent)
 {
     std::signal(SIGINT, askStop);
     std::signal(SIGTERM, askStop);
+#ifdef SIGHUP
     // A closed terminal or a dropped remote session: the units under way are
     // finished and recorded all the same.
     std::signal(SIGHUP, askStop);
+#endif
     // A handler may only set a flag; the event loop looks at it.
     connect(&poll_, &QTimer::timeout, this, &StopSignals::checkFlag);
     poll_.start(50);

@@ -31,3 +31,19 @@ ModuleState newModule(quint8 hardwareNumber, quint8 softwareVersion)
     state.softwareVersion = softwareVersion;
     return state;
 }
+
+QList<FixtureUnit> unitsWaitingForTheirWrite(int count)
+{
+    QList<FixtureUnit> units;
+    for (int i = 0; i < count; ++i) {
+        FixtureUnit unit;
+        unit.state = stationFileState(quint16(50000 + i));
+        unit.state.frequencyCode = 0x01;
+        unit.responseDelayMs = 0;
+        unit.placeAfterMs = 300;
+        unit.lingerMs = 30;
+        unit.readsWithoutWrite = 30;
+        units.append(unit);
+    }
+    return units;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "module_sim/module_fixture.h"
 #include "protocol/module_state.h"
 
 #include <QString>
@@ -10,6 +11,12 @@
 bool writeStationModuleFile(const QString& path);
 // What that file stands for, with the address given.
 ModuleState stationFileState(quint16 address);
+
+// count configured units (addresses 50000 on) placed 300 ms apart, answering
+// at once. A lane paused while the records are away reads nothing: each unit
+// waits on the bed for its write, and one never written (refused) is taken
+// away after 30 reads, as an operator would.
+QList<FixtureUnit> unitsWaitingForTheirWrite(int count);
 
 // A new module as it comes from the factory: unconfigured, at 1200 Bps.
 ModuleState newModule(quint8 hardwareNumber = 18, quint8 softwareVersion = 10);

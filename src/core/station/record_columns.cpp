@@ -135,3 +135,11 @@ QString recordTimeText(const QDateTime& time)
               .arg(minutes / 60, 2, 10, QLatin1Char('0'))
               .arg(minutes % 60, 2, 10, QLatin1Char('0'));
 }
+
+QList<StationRecord> recordsOfQuery(QSqlQuery& query)
+{
+    QList<StationRecord> found;
+    while (query.next())
+        found << recordOfRow(query.record());
+    return found;
+}

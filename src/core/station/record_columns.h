@@ -2,6 +2,7 @@
 
 #include "station/station_record.h"
 
+#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QString>
 #include <QStringList>
@@ -15,6 +16,8 @@ const QStringList& recordColumnNames();
 QVariantList recordColumnValues(const StationRecord& record);
 // A row as a store reads it back: "id" and every column by name.
 StationRecord recordOfRow(const QSqlRecord& row);
+// Every row the executed query has left, as records.
+QList<StationRecord> recordsOfQuery(QSqlQuery& query);
 
 // The stored time: ISO 8601 to the millisecond, with the zone's offset
 // ("2026-12-16T11:37:37.120+08:00").

@@ -753,10 +753,7 @@ QList<StationRecord> SqliteRecordStore::reusedAddresses(QString* error)
                       .arg(recordColumnNames().join(QStringLiteral(", "))));
     if (!run(select, error))
         return {};
-    QList<StationRecord> found;
-    while (select.next())
-        found << recordOfRow(select.record());
-    return found;
+    return recordsOfQuery(select);
 }
 
 QList<StationRecord> SqliteRecordStore::records(const RecordQuery& query, QString* error)
@@ -797,8 +794,5 @@ QList<StationRecord> SqliteRecordStore::records(const RecordQuery& query, QStrin
         select.addBindValue(value);
     if (!run(select, error))
         return {};
-    QList<StationRecord> found;
-    while (select.next())
-        found << recordOfRow(select.record());
-    return found;
+    return recordsOfQuery(select);
 }
