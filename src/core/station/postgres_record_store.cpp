@@ -367,7 +367,7 @@ AddressClaim PostgresRecordStore::claimAddress(const StationRecord& attempt, con
         // Not known to be committed: the address is not used. Should the
         // server have committed it after all, the address is merely lost
         // and the row left Started until closeInterrupted.
-        claim = AddressClaim{AddressClaim::Outcome::Unavailable, 0, 0, describeFailure(db.lastError().text())};
+        claim = AddressClaim{AddressClaim::Outcome::Unavailable, 0, 0, describeFailure(db.lastError().text()), std::nullopt};
         db.rollback();
     }
     if (claim.outcome == AddressClaim::Outcome::Unavailable && !db.isOpen())
