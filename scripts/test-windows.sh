@@ -102,11 +102,11 @@ stop_sims
 log "a station run with SQLite records"
 cat >"$work/units.txt" <<'EOF'
 --address 1 --serial-baud 9600 --delay 0 --place-after 200 --linger 100
---address 2 --serial-baud 9600 --delay 0 --place-after 200 --linger 100
+--address 2 --serial-baud 9600 --delay 0 --place-after 200 --linger 100 --last-byte 00
 EOF
 start_sim "$work/com5" --fixture "$work/units.txt"
 check "station run of 2 units exits 0" test "$(cli_run "$work/station.txt" station --file 'Z:'"$work/product.ini" \
-  --port COM5 --start 100 --records 'Z:'"$work/records.sqlite" --station-name wine --units 2)" = 0
+  --port COM5 --start 100 --records 'Z:'"$work/records.sqlite" --new-records --station-name wine --units 2)" = 0
 check "two PASS records, addresses 100 and 101" test \
   "$(sqlite3 "$work/records.sqlite" "SELECT group_concat(address || ':' || result, ' ') FROM attempts ORDER BY id")" \
   = "100:PASS 101:PASS"
