@@ -38,6 +38,13 @@ QPushButton* bigButton(const QString& text, const QString& name)
 
 } // namespace
 
+// A window closed while a field has the focus hands the focus on as its
+// widgets go: the setup's signals then would reach a window half destroyed.
+StationWindow::~StationWindow()
+{
+    disconnect(setup_, nullptr, this, nullptr);
+}
+
 StationWindow::StationWindow(Station& station, Platform& platform, QWidget* parent)
     : QMainWindow(parent), station_(station), platform_(platform)
 {

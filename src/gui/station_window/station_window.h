@@ -20,6 +20,7 @@ class StationWindow : public QMainWindow {
     Q_OBJECT
 public:
     StationWindow(Station& station, Platform& platform, QWidget* parent = nullptr);
+    ~StationWindow() override;
 
     SetupPanel& setupPanel() { return *setup_; }
     LaneBanner* banner(int lane) const;
