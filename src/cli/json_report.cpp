@@ -43,7 +43,7 @@ void putParameters(QJsonObject& o, const QByteArray& frame)
                                                        : QJsonValue();
     o[QStringLiteral("length_bytes")] = known(lengthBytesOfCode(p.typeCode, p.lengthCode));
     o[QStringLiteral("line_baud")] = known(lineBaudRateOfCode(p.lineBaudCode));
-    o[QStringLiteral("serial_baud")] = known(serialBaudRateOfCode(quint8(frame.at(7))));
+    o[QStringLiteral("serial_baud")] = known(serialBaudRateOfCode(p.serialBaudCode));
     o[QStringLiteral("frequency_khz")] = known(frequencyKHzOfCode(p.frequencyCode));
     o[QStringLiteral("address")] = p.address;
 }

@@ -190,10 +190,7 @@ void ModuleCommands::write()
         return;
     }
     QString refusal;
-    ModuleState current = parametersOfFrame(before.reply);
-    // As the module sent it, known or not: an unknown code is refused, never replaced.
-    current.serialBaudCode = quint8(before.reply.at((placeOf(ReplyField::SerialBaud).start - 1) / 2));
-    const std::optional<ModuleState> planned = withChoice(current, request_.choice, &refusal);
+    const std::optional<ModuleState> planned = withChoice(parametersOfFrame(before.reply), request_.choice, &refusal);
     if (!planned) {
         fail(ExitCode::Usage, refusal);
         return;

@@ -75,5 +75,9 @@ ModuleState stateAfterWrite(const ModuleState& current, const QByteArray& writeR
 
 ModuleState parametersOfFrame(const QByteArray& frame)
 {
-    return stateAfterWrite(ModuleState{}, frame);
+    ModuleState parameters = stateAfterWrite(ModuleState{}, frame);
+    // As the frame has it, known or not: a module keeps its rate on an
+    // unknown code, but a reader must see the code that came.
+    parameters.serialBaudCode = byteAt(frame, 8);
+    return parameters;
 }

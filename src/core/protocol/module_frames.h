@@ -27,7 +27,7 @@ QByteArray readReplyFrame(const ModuleState& state);
 // it cannot run at leaves the rate as it was.
 ModuleState stateAfterWrite(const ModuleState& current, const QByteArray& writeRequest);
 
-// The parameters in bytes 5 to 11 of a write request or a read reply, as a
-// configured module holding them (hardware number and software version as
-// a default state has them).
+// The parameters in bytes 5 to 11 of a write request or a read reply, codes
+// as they stand, known or not (hardware number and software version as a
+// default state has them).
 ModuleState parametersOfFrame(const QByteArray& frame);
