@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/silent_platform.h"
-#include "main_window/frm_main.h"
+#include "config_window/frm_main.h"
 
 #include <QTemporaryDir>
 #include <memory>

@@ -6,12 +6,12 @@
 // goes, and units per minute with several lanes at once against one lane.
 // Prints Markdown tables on standard output.
 #include "bench/median.h"
-#include "config_files/module_file.h"
-#include "config_files/profile_store.h"
+#include "wire/module_file.h"
+#include "ini/profile_store.h"
 #include "module_sim/module_fixture.h"
-#include "protocol/line_timing.h"
-#include "protocol/module_frames.h"
-#include "station/record_store.h"
+#include "serial/line_timing.h"
+#include "wire/module_frames.h"
+#include "records/record_store.h"
 #include "station/station.h"
 
 #include <QCommandLineParser>

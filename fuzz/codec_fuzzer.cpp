@@ -2,9 +2,9 @@
 
 #include "fuzz_check.h"
 
-#include "codec/code_tables.h"
-#include "codec/hex_text.h"
-#include "codec/number_reading.h"
+#include "wire/code_tables.h"
+#include "wire/hex_text.h"
+#include "text/number_reading.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

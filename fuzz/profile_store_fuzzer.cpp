@@ -11,10 +11,10 @@
 #include "fuzz_check.h"
 #include "fuzz_input.h"
 
-#include "config_files/profile_document.h"
-#include "config_files/profile_encoding.h"
-#include "config_files/profile_store.h"
-#include "config_files/profile_text.h"
+#include "ini/profile_document.h"
+#include "ini/profile_encoding.h"
+#include "ini/profile_store.h"
+#include "ini/profile_text.h"
 
 #include <QDir>
 #include <QFile>

@@ -10,11 +10,11 @@
 #include "fuzz_check.h"
 #include "fuzz_input.h"
 
-#include "codec/hex_text.h"
-#include "protocol/module_frames.h"
-#include "protocol/received_text.h"
-#include "protocol/reply_fields.h"
-#include "protocol/reply_reception.h"
+#include "wire/hex_text.h"
+#include "wire/module_frames.h"
+#include "link/received_text.h"
+#include "wire/reply_fields.h"
+#include "link/reply_reception.h"
 
 #include <QHash>
 #include <QRegularExpression>

@@ -22,7 +22,8 @@ set(windows_test_environment
   "WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=;WINEPATH=Z:${qt_bin}")
 
 function(carrier_windows_test name)
-  add_executable(${name} ${name}.cpp)
+  test_source(${name} source)
+  add_executable(${name} ${source})
   target_link_libraries(${name} PRIVATE ${ARGN})
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${windows_test_environment}" TIMEOUT 300)

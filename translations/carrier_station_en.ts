@@ -114,191 +114,191 @@ Its software version: %2</translation>
 <context>
     <name>RecordStore</name>
     <message>
-        <location filename="../src/core/station/sqlite_record_store.cpp" line="274"/>
+        <location filename="../src/core/records/sqlite_record_store.cpp" line="274"/>
         <source>记录数据库的文件夹 %1 不存在</source>
         <translation>The records database&apos;s folder %1 does not exist</translation>
     </message>
     <message>
-        <location filename="../src/core/station/sqlite_record_store.cpp" line="285"/>
+        <location filename="../src/core/records/sqlite_record_store.cpp" line="285"/>
         <source>%1 不是文件，不能用作记录数据库</source>
         <translation>%1 is not a file and cannot hold the records</translation>
     </message>
     <message>
-        <location filename="../src/core/station/sqlite_record_store.cpp" line="290"/>
+        <location filename="../src/core/records/sqlite_record_store.cpp" line="290"/>
         <source>记录数据库 %1 是只读的：工位无法记录，请选择可写入的文件</source>
         <translation>The records database %1 is read-only: the station cannot record; choose a file that can be written</translation>
     </message>
     <message>
-        <location filename="../src/core/station/sqlite_record_store.cpp" line="296"/>
+        <location filename="../src/core/records/sqlite_record_store.cpp" line="296"/>
         <source>文件夹 %1 不可写入：记录数据库需要在其中写入文件，请选择可写入的位置</source>
         <translation>The folder %1 cannot be written: the records database needs to write files there; choose a place that can be written</translation>
     </message>
     <message>
-        <location filename="../src/core/station/sqlite_record_store.cpp" line="330"/>
+        <location filename="../src/core/records/sqlite_record_store.cpp" line="330"/>
         <source>缺少 Qt 的 SQLite 驱动（Debian 软件包 libqt6sql6-sqlite），无法打开记录数据库</source>
         <translation>Qt&apos;s SQLite driver (Debian package libqt6sql6-sqlite) is missing: the records database cannot be opened</translation>
     </message>
     <message>
-        <location filename="../src/core/station/postgres_record_store.cpp" line="168"/>
+        <location filename="../src/core/records/postgres_record_store.cpp" line="168"/>
         <source>记录服务器拒绝了用户“%1”的密码（%2）：请检查 PGPASSWORD 或 ~/.pgpass 中对应的一行（主机:端口:数据库:用户:密码）</source>
         <translation>The records server refused the password of user &quot;%1&quot; (%2): check PGPASSWORD or the matching line of ~/.pgpass (host:port:database:user:password)</translation>
     </message>
     <message>
-        <location filename="../src/core/station/postgres_record_store.cpp" line="171"/>
+        <location filename="../src/core/records/postgres_record_store.cpp" line="171"/>
         <source>记录服务器要求用户“%1”的密码（%2），但没有设置：请写入 ~/.pgpass（主机:端口:数据库:用户:密码）或 PGPASSWORD</source>
         <translation>The records server asks for the password of user &quot;%1&quot; (%2), but none is set: put it in ~/.pgpass (host:port:database:user:password) or PGPASSWORD</translation>
     </message>
     <message>
-        <location filename="../src/core/station/postgres_record_store.cpp" line="174"/>
+        <location filename="../src/core/records/postgres_record_store.cpp" line="174"/>
         <source>记录服务器上没有数据库“%1”（%2）：请先创建它（scripts/setup-records-db.sh）</source>
         <translation>The records server has no database &quot;%1&quot; (%2): create it first (scripts/setup-records-db.sh)</translation>
     </message>
     <message>
-        <location filename="../src/core/station/postgres_record_store.cpp" line="177"/>
+        <location filename="../src/core/records/postgres_record_store.cpp" line="177"/>
         <source>记录服务器上没有用户“%1”（%2）：请先创建它（scripts/setup-records-db.sh）</source>
         <translation>The records server has no user &quot;%1&quot; (%2): create it first (scripts/setup-records-db.sh)</translation>
     </message>
     <message>
-        <location filename="../src/core/station/postgres_record_store.cpp" line="182"/>
+        <location filename="../src/core/records/postgres_record_store.cpp" line="182"/>
         <source>无法连接记录服务器 %1:%2（%3）：服务器是否在运行，是否接受本机的连接？详情：%4</source>
         <translation>Cannot connect to the records server %1:%2 (%3): is the server running, and does it accept connections from this computer? Details: %4</translation>
     </message>
     <message>
-        <location filename="../src/core/station/postgres_record_store.cpp" line="186"/>
-        <location filename="../src/core/station/sqlite_record_store.cpp" line="341"/>
+        <location filename="../src/core/records/postgres_record_store.cpp" line="186"/>
+        <location filename="../src/core/records/sqlite_record_store.cpp" line="341"/>
         <source>无法打开记录数据库 %1：%2</source>
         <translation>Cannot open the records database %1: %2</translation>
     </message>
     <message>
-        <location filename="../src/core/station/postgres_record_store.cpp" line="197"/>
+        <location filename="../src/core/records/postgres_record_store.cpp" line="197"/>
         <source>记录数据库 %1 操作失败：%2</source>
         <translation>The records database %1 failed: %2</translation>
     </message>
     <message>
-        <location filename="../src/core/station/postgres_record_store.cpp" line="204"/>
+        <location filename="../src/core/records/postgres_record_store.cpp" line="204"/>
         <source>没有安装 Qt SQL 的 PostgreSQL 驱动（QPSQL）；Debian 上由软件包 libqt6sql6-psql 提供</source>
         <translation>Qt SQL&apos;s PostgreSQL driver (QPSQL) is not installed; on Debian the package libqt6sql6-psql provides it</translation>
     </message>
     <message>
-        <location filename="../src/core/station/postgres_record_store.cpp" line="243"/>
+        <location filename="../src/core/records/postgres_record_store.cpp" line="243"/>
         <source>记录数据库 %1 的结构版本为 %2，比本程序认识的版本 %3 新：请使用创建它的较新程序（没有做任何更改）</source>
         <translation>The records database %1 has schema version %2, newer than version %3 this program knows: use the newer program that created it (nothing was changed)</translation>
     </message>
     <message>
-        <location filename="../src/core/station/postgres_record_store.cpp" line="248"/>
+        <location filename="../src/core/records/postgres_record_store.cpp" line="248"/>
         <source>记录数据库 %1 的结构无法识别（版本 %2）：请选择另一个数据库</source>
         <translation>The schema of the records database %1 is not recognised (version %2): choose another database</translation>
     </message>
     <message>
-        <location filename="../src/core/station/postgres_record_store.cpp" line="304"/>
-        <location filename="../src/core/station/sqlite_record_store.cpp" line="480"/>
+        <location filename="../src/core/records/postgres_record_store.cpp" line="304"/>
+        <location filename="../src/core/records/sqlite_record_store.cpp" line="480"/>
         <source>记录数据库 %1 的结构已损坏，缺少 %2：没有写入任何内容，请恢复备份或选择另一个数据库</source>
         <translation>The records database %1 is damaged, %2 is missing: nothing was written; restore a backup or choose another database</translation>
     </message>
     <message>
-        <location filename="../src/core/station/postgres_record_store.cpp" line="318"/>
+        <location filename="../src/core/records/postgres_record_store.cpp" line="318"/>
         <source>记录数据库 %1 已不是开始时打开的那个（被删除后重新创建或被替换）：没有写入</source>
         <translation>The records database %1 is no longer the one opened at the start (dropped and made again, or replaced): nothing was written</translation>
     </message>
     <message>
-        <location filename="../src/core/station/postgres_record_store.cpp" line="553"/>
+        <location filename="../src/core/records/postgres_record_store.cpp" line="553"/>
         <source>记录中没有编号为 %1 的记录</source>
         <translation>The records hold no record number %1</translation>
     </message>
     <message>
-        <location filename="../src/core/station/sqlite_record_store.cpp" line="279"/>
+        <location filename="../src/core/records/sqlite_record_store.cpp" line="279"/>
         <source>本机的记录数据库文件夹 %1 不存在且无法创建：请安装软件包，或由管理员创建它并允许串口用户组写入（见 README），或用 --records 选择另一个文件</source>
         <translation>The station PC&apos;s records folder %1 does not exist and cannot be made: install the package, or have an administrator make it writable for the serial port group (see the README), or choose another file with --records</translation>
     </message>
     <message>
-        <location filename="../src/core/station/sqlite_record_store.cpp" line="321"/>
+        <location filename="../src/core/records/sqlite_record_store.cpp" line="321"/>
         <source>无法创建记录数据库 %1：%2</source>
         <translation>Cannot make the records database %1: %2</translation>
     </message>
     <message>
-        <location filename="../src/core/station/sqlite_record_store.cpp" line="351"/>
+        <location filename="../src/core/records/sqlite_record_store.cpp" line="351"/>
         <source>%1 不是 SQLite 数据库文件，不能用作记录数据库</source>
         <translation>%1 is not an SQLite database and cannot hold the records</translation>
     </message>
     <message>
-        <location filename="../src/core/station/sqlite_record_store.cpp" line="379"/>
-        <location filename="../src/core/station/sqlite_record_store.cpp" line="470"/>
+        <location filename="../src/core/records/sqlite_record_store.cpp" line="379"/>
+        <location filename="../src/core/records/sqlite_record_store.cpp" line="470"/>
         <source>无法准备记录数据库 %1：%2</source>
         <translation>Cannot prepare the records database %1: %2</translation>
     </message>
     <message>
-        <location filename="../src/core/station/sqlite_record_store.cpp" line="403"/>
+        <location filename="../src/core/records/sqlite_record_store.cpp" line="403"/>
         <source>%1 是其他程序的数据库（没有工位记录的结构信息），请另选一个文件</source>
         <translation>%1 is another program&apos;s database (it has no station schema); choose another file</translation>
     </message>
     <message>
-        <location filename="../src/core/station/sqlite_record_store.cpp" line="423"/>
+        <location filename="../src/core/records/sqlite_record_store.cpp" line="423"/>
         <source>记录数据库 %1 已损坏：缺少结构版本号</source>
         <translation>The records database %1 is damaged: its schema version is missing</translation>
     </message>
     <message>
-        <location filename="../src/core/station/sqlite_record_store.cpp" line="427"/>
+        <location filename="../src/core/records/sqlite_record_store.cpp" line="427"/>
         <source>记录数据库 %1 的结构版本为 %2，比本程序支持的版本 %3 新：请使用新版本的程序</source>
         <translation>The records database %1 has schema version %2, newer than version %3 this program knows: use a newer program</translation>
     </message>
     <message>
-        <location filename="../src/core/station/sqlite_record_store.cpp" line="488"/>
+        <location filename="../src/core/records/sqlite_record_store.cpp" line="488"/>
         <source>记录数据库 %1 尚未打开</source>
         <translation>The records database %1 is not open</translation>
     </message>
     <message>
-        <location filename="../src/core/station/sqlite_record_store.cpp" line="500"/>
+        <location filename="../src/core/records/sqlite_record_store.cpp" line="500"/>
         <source>记录数据库 %1 已被删除：没有写入</source>
         <translation>The records database %1 was deleted: nothing was written</translation>
     </message>
     <message>
-        <location filename="../src/core/station/sqlite_record_store.cpp" line="504"/>
+        <location filename="../src/core/records/sqlite_record_store.cpp" line="504"/>
         <source>记录数据库 %1 已被另一个文件替换：没有写入</source>
         <translation>The records database %1 was replaced by another file: nothing was written</translation>
     </message>
     <message>
-        <location filename="../src/core/station/sqlite_record_store.cpp" line="509"/>
+        <location filename="../src/core/records/sqlite_record_store.cpp" line="509"/>
         <source>记录数据库 %1 已被覆盖，不再是 SQLite 数据库：没有写入</source>
         <translation>The records database %1 was overwritten and is no longer an SQLite database: nothing was written</translation>
     </message>
     <message>
-        <location filename="../src/core/station/sqlite_record_store.cpp" line="515"/>
+        <location filename="../src/core/records/sqlite_record_store.cpp" line="515"/>
         <source>记录数据库 %1 已被替换或损坏（结构信息已变）：没有写入</source>
         <translation>The records database %1 was replaced or damaged (its structure information changed): nothing was written</translation>
     </message>
     <message>
-        <location filename="../src/core/station/postgres_record_store.cpp" line="430"/>
-        <location filename="../src/core/station/sqlite_record_store.cpp" line="557"/>
+        <location filename="../src/core/records/postgres_record_store.cpp" line="430"/>
+        <location filename="../src/core/records/sqlite_record_store.cpp" line="557"/>
         <source>没有输入本模块的地址</source>
         <translation>No address was typed for this module</translation>
     </message>
     <message>
-        <location filename="../src/core/station/sqlite_record_store.cpp" line="650"/>
+        <location filename="../src/core/records/sqlite_record_store.cpp" line="650"/>
         <source>记录 %1 不存在或已经有另一个结果</source>
         <translation>Record %1 does not exist or already has another result</translation>
     </message>
     <message>
-        <location filename="../src/core/station/postgres_location.cpp" line="38"/>
+        <location filename="../src/core/records/postgres_location.cpp" line="38"/>
         <source>“%1”不是 %2 形式的记录位置</source>
         <translation>&quot;%1&quot; is not a records location of the form %2</translation>
     </message>
     <message>
-        <location filename="../src/core/station/postgres_location.cpp" line="44"/>
+        <location filename="../src/core/records/postgres_location.cpp" line="44"/>
         <source>记录位置 %1 含有密码：请把密码放在 PGPASSWORD 或 ~/.pgpass 的一行中，不要写在位置里</source>
         <translation>The records location %1 holds a password: put the password in PGPASSWORD or a line of ~/.pgpass, not in the location</translation>
     </message>
     <message>
-        <location filename="../src/core/station/postgres_location.cpp" line="55"/>
+        <location filename="../src/core/records/postgres_location.cpp" line="55"/>
         <source>记录位置 %1 需要用户、主机和数据库：%2</source>
         <translation>The records location %1 needs a user, a host and a database: %2</translation>
     </message>
     <message>
-        <location filename="../src/core/station/postgres_location.cpp" line="61"/>
+        <location filename="../src/core/records/postgres_location.cpp" line="61"/>
         <source>记录位置 %1 含有未知的设置“%2”（只接受 sslmode）</source>
         <translation>The records location %1 holds an unknown setting &quot;%2&quot; (only sslmode is accepted)</translation>
     </message>
     <message>
-        <location filename="../src/core/station/record_store.cpp" line="21"/>
+        <location filename="../src/core/records/record_store.cpp" line="21"/>
         <source>Windows 版本还不能使用共享记录（PostgreSQL）：请把记录写入 SQLite 文件（--records 文件.sqlite）</source>
         <translation>Shared records (PostgreSQL) are not in the Windows build yet: keep the records in an SQLite file (--records FILE.sqlite)</translation>
     </message>
@@ -306,7 +306,7 @@ Its software version: %2</translation>
 <context>
     <name>RecordsCsv</name>
     <message>
-        <location filename="../src/core/station/records_csv.cpp" line="52"/>
+        <location filename="../src/core/records/records_csv.cpp" line="52"/>
         <source>无法写入 CSV 文件 %1：%2</source>
         <translation>Cannot write the CSV file %1: %2</translation>
     </message>
@@ -563,67 +563,67 @@ Its software version: %2</translation>
 <context>
     <name>StationReason</name>
     <message>
-        <location filename="../src/core/station/station_record.cpp" line="58"/>
+        <location filename="../src/core/records/station_record.cpp" line="58"/>
         <source>模块中途停止应答：请检查模块是否插好</source>
         <translation>The module stopped answering: check that it is seated</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station_record.cpp" line="60"/>
+        <location filename="../src/core/records/station_record.cpp" line="60"/>
         <source>模块应答不完整</source>
         <translation>The module&apos;s reply did not come whole</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station_record.cpp" line="62"/>
+        <location filename="../src/core/records/station_record.cpp" line="62"/>
         <source>写入后回读，模块仍为未配置状态</source>
         <translation>Read back after the write, the module is still unconfigured</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station_record.cpp" line="64"/>
+        <location filename="../src/core/records/station_record.cpp" line="64"/>
         <source>硬件编号不在允许范围内，未写入</source>
         <translation>Hardware number not allowed: nothing written</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station_record.cpp" line="66"/>
+        <location filename="../src/core/records/station_record.cpp" line="66"/>
         <source>软件版本不在允许范围内，未写入</source>
         <translation>Software version not allowed: nothing written</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station_record.cpp" line="68"/>
+        <location filename="../src/core/records/station_record.cpp" line="68"/>
         <source>模块回显的内容与写入请求不一致</source>
         <translation>The module&apos;s echo differs from the write request</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station_record.cpp" line="70"/>
+        <location filename="../src/core/records/station_record.cpp" line="70"/>
         <source>写入请求发出后模块没有回显</source>
         <translation>The module did not echo the write request</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station_record.cpp" line="72"/>
+        <location filename="../src/core/records/station_record.cpp" line="72"/>
         <source>回读的参数与配置文件不一致</source>
         <translation>The parameters read back differ from the module file</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station_record.cpp" line="74"/>
+        <location filename="../src/core/records/station_record.cpp" line="74"/>
         <source>串口已断开：请检查串口适配器</source>
         <translation>The port is gone: check the serial adapter</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station_record.cpp" line="76"/>
+        <location filename="../src/core/records/station_record.cpp" line="76"/>
         <source>地址已用完，本工位停止</source>
         <translation>No address left: this lane stops</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station_record.cpp" line="78"/>
+        <location filename="../src/core/records/station_record.cpp" line="78"/>
         <source>无法访问记录数据库，暂停写入，恢复后自动继续</source>
         <translation>The records cannot be reached: writing paused, it resumes by itself</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station_record.cpp" line="80"/>
+        <location filename="../src/core/records/station_record.cpp" line="80"/>
         <source>记录数据库已被删除、替换或损坏，本通道暂停且不再写入：请检查记录后重新开始运行</source>
         <translation>The records database was deleted, replaced or damaged: the lane is paused and writes nothing more; check the records and start the run again</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station_record.cpp" line="82"/>
+        <location filename="../src/core/records/station_record.cpp" line="82"/>
         <source>工位在记录结果之前意外停止，结果未知</source>
         <translation>The station ended before the outcome was recorded: outcome unknown</translation>
     </message>

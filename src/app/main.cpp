@@ -1,6 +1,6 @@
-#include "config_files/files_folder.h"
-#include "main_window/application_font.h"
-#include "main_window/frm_main.h"
+#include "ini/files_folder.h"
+#include "config_window/application_font.h"
+#include "config_window/frm_main.h"
 #include "platform/qt_own_texts.h"
 #include "platform/qt_platform.h"
 

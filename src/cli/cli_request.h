@@ -1,6 +1,6 @@
 #pragma once
 
-#include "protocol/parameter_options.h"
+#include "wire/parameter_options.h"
 #include "records_query.h"
 #include "station/station_setup.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "exit_code.h"
-#include "protocol/module_probe.h"
-#include "protocol/reply_fields.h"
+#include "link/module_probe.h"
+#include "wire/reply_fields.h"
 
 #include <QByteArray>
 #include <QList>

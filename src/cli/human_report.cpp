@@ -1,6 +1,6 @@
 #include "human_report.h"
 
-#include "codec/hex_text.h"
+#include "wire/hex_text.h"
 #include "text_table.h"
 
 namespace {

@@ -1,10 +1,10 @@
 #include "json_report.h"
 
-#include "codec/hex_text.h"
+#include "wire/hex_text.h"
 #include "human_report.h"
-#include "protocol/module_frames.h"
-#include "protocol/parameter_options.h"
-#include "protocol/reply_check.h"
+#include "wire/module_frames.h"
+#include "wire/parameter_options.h"
+#include "wire/reply_check.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -8,7 +8,7 @@
 #include "serial/port_map.h"
 #include "station_run.h"
 #include "station/station_translation.h"
-#include "protocol/trace_sink.h"
+#include "link/trace_sink.h"
 
 #include <QCoreApplication>
 #include <QTranslator>

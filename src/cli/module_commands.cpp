@@ -1,12 +1,12 @@
 #include "module_commands.h"
 
-#include "codec/hex_text.h"
-#include "config_files/module_file.h"
-#include "protocol/frame_text.h"
-#include "protocol/line_timing.h"
-#include "protocol/module_frames.h"
-#include "protocol/reply_fields.h"
-#include "protocol/trace_sink.h"
+#include "wire/hex_text.h"
+#include "wire/module_file.h"
+#include "wire/frame_text.h"
+#include "serial/line_timing.h"
+#include "wire/module_frames.h"
+#include "wire/reply_fields.h"
+#include "link/trace_sink.h"
 
 #include <QDir>
 #include <QFileInfo>

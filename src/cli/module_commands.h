@@ -2,7 +2,7 @@
 
 #include "cli_request.h"
 #include "command_report.h"
-#include "protocol/module_link.h"
+#include "link/module_link.h"
 
 class TraceSink;
 

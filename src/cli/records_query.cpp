@@ -1,7 +1,7 @@
 #include "records_query.h"
 
 #include "cli_output.h"
-#include "station/records_csv.h"
+#include "records/records_csv.h"
 #include "station_lines.h"
 #include "text_table.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "station/record_store.h"
+#include "records/record_store.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "station_lines.h"
 
 #include "cli_output.h"
-#include "protocol/parameter_options.h"
+#include "wire/parameter_options.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -2,8 +2,8 @@
 
 #include "cli_output.h"
 #include "records_query.h"
-#include "station/record_store.h"
-#include "station/records_csv.h"
+#include "records/record_store.h"
+#include "records/records_csv.h"
 #include "station_lines.h"
 
 #include <QCoreApplication>

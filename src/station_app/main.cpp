@@ -1,4 +1,4 @@
-#include "main_window/application_font.h"
+#include "config_window/application_font.h"
 #include "station_window/station_platform.h"
 #include "station/station.h"
 #include "station_command_line.h"

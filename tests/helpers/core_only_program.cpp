@@ -1,7 +1,7 @@
 // A program built from the core alone: the check of its libraries proves the
 // core needs no window library.
-#include "codec/hex_text.h"
-#include "protocol/module_session.h"
+#include "wire/hex_text.h"
+#include "link/module_session.h"
 #include "serial/comm_control.h"
 
 int main()

@@ -1,7 +1,7 @@
 // Rewrites one profile entry without end, alternating between a value of
 // 'A's and one of 'B's, so that tests can kill it in the middle of a write.
 // Prints "writing" once the first write is done.
-#include "config_files/profile_store.h"
+#include "ini/profile_store.h"
 
 #include <QByteArray>
 #include <QString>

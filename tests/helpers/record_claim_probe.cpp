@@ -8,7 +8,7 @@
 // Prints "open" once the store is open, "taken <address> <id>" after each
 // claim is committed and "finished <id>" after each finish is; ends 0 after
 // the units, 1 with the store's message on stderr.
-#include "station/record_store.h"
+#include "records/record_store.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -12,11 +12,11 @@
 // and, after every command, copies the files it writes there as
 // <step>-<n>.ini (n: 0 sys.ini, 1..3 Configuration.ini in the program
 // folder, A and B), then ends.
-#include "config_files/config_keys.h"
-#include "config_files/join_path.h"
-#include "config_files/module_file_entries.h"
-#include "config_files/profile_store.h"
-#include "config_files/settings_file.h"
+#include "ini/config_keys.h"
+#include "ini/join_path.h"
+#include "wire/module_file_entries.h"
+#include "ini/profile_store.h"
+#include "ini/settings_file.h"
 
 #include <QDir>
 #include <QFile>

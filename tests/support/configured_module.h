@@ -1,6 +1,6 @@
 #pragma once
 
-#include "protocol/module_state.h"
+#include "wire/module_state.h"
 
 // A configured module at 9600 Bps whose values differ from every default.
 inline ModuleState moduleAt9600()

@@ -1,7 +1,7 @@
 #include "support/station_files.h"
 
-#include "config_files/module_file.h"
-#include "config_files/profile_store.h"
+#include "wire/module_file.h"
+#include "ini/profile_store.h"
 
 bool writeStationModuleFile(const QString& path)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "module_sim/module_fixture.h"
-#include "protocol/module_state.h"
+#include "wire/module_state.h"
 
 #include <QString>
 

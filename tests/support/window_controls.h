@@ -1,7 +1,7 @@
 #pragma once
 
-#include "main_window/clickable_label.h"
-#include "main_window/frm_main.h"
+#include "config_window/clickable_label.h"
+#include "config_window/frm_main.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "main_window/frm_main.h"
+#include "config_window/frm_main.h"
 #include "serial/pseudo_terminal.h"
 #include "support/recording_platform.h"
 #include "support/window_controls.h"

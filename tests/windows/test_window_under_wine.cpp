@@ -2,7 +2,7 @@
 // scripts/test-windows.sh points at a simulated module answering at 9600 Bps
 // (Wine's port map). Reads the module as an operator does and, when
 // CARRIER_SCREENSHOT names a file, leaves a picture of the window there.
-#include "main_window/frm_main.h"
+#include "config_window/frm_main.h"
 #include "support/recording_platform.h"
 #include "support/window_controls.h"
 

@@ -4,7 +4,7 @@
 //
 // Usage: QT_QPA_PLATFORM=offscreen render-screenshot <out.png> [--closed]
 //   --closed  keep the port closed (default: open it, showing the open layout)
-#include "main_window/frm_main.h"
+#include "config_window/frm_main.h"
 #include "platform/silent_platform.h"
 #include "serial/pseudo_terminal.h"
 

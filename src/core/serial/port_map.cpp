@@ -1,8 +1,8 @@
 #include "serial/port_map.h"
 
-#include "config_files/config_keys.h"
-#include "config_files/files_folder.h"
-#include "config_files/profile_store.h"
+#include "ini/config_keys.h"
+#include "ini/files_folder.h"
+#include "ini/profile_store.h"
 #include "serial/serial_port_list.h"
 
 #include <QCollator>

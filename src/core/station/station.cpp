@@ -1,9 +1,9 @@
 #include "station/station.h"
 
-#include "config_files/module_file.h"
-#include "protocol/module_link.h"
-#include "protocol/trace_sink.h"
-#include "station/record_store.h"
+#include "wire/module_file.h"
+#include "link/module_link.h"
+#include "link/trace_sink.h"
+#include "records/record_store.h"
 #include "station/station_lane.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "protocol/module_state.h"
-#include "station/station_record.h"
+#include "wire/module_state.h"
+#include "records/station_record.h"
 #include "station/station_setup.h"
 
 #include <QElapsedTimer>

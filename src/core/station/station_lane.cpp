@@ -1,6 +1,6 @@
 #include "station/station_lane.h"
 
-#include "protocol/module_frames.h"
+#include "wire/module_frames.h"
 #include "serial/serial_port_list.h"
 
 #include <QCoreApplication>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "protocol/module_probe.h"
-#include "protocol/trace_sink.h"
+#include "link/module_probe.h"
+#include "link/trace_sink.h"
 #include "serial/port_map.h"
-#include "station/record_store.h"
+#include "records/record_store.h"
 #include "station/station.h"
 
 #include <QElapsedTimer>

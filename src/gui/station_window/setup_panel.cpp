@@ -2,7 +2,7 @@
 
 #include "platform/platform.h"
 #include "serial/port_map.h"
-#include "station/record_store.h"
+#include "records/record_store.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -1,8 +1,8 @@
 #include "station_window/station_window.h"
 
 #include "platform/platform.h"
-#include "station/record_store.h"
-#include "station/records_csv.h"
+#include "records/record_store.h"
+#include "records/records_csv.h"
 #include "station_window/counters_panel.h"
 #include "station_window/lane_banner.h"
 #include "station_window/setup_panel.h"

@@ -1,6 +1,6 @@
 #include "module_sim/module_fixture.h"
 #include "module_sim/module_state_summary.h"
-#include "protocol/module_frames.h"
+#include "wire/module_frames.h"
 
 #include <QTime>
 

@@ -1,6 +1,6 @@
 #include "module_sim/module_options.h"
 
-#include "protocol/parameter_options.h"
+#include "wire/parameter_options.h"
 
 #include <QRegularExpression>
 #include <functional>

@@ -1,6 +1,6 @@
 #include "module_sim/module_responder.h"
-#include "protocol/frame_text.h"
-#include "protocol/module_frames.h"
+#include "wire/frame_text.h"
+#include "wire/module_frames.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "module_sim/module_simulator.h"
-#include "codec/hex_text.h"
-#include "protocol/frame_text.h"
+#include "wire/hex_text.h"
+#include "wire/frame_text.h"
 #include "module_sim/module_line.h"
 #include "module_sim/module_state_file.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "module_sim/module_responder.h"
-#include "protocol/module_state.h"
+#include "wire/module_state.h"
 #include "module_sim/precise_alarm.h"
 #include "module_sim/reply_faults.h"
 

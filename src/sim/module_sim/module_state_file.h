@@ -1,6 +1,6 @@
 #pragma once
 
-#include "protocol/module_state.h"
+#include "wire/module_state.h"
 
 #include <QString>
 #include <optional>

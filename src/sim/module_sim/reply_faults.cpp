@@ -1,5 +1,5 @@
 #include "module_sim/reply_faults.h"
-#include "protocol/frame_text.h"
+#include "wire/frame_text.h"
 
 QByteArray garbageBytes(int count)
 {

@@ -2,7 +2,7 @@
 
 #include "module_sim/module_options.h"
 #include "module_sim/module_simulator.h"
-#include "protocol/module_state.h"
+#include "wire/module_state.h"
 
 #include <QCommandLineParser>
 #include <QString>

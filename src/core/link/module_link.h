@@ -1,0 +1,60 @@
+#pragma once
+
+#include "link/module_session.h"
+#include "wire/reply_check.h"
+#include "serial/comm_control.h"
+#include "serial/port_advice.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <functional>
+#include <optional>
+
+class TraceSink;
+
+// One module on one port, one request at a time: each call sends its frame
+// through the module session and runs a local event loop until the answer is
+// whole, cannot be the answer, or cannot come any more (the frames' time on
+// the line plus the module's response allowance, stretched while bytes keep
+// coming). The port stays open from open() to the end; only its rate changes.
+class ModuleLink : public QObject {
+    Q_OBJECT
+public:
+    struct Answer {
+        ReplyVerdict verdict = ReplyVerdict::Incomplete;
+        QByteArray bytes;      // everything received after the request
+        qint64 elapsedMs = 0;
+        bool silent() const { return bytes.isEmpty(); }
+    };
+
+    ModuleLink(TraceSink& trace, int allowanceMs);
+
+    // portName: COM1..COM4 through the port map, or a device path; the line
+    // is set up at once at the rate tried first.
+    std::optional<PortAdvice> open(const QString& portName, const PortMap& map, int firstRate);
+    QString devicePath() const { return port_.devicePath(); }
+    // The port went away while in use; its description.
+    std::optional<QString> lost() const { return lost_; }
+
+    // Sets the line to rate,n,8,1; a refusal is a port problem.
+    std::optional<PortAdvice> setRate(int rate);
+    int rate() const { return rate_; }
+
+    Answer read();
+    Answer write(const QByteArray& request);
+    // How long one read may take at the current rate.
+    int readWaitMs() const;
+
+private:
+    Answer exchange(int requestBytes, int answerBytes, const std::function<ReplyVerdict(const QByteArray&)>& judge,
+                    const std::function<void()>& send);
+    QString meaningOf(ReplyVerdict verdict, const QByteArray& received, int expected) const;
+
+    TraceSink& trace_;
+    int allowanceMs_;
+    QString portName_;
+    CommControl port_;
+    ModuleSession session_;
+    int rate_ = 0;
+    std::optional<QString> lost_;
+};

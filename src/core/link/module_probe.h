@@ -1,0 +1,48 @@
+#pragma once
+
+#include "link/module_link.h"
+#include "serial/port_advice.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <optional>
+
+// A module's answer to a read request, whole: its header and 34 bytes.
+struct ModuleReading {
+    QByteArray reply; // 34 bytes
+    bool configured = true;
+    int baud = 0;     // the serial baud rate it came at
+};
+
+// One rate of the scan and what came back at it.
+struct ScanAttempt {
+    int baud = 0;
+    QString result; // "reply", "unconfigured", "no_answer", "not_a_reply", "incomplete"
+    qint64 ms = 0;
+
+    bool silent() const { return result == QLatin1String("no_answer"); }
+    // Something answered, but not with a whole reply.
+    bool broken() const { return result == QLatin1String("incomplete") || result == QLatin1String("not_a_reply"); }
+};
+
+// One read request at a rate: what came back, and the reading when it was a
+// whole reply; problem when the line could not be set to the rate.
+struct ProbeResult {
+    ScanAttempt attempt;
+    std::optional<ModuleReading> reading;
+    std::optional<PortAdvice> problem;
+};
+ProbeResult probeAt(ModuleLink& link, int rate);
+
+// The module's rates in scan order (1200, 9600, 4800, 2400 Bps), each only as
+// long as a reply can take, until one gives a reading. Stops early on a port
+// problem or a lost port.
+struct ScanResult {
+    std::optional<ModuleReading> reading;
+    QList<ScanAttempt> attempts;
+    std::optional<PortAdvice> problem;
+    // Something began a reply at some rate, but it never came whole.
+    bool brokenReply() const;
+};
+ScanResult scanRates(ModuleLink& link);

@@ -1,0 +1,683 @@
+#include "records/postgres_record_store.h"
+
+#include "records/record_columns.h"
+
+#include <QCoreApplication>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QUuid>
+#include <QVariant>
+
+namespace {
+
+// Held for the length of the transaction that creates the schema, so that
+// two stations starting against an empty database do not both create it.
+constexpr qint64 schemaLockKey = 0x63617272696572; // "carrier"
+
+const char* const schemaStatements[] = {
+    "CREATE TABLE schema_info (version INTEGER NOT NULL)",
+    "CREATE TABLE attempts ("
+    " id BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY,"
+    " time TIMESTAMPTZ NOT NULL,"
+    " station TEXT,"
+    " lane INTEGER,"
+    " port TEXT,"
+    " device_path TEXT,"
+    " adapter_serial TEXT,"
+    " baud_rate INTEGER,"
+    " address INTEGER CHECK (address BETWEEN 0 AND 65535),"
+    " type_code SMALLINT,"
+    " length_code SMALLINT,"
+    " line_baud_code SMALLINT,"
+    " serial_baud_code SMALLINT,"
+    " frequency_code SMALLINT,"
+    " read_address INTEGER,"
+    " hardware_number SMALLINT,"
+    " software_version SMALLINT,"
+    " configured BOOLEAN,"
+    " file_name TEXT,"
+    " file_hash TEXT,"
+    " pool TEXT,"
+    " result TEXT NOT NULL CHECK (result IN ('STARTED', 'PASS', 'FAIL')),"
+    " reason_code TEXT,"
+    " reason_text TEXT,"
+    " duration_ms BIGINT)",
+    "CREATE INDEX attempts_by_time ON attempts (time)",
+    "CREATE INDEX attempts_by_address ON attempts (address)",
+    "CREATE INDEX attempts_by_station ON attempts (station, result)",
+    "CREATE TABLE address_pools ("
+    " name TEXT PRIMARY KEY,"
+    " policy TEXT NOT NULL,"
+    " next_index INTEGER NOT NULL)",
+    "CREATE TABLE used_addresses ("
+    " pool TEXT REFERENCES address_pools (name),"
+    " address INTEGER NOT NULL CHECK (address BETWEEN 0 AND 65535),"
+    " attempt_id BIGINT NOT NULL REFERENCES attempts (id),"
+    " PRIMARY KEY (pool, address))",
+};
+
+// Version 2: one address space per database (or per named space in it).
+// Every address an attempt of version 1 took, in whatever pool, is used;
+// where two attempts took one, the first holds it and both stay in the records.
+const char* const upgradeStatements[] = {
+    "ALTER TABLE attempts ADD COLUMN address_space TEXT NOT NULL DEFAULT ''",
+    "ALTER TABLE schema_info ADD COLUMN store_id TEXT",
+    "CREATE TABLE taken_addresses ("
+    " address_space TEXT NOT NULL,"
+    " address INTEGER NOT NULL CHECK (address BETWEEN 0 AND 65535),"
+    " attempt_id BIGINT NOT NULL REFERENCES attempts (id),"
+    " PRIMARY KEY (address_space, address))",
+    "INSERT INTO taken_addresses (address_space, address, attempt_id)"
+    " SELECT '', address, min(id) FROM attempts WHERE address IS NOT NULL GROUP BY address",
+    "CREATE INDEX attempts_by_space_address ON attempts (address_space, address)",
+};
+
+// Claims in one address space wait for each other (the two-key form of the
+// advisory locks: its keys never meet the schema's one-key lock).
+constexpr int spaceLockClass = 0x63617272; // "carr"
+
+// Qt SQL binds a null QString as NULL; the store's own space is ''.
+QString spaceValue(const QString& space)
+{
+    return space.isNull() ? QString::fromLatin1("") : space;
+}
+
+QString attemptColumns()
+{
+    return recordColumnNames().join(QStringLiteral(", "));
+}
+
+// Binds every column of the attempts table but id, each by its own name.
+void bindAttempt(QSqlQuery& query, const StationRecord& record)
+{
+    const QStringList& names = recordColumnNames();
+    QVariantList values = recordColumnValues(record);
+    for (int i = 0; i < names.size(); ++i) {
+        QVariant value = values.at(i);
+        // The server keeps the instant; the driver sends it as UTC.
+        if (names.at(i) == QLatin1String("time"))
+            value = record.time;
+        else if (names.at(i) == QLatin1String("configured") && !value.isNull())
+            value = QVariant(value.toInt() != 0);
+        query.bindValue(QLatin1Char(':') + names.at(i), value);
+    }
+}
+
+StationRecord recordOfQuery(const QSqlQuery& query)
+{
+    StationRecord record = recordOfRow(query.record());
+    record.time = query.value(QStringLiteral("time")).toDateTime();
+    return record;
+}
+
+QString firstLine(const QString& text)
+{
+    return text.trimmed().section(QLatin1Char('\n'), 0, 0).trimmed();
+}
+
+} // namespace
+
+PostgresRecordStore::PostgresRecordStore(const PostgresLocation& location, const QString& connectionName)
+    : location_(location)
+    , connectionName_(connectionName)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName_);
+    db.setHostName(location_.host);
+    db.setPort(location_.port);
+    db.setDatabaseName(location_.database);
+    db.setUserName(location_.user);
+    // No password: libpq takes it from PGPASSWORD or ~/.pgpass. Short waits
+    // and keepalives, so that a server gone away is noticed in seconds, not
+    // after the system's TCP timeouts.
+    QString options = QStringLiteral("connect_timeout=5;keepalives_idle=5;keepalives_interval=2;"
+                                     "keepalives_count=3;application_name=carrier-station");
+    if (!location_.sslMode.isEmpty())
+        options += QStringLiteral(";sslmode=") + location_.sslMode;
+    db.setConnectOptions(options);
+}
+
+PostgresRecordStore::~PostgresRecordStore()
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connectionName_);
+}
+
+bool PostgresRecordStore::fail(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
+void PostgresRecordStore::forgetConnection()
+{
+    QSqlDatabase::database(connectionName_, false).close();
+}
+
+QString PostgresRecordStore::describeOpenFailure() const
+{
+    const QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+    const QString server = db.lastError().databaseText();
+    const QString where = location_.shown();
+    const QString said = firstLine(server);
+    if (server.contains(QLatin1String("password authentication failed")))
+        return QCoreApplication::translate("RecordStore", "记录服务器拒绝了用户“%1”的密码（%2）：请检查 PGPASSWORD 或 ~/.pgpass 中对应的一行（主机:端口:数据库:用户:密码）")
+            .arg(location_.user, where);
+    if (server.contains(QLatin1String("no password supplied")))
+        return QCoreApplication::translate("RecordStore", "记录服务器要求用户“%1”的密码（%2），但没有设置：请写入 ~/.pgpass（主机:端口:数据库:用户:密码）或 PGPASSWORD")
+            .arg(location_.user, where);
+    if (server.contains(QLatin1String("database \"")) && server.contains(QLatin1String("does not exist")))
+        return QCoreApplication::translate("RecordStore", "记录服务器上没有数据库“%1”（%2）：请先创建它（scripts/setup-records-db.sh）")
+            .arg(location_.database, where);
+    if (server.contains(QLatin1String("role \"")) && server.contains(QLatin1String("does not exist")))
+        return QCoreApplication::translate("RecordStore", "记录服务器上没有用户“%1”（%2）：请先创建它（scripts/setup-records-db.sh）")
+            .arg(location_.user, where);
+    if (server.contains(QLatin1String("Connection refused")) || server.contains(QLatin1String("timeout expired"))
+        || server.contains(QLatin1String("could not translate host name"))
+        || server.contains(QLatin1String("No route to host")) || server.contains(QLatin1String("could not connect")))
+        return QCoreApplication::translate("RecordStore", "无法连接记录服务器 %1:%2（%3）：服务器是否在运行，是否接受本机的连接？详情：%4")
+            .arg(location_.host)
+            .arg(location_.port)
+            .arg(where, said);
+    return QCoreApplication::translate("RecordStore", "无法打开记录数据库 %1：%2").arg(where, said.isEmpty() ? db.lastError().text() : said);
+}
+
+QString PostgresRecordStore::describeFailure(const QSqlQuery& query) const
+{
+    const QSqlError error = query.lastError();
+    return describeFailure(firstLine(error.databaseText().isEmpty() ? error.text() : error.databaseText()));
+}
+
+QString PostgresRecordStore::describeFailure(const QString& what) const
+{
+    return QCoreApplication::translate("RecordStore", "记录数据库 %1 操作失败：%2").arg(location_.shown(), what);
+}
+
+bool PostgresRecordStore::connect(QString* error)
+{
+    QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+    if (!db.isValid())
+        return fail(error, QCoreApplication::translate("RecordStore", "没有安装 Qt SQL 的 PostgreSQL 驱动（QPSQL）；Debian 上由软件包 libqt6sql6-psql 提供"));
+    if (db.isOpen())
+        return true;
+    if (!db.open())
+        return fail(error, describeOpenFailure());
+    QSqlQuery quiet(db);
+    // The server's notices ("already exists, skipping") are not for the person.
+    quiet.exec(QStringLiteral("SET client_min_messages = warning"));
+    if (!schemaChecked_ && !prepareSchema(error)) {
+        forgetConnection();
+        return false;
+    }
+    return true;
+}
+
+bool PostgresRecordStore::prepareSchema(QString* error)
+{
+    QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+    if (!db.transaction())
+        return fail(error, describeFailure(db.lastError().text()));
+    QSqlQuery query(db);
+    auto abandon = [&](const QString& text) {
+        db.rollback();
+        return fail(error, text);
+    };
+    if (!query.exec(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(schemaLockKey)))
+        return abandon(describeFailure(query));
+    if (!query.exec(QStringLiteral("SELECT to_regclass('schema_info') IS NOT NULL, to_regclass('attempts') IS NOT NULL,"
+                                   " to_regclass('address_pools') IS NOT NULL, to_regclass('taken_addresses') IS NOT NULL"))
+        || !query.next())
+        return abandon(describeFailure(query));
+    const bool hasInfo = query.value(0).toBool();
+    const bool hasOthers = query.value(1).toBool() || query.value(2).toBool() || query.value(3).toBool();
+    bool created = false;
+    if (hasInfo) {
+        if (!query.exec(QStringLiteral("SELECT coalesce(max(version), 0) FROM schema_info")) || !query.next())
+            return abandon(describeFailure(query));
+        const int version = query.value(0).toInt();
+        if (version > schemaVersion)
+            return abandon(QCoreApplication::translate("RecordStore", "记录数据库 %1 的结构版本为 %2，比本程序认识的版本 %3 新：请使用创建它的较新程序（没有做任何更改）")
+                               .arg(location_.shown())
+                               .arg(version)
+                               .arg(schemaVersion));
+        if (version < 1)
+            return abandon(QCoreApplication::translate("RecordStore", "记录数据库 %1 的结构无法识别（版本 %2）：请选择另一个数据库")
+                               .arg(location_.shown())
+                               .arg(version));
+        if (version < schemaVersion && !upgradeSchema(query))
+            return abandon(describeFailure(query));
+    } else if (!hasOthers) {
+        for (const char* statement : schemaStatements) {
+            if (!query.exec(QLatin1String(statement)))
+                return abandon(describeFailure(query));
+        }
+        if (!query.exec(QStringLiteral("INSERT INTO schema_info (version) VALUES (1)")))
+            return abandon(describeFailure(query));
+        if (!upgradeSchema(query))
+            return abandon(describeFailure(query));
+        created = true;
+    }
+    // A table dropped or renamed, a column gone: named, and nothing is written.
+    QString damaged;
+    if (!checkStructure(query, &damaged))
+        return abandon(damaged);
+    if (!query.exec(QStringLiteral("SELECT store_id FROM schema_info")) || !query.next())
+        return abandon(describeFailure(query));
+    const QString storeId = query.value(0).toString();
+    if (!db.commit())
+        return abandon(describeFailure(db.lastError().text()));
+    storeId_ = storeId;
+    created_ = created;
+    schemaChecked_ = true;
+    return true;
+}
+
+bool PostgresRecordStore::upgradeSchema(QSqlQuery& query)
+{
+    for (const char* statement : upgradeStatements) {
+        if (!query.exec(QLatin1String(statement)))
+            return false;
+    }
+    query.prepare(QStringLiteral("UPDATE schema_info SET version = :version, store_id = :id"));
+    query.bindValue(QStringLiteral(":version"), schemaVersion);
+    query.bindValue(QStringLiteral(":id"), QUuid::createUuid().toString(QUuid::WithoutBraces));
+    return query.exec();
+}
+
+bool PostgresRecordStore::checkStructure(QSqlQuery& query, QString* error)
+{
+    if (!query.exec(QStringLiteral("SELECT table_name, column_name FROM information_schema.columns"
+                                   " WHERE table_schema = current_schema()"))) {
+        *error = describeFailure(query);
+        return false;
+    }
+    QMap<QString, QStringList> found;
+    while (query.next())
+        found[query.value(0).toString()] << query.value(1).toString();
+    const QStringList missing = missingRecordColumns(found);
+    if (missing.isEmpty())
+        return true;
+    *error = QCoreApplication::translate("RecordStore", "记录数据库 %1 的结构已损坏，缺少 %2：没有写入任何内容，请恢复备份或选择另一个数据库")
+                 .arg(location_.shown(), missing.join(QStringLiteral(", ")));
+    return false;
+}
+
+std::optional<bool> PostgresRecordStore::isSameStore(QSqlQuery& query)
+{
+    if (!query.exec(QStringLiteral("SELECT store_id FROM schema_info")))
+        return std::nullopt;
+    return query.next() && query.value(0).toString() == storeId_;
+}
+
+QString PostgresRecordStore::replacedMessage() const
+{
+    return QCoreApplication::translate("RecordStore", "记录数据库 %1 已不是开始时打开的那个（被删除后重新创建或被替换）：没有写入")
+        .arg(location_.shown());
+}
+
+bool PostgresRecordStore::isStoreOpened()
+{
+    if (!connect(nullptr))
+        return true; // unreachable, not known to be replaced
+    QSqlQuery query(QSqlDatabase::database(connectionName_, false));
+    const std::optional<bool> same = isSameStore(query);
+    return !same || *same;
+}
+
+bool PostgresRecordStore::open(QString* error)
+{
+    return connect(error);
+}
+
+bool PostgresRecordStore::isReachable()
+{
+    if (!connect(nullptr))
+        return false;
+    QSqlQuery query(QSqlDatabase::database(connectionName_, false));
+    const std::optional<bool> same = isSameStore(query);
+    if (same)
+        return *same;
+    forgetConnection();
+    return false;
+}
+
+AddressClaim PostgresRecordStore::claimAddress(const StationRecord& attempt, const AddressPolicy& policy,
+                                               std::optional<quint16> typedAddress)
+{
+    AddressClaim claim;
+    if (!connect(&claim.error))
+        return claim;
+    QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+    if (!db.transaction()) {
+        claim.error = describeFailure(db.lastError().text());
+        forgetConnection();
+        return claim;
+    }
+    // One query for every statement, ended only after the transaction: the
+    // driver frees a statement on the server, which an aborted transaction refuses.
+    QSqlQuery query(db);
+    claim = takeAddressInTransaction(query, attempt, policy, typedAddress);
+    if (claim.outcome != AddressClaim::Outcome::Taken) {
+        db.rollback();
+    } else if (!db.commit()) {
+        // Not known to be committed: the address is not used. Should the
+        // server have committed it after all, the address is merely lost
+        // and the row left Started until closeInterrupted.
+        claim = AddressClaim{AddressClaim::Outcome::Unavailable, 0, 0, describeFailure(db.lastError().text()), std::nullopt};
+        db.rollback();
+    }
+    if (claim.outcome == AddressClaim::Outcome::Unavailable && !db.isOpen())
+        forgetConnection();
+    return claim;
+}
+
+AddressClaim PostgresRecordStore::takeAddressInTransaction(QSqlQuery& query, const StationRecord& attempt,
+                                                           const AddressPolicy& policy,
+                                                           std::optional<quint16> typedAddress)
+{
+    AddressClaim claim;
+    auto unavailable = [&]() {
+        claim.outcome = AddressClaim::Outcome::Unavailable;
+        claim.error = describeFailure(query);
+        return claim;
+    };
+    const QString space = spaceValue(attempt.addressSpace);
+    const QString pool = policy.poolName(space);
+
+    const std::optional<bool> same = isSameStore(query);
+    if (!same)
+        return unavailable();
+    if (!*same) {
+        claim.outcome = AddressClaim::Outcome::Unavailable;
+        claim.error = replacedMessage();
+        return claim;
+    }
+    // Every other claim in this space waits here until this transaction ends.
+    query.prepare(QStringLiteral("SELECT pg_advisory_xact_lock(:class, hashtext(:space))"));
+    query.bindValue(QStringLiteral(":class"), spaceLockClass);
+    query.bindValue(QStringLiteral(":space"), space);
+    if (!query.exec())
+        return unavailable();
+    query.prepare(QStringLiteral("INSERT INTO address_pools (name, policy, next_index) VALUES (:name, :policy, 0)"
+                                 " ON CONFLICT (name) DO NOTHING"));
+    query.bindValue(QStringLiteral(":name"), pool);
+    query.bindValue(QStringLiteral(":policy"), policy.poolPolicy());
+    if (!query.exec())
+        return unavailable();
+    query.prepare(QStringLiteral("SELECT next_index FROM address_pools WHERE name = :name"));
+    query.bindValue(QStringLiteral(":name"), pool);
+    if (!query.exec() || !query.next())
+        return unavailable();
+    qint64 index = query.value(0).toLongLong();
+
+    auto isUsed = [&](quint16 address, bool* used) {
+        query.prepare(QStringLiteral("SELECT 1 FROM taken_addresses WHERE address_space = :space AND address = :address"));
+        query.bindValue(QStringLiteral(":space"), space);
+        query.bindValue(QStringLiteral(":address"), int(address));
+        if (!query.exec())
+            return false;
+        *used = query.next();
+        return true;
+    };
+    std::optional<quint16> address;
+    if (policy.kind == AddressPolicy::Kind::PerUnit) {
+        if (!typedAddress) {
+            claim.outcome = AddressClaim::Outcome::Unavailable;
+            claim.error = QCoreApplication::translate("RecordStore", "没有输入本模块的地址");
+            return claim;
+        }
+        bool used = false;
+        if (!isUsed(*typedAddress, &used))
+            return unavailable();
+        if (used) {
+            claim.outcome = AddressClaim::Outcome::AlreadyUsed;
+            claim.address = *typedAddress;
+            QStringList columns;
+            for (const QString& name : recordColumnNames())
+                columns << QStringLiteral("a.%1 AS %1").arg(name);
+            query.prepare(QStringLiteral("SELECT a.id AS id, %1 FROM taken_addresses t JOIN attempts a ON a.id = t.attempt_id"
+                                         " WHERE t.address_space = :space AND t.address = :address")
+                              .arg(columns.join(QStringLiteral(", "))));
+            query.bindValue(QStringLiteral(":space"), space);
+            query.bindValue(QStringLiteral(":address"), int(*typedAddress));
+            if (query.exec() && query.next())
+                claim.earlier = recordOfQuery(query);
+            return claim;
+        }
+        address = typedAddress;
+    } else {
+        // Addresses any attempt in the space took, by whatever policy, are passed over.
+        for (;; ++index) {
+            address = policy.addressAt(index);
+            if (!address) {
+                claim.outcome = AddressClaim::Outcome::Exhausted;
+                return claim;
+            }
+            bool used = false;
+            if (!isUsed(*address, &used))
+                return unavailable();
+            if (!used)
+                break;
+        }
+        query.prepare(QStringLiteral("UPDATE address_pools SET next_index = :next WHERE name = :name"));
+        query.bindValue(QStringLiteral(":next"), index + 1);
+        query.bindValue(QStringLiteral(":name"), pool);
+        if (!query.exec())
+            return unavailable();
+    }
+
+    StationRecord started = attempt;
+    started.address = address;
+    started.pool = policy.poolPolicy();
+    started.addressSpace = space;
+    started.result = StationRecord::Result::Started;
+    if (!insertAttempt(query, started))
+        return unavailable();
+    const qint64 id = query.value(0).toLongLong();
+    query.prepare(QStringLiteral("INSERT INTO taken_addresses (address_space, address, attempt_id)"
+                                 " VALUES (:space, :address, :id)"));
+    query.bindValue(QStringLiteral(":space"), space);
+    query.bindValue(QStringLiteral(":address"), int(*address));
+    query.bindValue(QStringLiteral(":id"), id);
+    if (!query.exec())
+        return unavailable();
+    claim.outcome = AddressClaim::Outcome::Taken;
+    claim.address = *address;
+    claim.recordId = id;
+    return claim;
+}
+
+bool PostgresRecordStore::insertAttempt(QSqlQuery& query, const StationRecord& record)
+{
+    QString values = attemptColumns();
+    values.replace(QLatin1String(", "), QLatin1String(", :")).prepend(QLatin1Char(':'));
+    query.prepare(QStringLiteral("INSERT INTO attempts (%1) VALUES (%2) RETURNING id").arg(attemptColumns(), values));
+    bindAttempt(query, record);
+    return query.exec() && query.next();
+}
+
+qint64 PostgresRecordStore::insertRecord(const StationRecord& record, QString* error)
+{
+    if (!connect(error))
+        return 0;
+    QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+    if (!db.transaction()) {
+        fail(error, describeFailure(db.lastError().text()));
+        forgetConnection();
+        return 0;
+    }
+    qint64 id = 0;
+    {
+        QSqlQuery query(db);
+        const std::optional<bool> same = isSameStore(query);
+        if (same && !*same)
+            fail(error, replacedMessage());
+        else if (!same || !insertAttempt(query, record))
+            fail(error, describeFailure(query));
+        else
+            id = query.value(0).toLongLong();
+    }
+    if (id != 0 && db.commit())
+        return id;
+    if (id != 0)
+        fail(error, describeFailure(db.lastError().text()));
+    db.rollback();
+    return 0;
+}
+
+bool PostgresRecordStore::finishRecord(const StationRecord& record, QString* error)
+{
+    if (!connect(error))
+        return false;
+    QSqlQuery query(QSqlDatabase::database(connectionName_, false));
+    QString assignments;
+    for (const QString& name : recordColumnNames()) {
+        assignments += (assignments.isEmpty() ? QString() : QStringLiteral(", ")) + name + QStringLiteral(" = :") + name;
+    }
+    // Only into the database opened: one statement, so nothing comes between.
+    query.prepare(QStringLiteral("UPDATE attempts SET %1 WHERE id = :id"
+                                 " AND (SELECT store_id FROM schema_info) = :store").arg(assignments));
+    bindAttempt(query, record);
+    query.bindValue(QStringLiteral(":id"), record.id);
+    query.bindValue(QStringLiteral(":store"), storeId_);
+    if (!query.exec())
+        return fail(error, describeFailure(query));
+    if (query.numRowsAffected() != 1) {
+        const std::optional<bool> same = isSameStore(query);
+        if (same && !*same)
+            return fail(error, replacedMessage());
+        return fail(error, describeFailure(QCoreApplication::translate("RecordStore", "记录中没有编号为 %1 的记录").arg(record.id)));
+    }
+    return true;
+}
+
+int PostgresRecordStore::closeInterrupted(const QString& station, QString* error, QList<quint16>* addresses)
+{
+    if (!connect(error))
+        return -1;
+    QSqlQuery query(QSqlDatabase::database(connectionName_, false));
+    query.prepare(QStringLiteral("UPDATE attempts SET result = :fail, reason_code = :code, reason_text = :text"
+                                 " WHERE station = :station AND result = :started"
+                                 " AND (SELECT store_id FROM schema_info) = :store RETURNING address"));
+    query.bindValue(QStringLiteral(":store"), storeId_);
+    query.bindValue(QStringLiteral(":fail"), resultCode(StationRecord::Result::Fail));
+    query.bindValue(QStringLiteral(":code"), reasonCode(StationReason::Interrupted));
+    query.bindValue(QStringLiteral(":text"), reasonText(StationReason::Interrupted));
+    query.bindValue(QStringLiteral(":station"), station);
+    query.bindValue(QStringLiteral(":started"), resultCode(StationRecord::Result::Started));
+    if (!query.exec()) {
+        fail(error, describeFailure(query));
+        return -1;
+    }
+    int closed = 0;
+    for (; query.next(); ++closed) {
+        if (addresses && !query.value(0).isNull())
+            addresses->append(quint16(query.value(0).toUInt()));
+    }
+    return closed;
+}
+
+std::optional<quint16> PostgresRecordStore::peekNextAddress(const AddressPolicy& policy, const QString& addressSpace)
+{
+    if (policy.kind == AddressPolicy::Kind::PerUnit || !connect(nullptr))
+        return std::nullopt;
+    const QString space = spaceValue(addressSpace);
+    QSqlQuery query(QSqlDatabase::database(connectionName_, false));
+    query.prepare(QStringLiteral("SELECT next_index FROM address_pools WHERE name = :name"));
+    query.bindValue(QStringLiteral(":name"), policy.poolName(space));
+    if (!query.exec())
+        return std::nullopt;
+    qint64 index = query.next() ? query.value(0).toLongLong() : 0;
+    query.prepare(QStringLiteral("SELECT 1 FROM taken_addresses WHERE address_space = :space AND address = :address"));
+    for (std::optional<quint16> address; (address = policy.addressAt(index)); ++index) {
+        query.bindValue(QStringLiteral(":space"), space);
+        query.bindValue(QStringLiteral(":address"), int(*address));
+        if (!query.exec())
+            return std::nullopt;
+        if (!query.next())
+            return address;
+    }
+    return std::nullopt;
+}
+
+std::optional<QSet<quint16>> PostgresRecordStore::usedAddresses(const QString& addressSpace, QString* error)
+{
+    if (!connect(error))
+        return std::nullopt;
+    QSqlQuery query(QSqlDatabase::database(connectionName_, false));
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT address FROM taken_addresses WHERE address_space = :space"));
+    query.bindValue(QStringLiteral(":space"), spaceValue(addressSpace));
+    if (!query.exec()) {
+        fail(error, describeFailure(query));
+        return std::nullopt;
+    }
+    QSet<quint16> used;
+    while (query.next())
+        used.insert(quint16(query.value(0).toUInt()));
+    return used;
+}
+
+QList<StationRecord> PostgresRecordStore::reusedAddresses(QString* error)
+{
+    QList<StationRecord> found;
+    if (!connect(error))
+        return found;
+    QSqlQuery query(QSqlDatabase::database(connectionName_, false));
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("SELECT id, %1 FROM attempts a WHERE address IS NOT NULL AND EXISTS"
+                                   " (SELECT 1 FROM attempts b WHERE b.address = a.address"
+                                   " AND b.address_space = a.address_space AND b.id <> a.id)"
+                                   " ORDER BY address_space, address, time, id")
+                        .arg(attemptColumns()))) {
+        fail(error, describeFailure(query));
+        return found;
+    }
+    while (query.next())
+        found.append(recordOfQuery(query));
+    return found;
+}
+
+QList<StationRecord> PostgresRecordStore::records(const RecordQuery& recordQuery, QString* error)
+{
+    QList<StationRecord> found;
+    if (!connect(error))
+        return found;
+    QStringList conditions;
+    if (recordQuery.address)
+        conditions << QStringLiteral("address = :address");
+    if (recordQuery.from)
+        conditions << QStringLiteral("time >= :from");
+    if (recordQuery.to)
+        conditions << QStringLiteral("time < :to");
+    if (!recordQuery.station.isEmpty())
+        conditions << QStringLiteral("station = :station");
+    if (recordQuery.addressSpace)
+        conditions << QStringLiteral("address_space = :space");
+    QSqlQuery query(QSqlDatabase::database(connectionName_, false));
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT id, %1 FROM attempts%2 ORDER BY time, id")
+                      .arg(attemptColumns(),
+                           conditions.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "))));
+    if (recordQuery.address)
+        query.bindValue(QStringLiteral(":address"), int(*recordQuery.address));
+    if (recordQuery.from)
+        query.bindValue(QStringLiteral(":from"), *recordQuery.from);
+    if (recordQuery.to)
+        query.bindValue(QStringLiteral(":to"), *recordQuery.to);
+    if (!recordQuery.station.isEmpty())
+        query.bindValue(QStringLiteral(":station"), recordQuery.station);
+    if (recordQuery.addressSpace)
+        query.bindValue(QStringLiteral(":space"), spaceValue(*recordQuery.addressSpace));
+    if (!query.exec()) {
+        fail(error, describeFailure(query));
+        return found;
+    }
+    while (query.next())
+        found.append(recordOfQuery(query));
+    return found;
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "records/postgres_location.h"
+#include "records/record_store.h"
+
+#include <QSqlDatabase>
+#include <QString>
+
+class QSqlQuery;
+
+// The shared records on a PostgreSQL server, through Qt SQL's QPSQL driver.
+// Several stations on several PCs take addresses from the database's one
+// address space (or a named one): the space is locked for the length of a
+// claim and an address is the key of its row, so two stations never take the
+// same address, whatever their policies. A lost link makes a call fail as a whole (the server
+// rolls back what it did not commit); the next call connects again.
+class PostgresRecordStore : public RecordStore {
+public:
+    PostgresRecordStore(const PostgresLocation& location, const QString& connectionName);
+    ~PostgresRecordStore() override;
+    PostgresRecordStore(const PostgresRecordStore&) = delete;
+    PostgresRecordStore& operator=(const PostgresRecordStore&) = delete;
+
+    bool open(QString* error) override;
+    bool wasCreated() const override { return created_; }
+    bool isReachable() override;
+    bool isStoreOpened() override;
+    AddressClaim claimAddress(const StationRecord& attempt, const AddressPolicy& policy,
+                              std::optional<quint16> typedAddress) override;
+    qint64 insertRecord(const StationRecord& record, QString* error) override;
+    bool finishRecord(const StationRecord& record, QString* error) override;
+    int closeInterrupted(const QString& station, QString* error, QList<quint16>* addresses = nullptr) override;
+    std::optional<quint16> peekNextAddress(const AddressPolicy& policy, const QString& addressSpace) override;
+    std::optional<QSet<quint16>> usedAddresses(const QString& addressSpace, QString* error) override;
+    QList<StationRecord> records(const RecordQuery& query, QString* error) override;
+    QList<StationRecord> reusedAddresses(QString* error) override;
+
+    // The version of the records schema this program writes and reads.
+    static constexpr int schemaVersion = 2;
+
+private:
+    bool connect(QString* error);
+    bool prepareSchema(QString* error);
+    bool upgradeSchema(QSqlQuery& query);
+    bool checkStructure(QSqlQuery& query, QString* error);
+    // Whether the database is still the one opened (its store id); nothing on failure.
+    std::optional<bool> isSameStore(QSqlQuery& query);
+    QString replacedMessage() const;
+    QString describeOpenFailure() const;
+    QString describeFailure(const QSqlQuery& query) const;
+    QString describeFailure(const QString& what) const;
+    bool fail(QString* error, const QString& text);
+    void forgetConnection();
+
+    // INSERT ... RETURNING id: the id is the query's value 0 when true.
+    bool insertAttempt(QSqlQuery& query, const StationRecord& record);
+    AddressClaim takeAddressInTransaction(QSqlQuery& query, const StationRecord& attempt, const AddressPolicy& policy,
+                                          std::optional<quint16> typedAddress);
+
+    PostgresLocation location_;
+    QString connectionName_;
+    bool schemaChecked_ = false;
+    bool created_ = false;
+    QString storeId_;
+};

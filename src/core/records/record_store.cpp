@@ -1,0 +1,104 @@
+#include "records/record_store.h"
+
+#include "records/postgres_record_store.h"
+#include "records/record_columns.h"
+#include "records/sqlite_record_store.h"
+#include "records/unavailable_record_store.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+// The shared records on a PostgreSQL server; a location it cannot take
+// (a password in it) gives a store that says why.
+std::unique_ptr<RecordStore> createPostgresRecordStore(const QString& location, const QString& connectionName)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(connectionName);
+    Q_UNUSED(location);
+    return std::make_unique<UnavailableRecordStore>(QCoreApplication::translate(
+        "RecordStore", "Windows 版本还不能使用共享记录（PostgreSQL）：请把记录写入 SQLite 文件（--records 文件.sqlite）"));
+#else
+    QString error;
+    const std::optional<PostgresLocation> server = PostgresLocation::parse(location, &error);
+    if (!server)
+        return std::make_unique<UnavailableRecordStore>(error);
+    return std::make_unique<PostgresRecordStore>(*server, connectionName);
+#endif
+}
+
+} // namespace
+
+bool isPostgresLocation(const QString& location)
+{
+    return location.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive)
+        || location.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
+}
+
+// Not the user's data folder: a second operator account, or a service with
+// no home, would start again at the first address.
+QString defaultRecordsPath()
+{
+    const QString chosen = qEnvironmentVariable("CARRIER_STATION_RECORDS");
+    if (!chosen.isEmpty())
+        return chosen;
+#ifdef Q_OS_WIN
+    QString programData = QDir::fromNativeSeparators(qEnvironmentVariable("ProgramData"));
+    if (programData.isEmpty())
+        programData = QStringLiteral("C:/ProgramData");
+    return QDir(programData).filePath(QStringLiteral("carrier-config/station-records.sqlite"));
+#else
+    return QStringLiteral("/var/lib/carrier-config/station-records.sqlite");
+#endif
+}
+
+QString shownRecordsLocation(const QString& location)
+{
+    if (isPostgresLocation(location)) {
+        const std::optional<PostgresLocation> server = PostgresLocation::parse(location, nullptr);
+        return server ? server->shown() : location;
+    }
+    const QString path = location.isEmpty() ? defaultRecordsPath() : location;
+    return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+}
+
+const QMap<QString, QStringList>& requiredRecordColumns()
+{
+    static const QMap<QString, QStringList> tables{
+        {QStringLiteral("schema_info"), {QStringLiteral("version"), QStringLiteral("store_id")}},
+        {QStringLiteral("attempts"), QStringList{QStringLiteral("id")} + recordColumnNames()},
+        {QStringLiteral("address_pools"), {QStringLiteral("name"), QStringLiteral("policy"), QStringLiteral("next_index")}},
+        {QStringLiteral("taken_addresses"),
+         {QStringLiteral("address_space"), QStringLiteral("address"), QStringLiteral("attempt_id")}},
+    };
+    return tables;
+}
+
+QStringList missingRecordColumns(const QMap<QString, QStringList>& found)
+{
+    QStringList missing;
+    const QMap<QString, QStringList>& required = requiredRecordColumns();
+    for (auto table = required.begin(); table != required.end(); ++table) {
+        if (!found.contains(table.key())) {
+            missing << QStringLiteral("table ") + table.key();
+            continue;
+        }
+        for (const QString& column : table.value()) {
+            if (!found.value(table.key()).contains(column))
+                missing << QStringLiteral("column %1.%2").arg(table.key(), column);
+        }
+    }
+    return missing;
+}
+
+std::unique_ptr<RecordStore> createRecordStore(const QString& location, const QString& connectionName)
+{
+    if (location.isEmpty())
+        return std::make_unique<SqliteRecordStore>(defaultRecordsPath(), connectionName,
+                                                   SqliteRecordStore::Folder::MachineDefault);
+    if (isPostgresLocation(location))
+        return createPostgresRecordStore(location, connectionName);
+    return std::make_unique<SqliteRecordStore>(location, connectionName);
+}

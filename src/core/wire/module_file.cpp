@@ -1,0 +1,198 @@
+#include "wire/module_file.h"
+
+#include "wire/parameter_tables.h"
+#include "wire/hex_text.h"
+#include "wire/list_texts.h"
+#include "ini/config_keys.h"
+#include "wire/module_frames.h"
+#include "wire/parameter_options.h"
+#include "wire/reply_fields.h"
+
+#include "ini/profile_document.h"
+#include "ini/profile_text.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+#include <tuple>
+
+using namespace configKeys;
+
+namespace {
+
+const QString unselected = QStringLiteral("0");
+
+QString keyName(const QString& section, const QString& key)
+{
+    return QStringLiteral("[%1] %2").arg(section, key);
+}
+
+ModuleFileReading problem(const QString& section, const QString& key, const QString& value, const QString& expected)
+{
+    if (value == missingValue)
+        return {std::nullopt, QStringLiteral("the key %1 is missing").arg(keyName(section, key))};
+    return {std::nullopt,
+            QStringLiteral("%1 = \"%2\" is not %3").arg(keyName(section, key), value, expected)};
+}
+
+// The text the window shows for a code of a field, read from a reply.
+QString shownText(ReplyField field, int code, quint8 typeCode)
+{
+    QByteArray frame = readReplyFrame(ModuleState{});
+    frame[4] = char(typeCode);
+    frame[(placeOf(field).start - 1) / 2] = char(code);
+    return replyFieldText(bytesToHex(frame), field);
+}
+
+// The code 1..codes whose list text or shown text is exactly text: the
+// texts a person picks in the window or the window writes, nothing else.
+std::optional<quint8> codeOfText(const QString& text, const QStringList& listTexts, ReplyField field, int codes,
+                                 quint8 typeCode = 2)
+{
+    for (int code = 1; code <= codes; ++code) {
+        if ((code <= listTexts.size() && listTexts.at(code - 1) == text) || shownText(field, code, typeCode) == text)
+            return quint8(code);
+    }
+    return std::nullopt;
+}
+
+bool isUtf8Text(const QByteArray& bytes)
+{
+    QStringDecoder utf8(QStringConverter::Utf8);
+    const QString text = utf8.decode(bytes);
+    Q_UNUSED(text);
+    return !utf8.hasError();
+}
+
+std::optional<quint16> plainAddress(const QString& text)
+{
+    bool digitsOnly = !text.isEmpty();
+    for (const QChar c : text)
+        digitsOnly = digitsOnly && c >= u'0' && c <= u'9';
+    const int value = digitsOnly && text.size() <= 5 ? text.toInt() : 0;
+    return value >= 1 && value <= 65535 ? std::optional<quint16>(quint16(value)) : std::nullopt;
+}
+
+} // namespace
+
+bool ModuleFileTexts::operator==(const ModuleFileTexts& o) const
+{
+    return std::tie(byteLength, frameLength, lineBaud, portBaud, frequency, address)
+        == std::tie(o.byteLength, o.frameLength, o.lineBaud, o.portBaud, o.frequency, o.address);
+}
+
+QList<ProfileEntry> moduleFileEntries(const ModuleFileTexts& t)
+{
+    return {{typeSection, byteLengthKey, t.byteLength},   {typeSection, frameLengthKey, t.frameLength},
+            {moduleSection, QString(), QString()},        {moduleSection, lineBaudKey, t.lineBaud},
+            {moduleSection, portBaudKey, t.portBaud},     {moduleSection, frequencyKey, t.frequency},
+            {moduleSection, addressKey, t.address}};
+}
+
+ModuleFileTexts readModuleFileTexts(const QString& path)
+{
+    QFile file(path);
+    const bool readable = QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly);
+    const QByteArray bytes = readable ? file.readAll() : QByteArray();
+    ProfileDocument document(bytes);
+    // Module files are GBK (their section names make sure no GBK file is
+    // also UTF-8); one saved by an editor as UTF-8 without a byte order mark
+    // is read as what it is.
+    if (!document.hasSection(typeSection) && !document.hasSection(moduleSection) && isUtf8Text(bytes))
+        document = ProfileDocument(QByteArray("\xEF\xBB\xBF") + bytes);
+    auto read = [&](const QString& section, const QString& key) {
+        const std::optional<QString> stored = readable ? document.storedValue(section, key) : std::nullopt;
+        return stored ? profileValueAsRead(*stored) : missingValue;
+    };
+    return {read(typeSection, byteLengthKey),  read(typeSection, frameLengthKey), read(moduleSection, lineBaudKey),
+            read(moduleSection, portBaudKey), read(moduleSection, frequencyKey), read(moduleSection, addressKey)};
+}
+
+std::optional<ModuleFileTexts> moduleFileTextsOfReply(const QString& replyHex)
+{
+    const QString type = replyFieldText(replyHex, ReplyField::Type);
+    const QString length = replyFieldText(replyHex, ReplyField::Length);
+    ModuleFileTexts texts;
+    if (type == QStringLiteral("定长"))
+        texts = {length, unselected, {}, {}, {}, {}};
+    else if (type == QStringLiteral("定帧"))
+        texts = {unselected, length, {}, {}, {}, {}};
+    else
+        return std::nullopt;
+    texts.lineBaud = replyFieldText(replyHex, ReplyField::LineBaud);
+    texts.portBaud = replyFieldText(replyHex, ReplyField::SerialBaud);
+    texts.frequency = replyFieldText(replyHex, ReplyField::Frequency);
+    texts.address = replyFieldText(replyHex, ReplyField::Address);
+    return texts;
+}
+
+ModuleFileReading parametersOfModuleFile(const ModuleFileTexts& t)
+{
+    ModuleState p;
+    if (t.frameLength != unselected && t.byteLength != unselected && t.frameLength != missingValue
+        && t.byteLength != missingValue)
+        return {std::nullopt, QStringLiteral("both transfer types are selected: one of %1 = \"%2\" and %3 = \"%4\" "
+                                             "must be 0")
+                                  .arg(keyName(typeSection, byteLengthKey), t.byteLength,
+                                       keyName(typeSection, frameLengthKey), t.frameLength)};
+    if (t.frameLength != unselected) {
+        const std::optional<quint8> code =
+            codeOfText(t.frameLength, frameLengthListTexts(), ReplyField::Length, int(parameterTables::frameLengths.size()));
+        if (!code)
+            return problem(typeSection, frameLengthKey, t.frameLength, QStringLiteral("a frame length (32个字节 to 512个字节, 1024个字节) or 0"));
+        p.typeCode = 2;
+        p.lengthCode = *code;
+    } else if (t.byteLength != unselected) {
+        const std::optional<quint8> code = codeOfText(t.byteLength, byteLengthListTexts(), ReplyField::Length, 32, 1);
+        if (!code)
+            return problem(typeSection, byteLengthKey, t.byteLength, QStringLiteral("a byte length (1个字节 to 32个字节) or 0"));
+        p.typeCode = 1;
+        p.lengthCode = *code;
+    } else {
+        return {std::nullopt, QStringLiteral("neither transfer type is selected: %1 and %2 are both 0")
+                                  .arg(keyName(typeSection, byteLengthKey), keyName(typeSection, frameLengthKey))};
+    }
+
+    const std::optional<quint8> lineBaud = codeOfText(t.lineBaud, lineBaudListTexts(), ReplyField::LineBaud, 6);
+    if (!lineBaud)
+        return problem(moduleSection, lineBaudKey, t.lineBaud, QStringLiteral("a line baud rate (100Bps to 600Bps)"));
+    const std::optional<quint8> portBaud = codeOfText(t.portBaud, serialBaudListTexts(), ReplyField::SerialBaud, 4);
+    if (!portBaud)
+        return problem(moduleSection, portBaudKey, t.portBaud, QStringLiteral("a serial baud rate (1200Bps, 2400Bps, 4800Bps, 9600Bps)"));
+    const std::optional<quint8> frequency = codeOfText(t.frequency, frequencyListTexts(), ReplyField::Frequency, 6);
+    if (!frequency)
+        return problem(moduleSection, frequencyKey, t.frequency,
+                       QStringLiteral("a frequency (202.9KHz, 170.0KHz, 140.2KHz, 113.2KHz, 88.5kHz, 65.8kHz)"));
+    const std::optional<quint16> address = plainAddress(t.address);
+    if (!address)
+        return problem(moduleSection, addressKey, t.address, QStringLiteral("an address from 1 to 65535"));
+
+    p.lineBaudCode = *lineBaud;
+    p.serialBaudCode = *portBaud;
+    p.frequencyCode = *frequency;
+    p.address = *address;
+    return {p, QString()};
+}
+
+ModuleFileReading readModuleFileParameters(const QString& path)
+{
+    const QFileInfo info(path);
+    QString problem;
+    if (!info.exists())
+        problem = QStringLiteral("no such file");
+    else if (!info.isFile())
+        problem = QStringLiteral("not a file");
+    else if (!info.isReadable())
+        problem = QStringLiteral("the file cannot be read");
+    if (!problem.isEmpty())
+        return {std::nullopt, path + QStringLiteral(": ") + problem};
+    const ModuleFileTexts texts = readModuleFileTexts(path);
+    const ModuleFileTexts nothing{missingValue, missingValue, missingValue, missingValue, missingValue, missingValue};
+    if (texts == nothing)
+        return {std::nullopt, path + QStringLiteral(": not a module configuration file (no entries of [传输类型] or "
+                                                     "[载波模块配置文件])")};
+    ModuleFileReading reading = parametersOfModuleFile(texts);
+    if (!reading.parameters)
+        reading.problem = path + QStringLiteral(": ") + reading.problem;
+    return reading;
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "ini/profile_store.h"
+#include "wire/module_state.h"
+
+#include <QList>
+#include <QString>
+#include <optional>
+
+// A module configuration file: two sections, seven entries, each value the
+// text the editor shows ("300Bps", "113.2KHz", "8个字节", ...), never a code.
+// "0" in a transfer type entry means that type is not selected.
+struct ModuleFileTexts {
+    QString byteLength;  // "传输类型" / "定字节长度"
+    QString frameLength; // "传输类型" / "定帧长度"
+    QString lineBaud;    // "载波模块配置文件" / "线上波特率"
+    QString portBaud;    // "串口波特率"
+    QString frequency;   // "频　　　点"
+    QString address;     // "模块地址"
+
+    bool operator==(const ModuleFileTexts& other) const;
+};
+
+// The entries "保存设置" writes, in the order it writes them (the empty entry
+// of the module section included).
+QList<ProfileEntry> moduleFileEntries(const ModuleFileTexts& texts);
+
+// The six values of a file as "文件导入" reads them ("<NO>" where missing).
+ModuleFileTexts readModuleFileTexts(const QString& path);
+
+// What the editor holds after "参数导入" of a read reply (hex text), and so
+// what "保存设置" then saves; nothing for a reply whose transfer type has no
+// text (the import would leave the editor as it was).
+std::optional<ModuleFileTexts> moduleFileTextsOfReply(const QString& replyHex);
+
+// The parameters a file stands for, read strictly: each value exactly a text
+// the window's lists offer or the window shows for a code ("170.0KHz" and
+// "170KHz"), one transfer type selected (the other "0"); nothing, with the
+// problem named, for anything else. (The window's own import is lenient.)
+struct ModuleFileReading {
+    std::optional<ModuleState> parameters;
+    QString problem;
+};
+ModuleFileReading parametersOfModuleFile(const ModuleFileTexts& texts);
+
+// The parameters of the file at path; nothing, with the problem named after
+// the path, for a file that is missing, unreadable, not a module file or
+// holds a text outside the tables.
+ModuleFileReading readModuleFileParameters(const QString& path);

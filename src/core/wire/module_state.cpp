@@ -1,0 +1,36 @@
+#include "wire/module_state.h"
+
+#include "wire/parameter_tables.h"
+
+#include <tuple>
+
+namespace {
+constexpr auto& serialRates = parameterTables::serialBaudRates;
+}
+
+int ModuleState::serialBaudRate() const
+{
+    return serialBaudRateOfCode(serialBaudCode);
+}
+
+bool ModuleState::operator==(const ModuleState& o) const
+{
+    return std::tie(typeCode, lengthCode, lineBaudCode, serialBaudCode, frequencyCode, address,
+                    hardwareNumber, softwareVersion, configured)
+        == std::tie(o.typeCode, o.lengthCode, o.lineBaudCode, o.serialBaudCode, o.frequencyCode,
+                    o.address, o.hardwareNumber, o.softwareVersion, o.configured);
+}
+
+int serialBaudRateOfCode(int code)
+{
+    return code >= 1 && code <= 4 ? serialRates[code - 1] : 0;
+}
+
+int serialBaudCodeOfRate(int rate)
+{
+    for (int code = 1; code <= 4; ++code) {
+        if (serialRates[code - 1] == rate)
+            return code;
+    }
+    return 0;
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "wire/module_state.h"
+
+#include <QString>
+#include <optional>
+
+// The module's parameters as a person names them in options: the same names
+// and values for the simulated module and for the command-line tool.
+//   --type byte|frame, --length BYTES, --line-baud RATE, --serial-baud RATE,
+//   --frequency KHZ (or its code 1 to 6), --address N
+// Every reader gives the code, or nothing with a refusal that names the
+// option and the values it takes.
+
+struct ParameterOptionHelp {
+    const char* name;
+    const char* valueName;
+    const char* description;
+};
+// In the order of the frame.
+extern const ParameterOptionHelp parameterOptionHelp[6];
+
+std::optional<quint8> transferTypeCodeOf(const QString& text, QString* refusal);
+std::optional<quint8> lineBaudCodeOf(const QString& text, QString* refusal);
+std::optional<quint8> serialBaudCodeOf(const QString& text, QString* refusal);
+std::optional<quint8> frequencyCodeOf(const QString& text, QString* refusal);
+// Lengths are read as a plain number of bytes (1 to 1024); whether it exists
+// depends on the transfer type, see lengthCodeOf.
+std::optional<int> lengthBytesOf(const QString& text, QString* refusal);
+std::optional<quint16> addressOf(const QString& text, int minimum, QString* refusal);
+
+// The length code of a number of bytes under a transfer type: 1 to 32 bytes
+// under type 01, 32, 64, ..., 256, 512 or 1024 under type 02; 0 when it does
+// not exist.
+int lengthCodeOf(quint8 typeCode, int bytes);
+// The number of bytes a length code stands for under a transfer type; 0 when none.
+int lengthBytesOfCode(quint8 typeCode, quint8 lengthCode);
+// The frequency of a code 1 to 6 in kHz (202.9, 170, ...); 0 for any other code.
+double frequencyKHzOfCode(quint8 code);
+// The line baud rate of a code 1 to 6 (100 to 600); 0 for any other code.
+int lineBaudRateOfCode(quint8 code);
+
+// "1 to 32" or "32, 64, 96, 128, 160, 192, 224, 256, 512 or 1024".
+QString lengthsAllowed(quint8 typeCode);
+
+// Parameters chosen by a person; those not chosen keep what the module holds.
+struct ParameterChoice {
+    std::optional<quint8> typeCode;
+    std::optional<int> lengthBytes;
+    std::optional<quint8> lineBaudCode;
+    std::optional<quint8> serialBaudCode;
+    std::optional<quint8> frequencyCode;
+    std::optional<quint16> address;
+
+    bool any() const;
+    bool all() const;
+};
+
+// The parameters of current with the choice on top. A new transfer type
+// without a length keeps the number of bytes, where it exists under the new
+// type. Nothing, with a refusal, when the length does not exist.
+std::optional<ModuleState> withChoice(const ModuleState& current, const ParameterChoice& choice,
+                                      QString* refusal);

@@ -1,0 +1,54 @@
+// Saving the editor into the module configuration file ("保存设置"), and the
+// placeholders a new file starts with; the entries come from the core.
+#include "ini/join_path.h"
+#include "wire/module_file_entries.h"
+#include "config_window/module_save.h"
+#include "ini/profile_store.h"
+#include "config_window/window_settings.h"
+#include "config_window/frm_main.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+
+ModuleFileValues FrmMain::editorValues() const
+{
+    return {Option1->isChecked(), Option2->isChecked(), Combo6->currentText(), Combo7->currentText(),
+            Combo3->currentText(), Combo4->currentText(), Combo5->currentText(), DA_Address->text()};
+}
+
+QString FrmMain::placeholderFilePath() const
+{
+    return joinPath(state.configFolder, state.configFileName);
+}
+
+// "保存设置" saves into the file sys.ini names now, whatever the window holds.
+QString FrmMain::saveFilePath()
+{
+    readSettingsIntoScratch(*this);
+    state.configFileName = Text5->text();
+    return scratchModuleFilePath(*this);
+}
+
+// Each save replaces the file once, so a crash never leaves half a parameter set.
+void FrmMain::writeall()
+{
+    saveProfileEntries(*this, placeholderEntries(), placeholderFilePath());
+}
+
+void FrmMain::Command8_Click()
+{
+    saveProfileEntries(*this, editorEntries(editorValues()), saveFilePath());
+}
+
+void writeallThenSave(FrmMain& window)
+{
+    const QString placeholderPath = window.placeholderFilePath();
+    const QString savePath = window.saveFilePath();
+    if (savePath == placeholderPath) {
+        saveProfileEntries(window, newModuleFileEntries(window.editorValues()), savePath);
+        return;
+    }
+    saveProfileEntries(window, placeholderEntries(), placeholderPath);
+    saveProfileEntries(window, editorEntries(window.editorValues()), savePath);
+}

@@ -1,6 +1,0 @@
-#include "main_window/program_icon.h"
-
-QIcon programIcon()
-{
-    return QIcon(QStringLiteral(":/icon.png"));
-}

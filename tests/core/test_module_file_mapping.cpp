@@ -1,0 +1,107 @@
+// The module configuration file's seven entries and the parameters they
+// stand for: the texts the window saves, read back strictly.
+#include "wire/module_file.h"
+#include "wire/module_frames.h"
+#include "wire/hex_text.h"
+#include "ini/profile_encoding.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+Q_DECLARE_METATYPE(ModuleFileTexts)
+
+class ModuleFileMappingTest : public QObject {
+    Q_OBJECT
+private slots:
+    void parametersOfTexts_data()
+    {
+        QTest::addColumn<ModuleFileTexts>("texts");
+        QTest::addColumn<QString>("frameBytes"); // bytes 5 to 11 in hex, or the problem's beginning
+        const ModuleFileTexts good{"0", "64个字节", "200Bps", "2400Bps", "140.2KHz", "321"};
+        auto with = [&good](auto member, const QString& value) {
+            ModuleFileTexts texts = good;
+            texts.*member = value;
+            return texts;
+        };
+        QTest::newRow("fixed frame length") << good << "02020202030141";
+        QTest::newRow("fixed byte length") << ModuleFileTexts{"8个字节", "0", "600Bps", "9600Bps", "88.5kHz", "1"}
+                                           << "01080604050001";
+        QTest::newRow("both lengths") << with(&ModuleFileTexts::byteLength, "8个字节") << "both transfer types are selected";
+        QTest::newRow("1024, which the list lacks") << with(&ModuleFileTexts::frameLength, "1024个字节") << "020A0202030141";
+        QTest::newRow("decoded forms") << with(&ModuleFileTexts::frequency, "170KHz") << "02020202020141";
+        QTest::newRow("list form") << with(&ModuleFileTexts::frequency, "170.0KHz") << "02020202020141";
+        QTest::newRow("88.5 as shown") << with(&ModuleFileTexts::frequency, "88.5KHz") << "02020202050141";
+        QTest::newRow("88.5 as listed") << with(&ModuleFileTexts::frequency, "88.5kHz") << "02020202050141";
+        // Only the texts the window offers or shows: nothing read from the front of a text.
+        QTest::newRow("8.5 bytes") << ModuleFileTexts{"8.5个字节", "0", "600Bps", "9600Bps", "88.5kHz", "1"}
+                                   << "[传输类型] 定字节长度 = \"8.5个字节\" is not";
+        QTest::newRow("rate with junk") << with(&ModuleFileTexts::portBaud, "2400Bps junk") << "[载波模块配置文件] 串口波特率";
+        QTest::newRow("MHz") << with(&ModuleFileTexts::frequency, "113.2MHz") << "[载波模块配置文件] 频　　　点";
+        QTest::newRow("2.500Bps") << with(&ModuleFileTexts::lineBaud, "2.500Bps") << "[载波模块配置文件] 线上波特率";
+        QTest::newRow("frame length without its unit") << with(&ModuleFileTexts::frameLength, "64") << "[传输类型] 定帧长度";
+        QTest::newRow("neither type") << with(&ModuleFileTexts::frameLength, "0") << "neither transfer type";
+        QTest::newRow("unconfigured defaults") << with(&ModuleFileTexts::frameLength, "32字节") << "[传输类型] 定帧长度";
+        QTest::newRow("350Bps") << with(&ModuleFileTexts::lineBaud, "350Bps") << "[载波模块配置文件] 线上波特率";
+        QTest::newRow("000Bps") << with(&ModuleFileTexts::lineBaud, "000Bps") << "[载波模块配置文件] 线上波特率";
+        QTest::newRow("placeholder") << with(&ModuleFileTexts::portBaud, "1") << "[载波模块配置文件] 串口波特率";
+        QTest::newRow("address 12abc") << with(&ModuleFileTexts::address, "12abc") << "[载波模块配置文件] 模块地址";
+        QTest::newRow("address 0") << with(&ModuleFileTexts::address, "0") << "[载波模块配置文件] 模块地址";
+        QTest::newRow("missing address") << with(&ModuleFileTexts::address, "<NO>")
+                                         << "the key [载波模块配置文件] 模块地址 is missing";
+    }
+
+    void parametersOfTexts()
+    {
+        QFETCH(ModuleFileTexts, texts);
+        QFETCH(QString, frameBytes);
+        const ModuleFileReading reading = parametersOfModuleFile(texts);
+        if (!reading.parameters) {
+            QVERIFY2(reading.problem.startsWith(frameBytes), qPrintable(reading.problem));
+            return;
+        }
+        QCOMPARE(bytesToHex(writeRequestFrame(*reading.parameters)).mid(8, 14), frameBytes);
+    }
+
+    // The same file as GBK, as UTF-8 with a byte order mark and without one:
+    // each is read as what it is.
+    void fileInEachEncoding()
+    {
+        const QString text = QStringLiteral("[传输类型]\r\n定字节长度=0\r\n定帧长度=64个字节\r\n[载波模块配置文件]\r\n"
+                                            "线上波特率=200Bps\r\n串口波特率=2400Bps\r\n频　　　点=140.2KHz\r\n模块地址=321\r\n");
+        QTemporaryDir folder;
+        const QList<QPair<QString, QByteArray>> files{
+            {"gbk.ini", ProfileCodec(ProfileEncoding::Gbk).encode(text)},
+            {"utf8-bom.ini", "\xEF\xBB\xBF" + text.toUtf8()},
+            {"utf8.ini", text.toUtf8()},
+        };
+        for (const auto& [name, bytes] : files) {
+            QFile file(folder.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+            file.close();
+            const ModuleFileReading reading = readModuleFileParameters(file.fileName());
+            QVERIFY2(reading.parameters, qPrintable(name + ": " + reading.problem));
+            QCOMPARE(bytesToHex(writeRequestFrame(*reading.parameters)).mid(8, 14), QStringLiteral("02020202030141"));
+        }
+    }
+
+    // What the window's "参数导入" puts into the editor, which "保存设置" then saves.
+    void textsOfAReply()
+    {
+        ModuleState state;
+        state.typeCode = 1;
+        state.lengthCode = 0x20;
+        state.frequencyCode = 2;
+        state.address = 256;
+        const std::optional<ModuleFileTexts> texts = moduleFileTextsOfReply(bytesToHex(readReplyFrame(state)));
+        QVERIFY(texts);
+        QCOMPARE(*texts, (ModuleFileTexts{"32个字节", "0", "300Bps", "1200Bps", "170KHz", "256"}));
+        // Saved texts read back to the same parameters.
+        QCOMPARE(writeRequestFrame(*parametersOfModuleFile(*texts).parameters), writeRequestFrame(state));
+
+        state.typeCode = 3;
+        QVERIFY(!moduleFileTextsOfReply(bytesToHex(readReplyFrame(state))));
+    }
+};
+
+QTEST_GUILESS_MAIN(ModuleFileMappingTest)
+#include "test_module_file_mapping.moc"

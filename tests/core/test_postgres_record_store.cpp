@@ -1,0 +1,567 @@
+#include "records/postgres_location.h"
+#include "records/postgres_record_store.h"
+#include "records/record_store.h"
+#include "support/postgres_server.h"
+
+#include <QSet>
+#include <QThread>
+#include <QUuid>
+#include <QtTest>
+
+#include <atomic>
+#include <memory>
+
+namespace {
+
+std::unique_ptr<RecordStore> storeAt(const QString& location)
+{
+    return createRecordStore(location, QStringLiteral("pg-test-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
+}
+
+AddressPolicy sequenceFrom(quint16 start, int step = 1)
+{
+    AddressPolicy policy;
+    policy.kind = AddressPolicy::Kind::Sequence;
+    policy.start = start;
+    policy.step = step;
+    return policy;
+}
+
+StationRecord attemptOf(const QString& station, int lane, const QString& fileName = QStringLiteral("product-a.ini"))
+{
+    StationRecord record;
+    record.time = QDateTime::currentDateTime();
+    record.station = station;
+    record.lane = lane;
+    record.port = QStringLiteral("COM%1").arg(lane);
+    record.devicePath = QStringLiteral("/dev/ttyUSB%1").arg(lane - 1);
+    record.baudRate = 9600;
+    record.fileName = fileName;
+    record.fileHash = QStringLiteral("0123456789ab");
+    return record;
+}
+
+} // namespace
+
+class TestPostgresRecordStore : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+
+    void locationIsReadWithoutPassword_data();
+    void locationIsReadWithoutPassword();
+    void schemaIsMadeOnceWhoeverComesFirst();
+    void newerSchemaIsRefusedUntouched();
+    void signInProblemsAreToldApart_data();
+    void signInProblemsAreToldApart();
+    void recordsRoundTripAndAreFound();
+    void claimsFromManyConnectionsNeverShareAnAddress();
+    void oneAddressSpacePerDatabase();
+    void damagedSchemaIsRefusedByName_data();
+    void damagedSchemaIsRefusedByName();
+    void databaseMadeAgainIsNotWritten();
+    void lostServerMakesCallsUnavailableUntilItIsBack();
+
+private:
+    QString freshDatabase();
+
+    std::unique_ptr<PostgresServer> server_;
+    int databases_ = 0;
+};
+
+void TestPostgresRecordStore::initTestCase()
+{
+    server_ = std::make_unique<PostgresServer>();
+    START_POSTGRES_SERVER(*server_);
+}
+
+void TestPostgresRecordStore::cleanupTestCase()
+{
+    server_.reset();
+}
+
+void TestPostgresRecordStore::init()
+{
+    usePostgresPassword(PostgresServer::password());
+}
+
+// A database of its own for a test, owned by the station role, still empty.
+QString TestPostgresRecordStore::freshDatabase()
+{
+    const QString name = QStringLiteral("records_%1").arg(++databases_);
+    QString error;
+    if (!server_->createDatabase(name, &error))
+        qWarning("%s", qPrintable(error));
+    return server_->location(name);
+}
+
+void TestPostgresRecordStore::locationIsReadWithoutPassword_data()
+{
+    QTest::addColumn<QString>("location");
+    QTest::addColumn<bool>("taken");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("whole") << "postgresql://station@db.line:5433/records" << true
+                           << "postgresql://station@db.line:5433/records";
+    QTest::newRow("default port") << "postgres://station@10.0.0.5/records" << true
+                                  << "postgresql://station@10.0.0.5:5432/records";
+    QTest::newRow("sslmode") << "postgresql://station@db/records?sslmode=require" << true
+                             << "postgresql://station@db:5432/records?sslmode=require";
+    QTest::newRow("password") << "postgresql://station:hunter2@db:5432/records" << false << "";
+    QTest::newRow("password with @") << "postgresql://station:hun@ter2@db/records" << false << "";
+    QTest::newRow("no user") << "postgresql://db:5432/records" << false << "";
+    QTest::newRow("no database") << "postgresql://station@db:5432/" << false << "";
+    QTest::newRow("password setting") << "postgresql://station@db/records?password=hunter2" << false << "";
+    QTest::newRow("unknown setting") << "postgresql://station@db/records?connect_timeout=2" << false << "";
+    QTest::newRow("bad port") << "postgresql://station:hunter2@db:port/records" << false << "";
+}
+
+void TestPostgresRecordStore::locationIsReadWithoutPassword()
+{
+    QFETCH(QString, location);
+    QFETCH(bool, taken);
+    QFETCH(QString, shown);
+    QString error;
+    const std::optional<PostgresLocation> parsed = PostgresLocation::parse(location, &error);
+    QCOMPARE(parsed.has_value(), taken);
+    if (taken) {
+        QCOMPARE(parsed->shown(), shown);
+        return;
+    }
+    QVERIFY(!error.isEmpty());
+    QVERIFY2(!error.contains(QLatin1String("hunter2")) && !error.contains(QLatin1String("ter2")), qPrintable(error));
+    // The store made for such a location refuses every call with the same message.
+    const std::unique_ptr<RecordStore> store = storeAt(location);
+    QString openError;
+    QVERIFY(!store->open(&openError));
+    QCOMPARE(openError, error);
+}
+
+void TestPostgresRecordStore::schemaIsMadeOnceWhoeverComesFirst()
+{
+    const QString location = freshDatabase();
+    // Several stations starting at once against the empty database.
+    constexpr int stations = 4;
+    std::atomic<int> opened{0};
+    QStringList errors;
+    QMutex errorsLock;
+    QList<QThread*> threads;
+    for (int i = 0; i < stations; ++i) {
+        threads << QThread::create([&] {
+            const std::unique_ptr<RecordStore> store = storeAt(location);
+            QString error;
+            if (store->open(&error)) {
+                ++opened;
+            } else {
+                QMutexLocker locker(&errorsLock);
+                errors << error;
+            }
+        });
+    }
+    for (QThread* thread : threads)
+        thread->start();
+    for (QThread* thread : threads) {
+        thread->wait();
+        delete thread;
+    }
+    QVERIFY2(opened == stations, qPrintable(errors.join(QLatin1Char('\n'))));
+
+    QString error;
+    QVERIFY2(server_->execute(location.section(QLatin1Char('/'), -1),
+                              {QStringLiteral("DO $$ BEGIN IF (SELECT count(*) FROM schema_info) <> 1 "
+                                              "OR (SELECT version FROM schema_info) <> 2 THEN "
+                                              "RAISE 'schema_info is not one row of version 2'; END IF; END $$")},
+                              &error),
+             qPrintable(error));
+}
+
+void TestPostgresRecordStore::newerSchemaIsRefusedUntouched()
+{
+    const QString location = freshDatabase();
+    const QString database = location.section(QLatin1Char('/'), -1);
+    {
+        const std::unique_ptr<RecordStore> store = storeAt(location);
+        QString error;
+        QVERIFY2(store->open(&error), qPrintable(error));
+        QVERIFY(store->insertRecord(attemptOf(QStringLiteral("old"), 1), &error) > 0);
+    }
+    QString error;
+    QVERIFY2(server_->execute(database, {QStringLiteral("UPDATE schema_info SET version = 3")}, &error), qPrintable(error));
+
+    const std::unique_ptr<RecordStore> store = storeAt(location);
+    QVERIFY(!store->open(&error));
+    QVERIFY2(error.contains(QLatin1String("3")) && error.contains(QLatin1String("2"))
+                 && error.contains(server_->location(database)),
+             qPrintable(error));
+    // Nothing is taken or written while the schema is not this program's.
+    const AddressClaim claim = store->claimAddress(attemptOf(QStringLiteral("new"), 1), sequenceFrom(1), std::nullopt);
+    QCOMPARE(claim.outcome, AddressClaim::Outcome::Unavailable);
+    QVERIFY(server_->execute(database,
+                             {QStringLiteral("DO $$ BEGIN IF (SELECT count(*) FROM attempts) <> 1 "
+                                             "OR (SELECT count(*) FROM taken_addresses) <> 0 "
+                                             "OR (SELECT version FROM schema_info) <> 3 THEN "
+                                             "RAISE 'the newer database was changed'; END IF; END $$")},
+                             &error));
+}
+
+void TestPostgresRecordStore::signInProblemsAreToldApart_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("location");
+    QTest::addColumn<QStringList>("named"); // what the message must name
+
+    const QString records = server_ ? server_->location() : QString();
+    const int port = server_ ? server_->port() : 0;
+    QTest::newRow("wrong password") << "not-the-password" << records << QStringList{"station", "PGPASSWORD", ".pgpass"};
+    QTest::newRow("no password") << "" << records << QStringList{"station", "PGPASSWORD", ".pgpass"};
+    QTest::newRow("no such database") << PostgresServer::password()
+                                      << records.section(QLatin1Char('/'), 0, -2) + QStringLiteral("/absent")
+                                      << QStringList{"absent", "setup-records-db.sh"};
+    QTest::newRow("no such user") << PostgresServer::password()
+                                  << QStringLiteral("postgresql://nosuchuser@127.0.0.1:%1/records").arg(port)
+                                  << QStringList{"nosuchuser"};
+    // A port next to the server's, where nothing listens.
+    QTest::newRow("unreachable") << PostgresServer::password()
+                                 << QStringLiteral("postgresql://station@127.0.0.1:%1/records").arg(port == 65535 ? 1 : port + 1)
+                                 << QStringList{QStringLiteral("127.0.0.1:%1").arg(port == 65535 ? 1 : port + 1)};
+}
+
+void TestPostgresRecordStore::signInProblemsAreToldApart()
+{
+    QFETCH(QString, password);
+    QFETCH(QString, location);
+    QFETCH(QStringList, named);
+    if (password.isEmpty())
+        qunsetenv("PGPASSWORD");
+    else
+        usePostgresPassword(password);
+    // No ~/.pgpass of the person running the tests takes part.
+    qputenv("PGPASSFILE", "/nonexistent/pgpass");
+    const std::unique_ptr<RecordStore> store = storeAt(location);
+    QString error;
+    QVERIFY(!store->open(&error));
+    qunsetenv("PGPASSFILE");
+    for (const QString& name : named)
+        QVERIFY2(error.contains(name), qPrintable(error));
+    QVERIFY2(!error.contains(PostgresServer::password()) && !error.contains(QLatin1String("not-the-password")),
+             qPrintable(error));
+    QVERIFY(!store->isReachable());
+}
+
+void TestPostgresRecordStore::recordsRoundTripAndAreFound()
+{
+    const QString location = freshDatabase();
+    const std::unique_ptr<RecordStore> store = storeAt(location);
+    QString error;
+    QVERIFY2(store->open(&error), qPrintable(error));
+
+    // A refused unit: no address, read as it was.
+    StationRecord refused = attemptOf(QStringLiteral("station-b"), 2);
+    refused.time = QDateTime(QDate(2026, 3, 1), QTime(8, 0, 0, 125), QTimeZone(8 * 3600));
+    ModuleState found;
+    found.hardwareNumber = 99;
+    found.address = 7;
+    refused.readBack = found;
+    refused.hardwareNumber = 99;
+    refused.softwareVersion = 10;
+    refused.result = StationRecord::Result::Fail;
+    refused.reason = StationReason::HardwareRefused;
+    refused.reasonText = reasonText(StationReason::HardwareRefused);
+    refused.adapterSerial = QStringLiteral("FT12AB");
+    refused.durationMs = 321;
+    refused.id = store->insertRecord(refused, &error);
+    QVERIFY2(refused.id > 0, qPrintable(error));
+
+    // A passed unit: taken, then finished with what was read back.
+    StationRecord passed = attemptOf(QStringLiteral("station-a"), 1);
+    passed.time = QDateTime(QDate(2026, 3, 2), QTime(9, 30, 0), QTimeZone::utc());
+    const AddressClaim claim = store->claimAddress(passed, sequenceFrom(100, 5), std::nullopt);
+    QCOMPARE(claim.outcome, AddressClaim::Outcome::Taken);
+    QCOMPARE(claim.address, quint16(100));
+    passed.id = claim.recordId;
+    passed.address = claim.address;
+    passed.pool = sequenceFrom(100, 5).poolPolicy();
+    ModuleState back;
+    back.address = 100;
+    back.configured = true;
+    passed.readBack = back;
+    passed.hardwareNumber = back.hardwareNumber;
+    passed.softwareVersion = back.softwareVersion;
+    passed.result = StationRecord::Result::Pass;
+    passed.durationMs = 1500;
+    QVERIFY2(store->finishRecord(passed, &error), qPrintable(error));
+
+    // A unit the station never finished: closed at the next start.
+    StationRecord left = attemptOf(QStringLiteral("station-a"), 2);
+    left.time = QDateTime(QDate(2026, 3, 3), QTime(10, 0), QTimeZone::utc());
+    const AddressClaim leftClaim = store->claimAddress(left, sequenceFrom(100, 5), std::nullopt);
+    QCOMPARE(leftClaim.address, quint16(105));
+    QCOMPARE(store->closeInterrupted(QStringLiteral("station-b"), &error), 0);
+    QList<quint16> interrupted;
+    QCOMPARE(store->closeInterrupted(QStringLiteral("station-a"), &error, &interrupted), 1);
+    QCOMPARE(interrupted, QList<quint16>{105});
+
+    const QList<StationRecord> all = store->records(RecordQuery{}, &error);
+    QCOMPARE(all.size(), 3);
+    const StationRecord& first = all.at(0);
+    QCOMPARE(first.id, refused.id);
+    QCOMPARE(first.time, refused.time);
+    QCOMPARE(first.readBack, refused.readBack);
+    QCOMPARE(first.address, std::optional<quint16>());
+    QCOMPARE(first.reason, StationReason::HardwareRefused);
+    QCOMPARE(first.reasonText, refused.reasonText);
+    QCOMPARE(first.adapterSerial, refused.adapterSerial);
+    QCOMPARE(first.durationMs, qint64(321));
+    const StationRecord& second = all.at(1);
+    QCOMPARE(second.result, StationRecord::Result::Pass);
+    QCOMPARE(second.address, std::optional<quint16>(100));
+    QCOMPARE(second.readBack, passed.readBack);
+    QCOMPARE(second.pool, passed.pool);
+    QCOMPARE(all.at(2).result, StationRecord::Result::Fail);
+    QCOMPARE(all.at(2).reason, StationReason::Interrupted);
+    QCOMPARE(all.at(2).address, std::optional<quint16>(105));
+
+    RecordQuery byAddress;
+    byAddress.address = 105;
+    QCOMPARE(store->records(byAddress, &error).size(), 1);
+    RecordQuery byStation;
+    byStation.station = QStringLiteral("station-a");
+    QCOMPARE(store->records(byStation, &error).size(), 2);
+    // From inclusive, to exclusive; the zone of the bounds does not matter.
+    RecordQuery byTime;
+    byTime.from = QDateTime(QDate(2026, 3, 1), QTime(0, 0, 0, 125), QTimeZone::utc());
+    byTime.to = QDateTime(QDate(2026, 3, 2), QTime(17, 30), QTimeZone(8 * 3600));
+    const QList<StationRecord> inRange = store->records(byTime, &error);
+    QCOMPARE(inRange.size(), 1);
+    QCOMPARE(inRange.at(0).id, refused.id);
+}
+
+void TestPostgresRecordStore::claimsFromManyConnectionsNeverShareAnAddress()
+{
+    const QString location = freshDatabase();
+    constexpr int connections = 6;
+    constexpr int claimsEach = 40;
+    QList<QList<quint16>> taken(connections);
+    QStringList errors;
+    QMutex errorsLock;
+    QList<QThread*> threads;
+    for (int c = 0; c < connections; ++c) {
+        threads << QThread::create([&, c] {
+            const std::unique_ptr<RecordStore> store = storeAt(location);
+            QString error;
+            if (!store->open(&error)) {
+                QMutexLocker locker(&errorsLock);
+                errors << error;
+                return;
+            }
+            for (int i = 0; i < claimsEach; ++i) {
+                const AddressClaim claim = store->claimAddress(attemptOf(QStringLiteral("station-%1").arg(c), 1),
+                                                               sequenceFrom(1000, 3), std::nullopt);
+                if (claim.outcome != AddressClaim::Outcome::Taken) {
+                    QMutexLocker locker(&errorsLock);
+                    errors << claim.error;
+                    return;
+                }
+                taken[c] << claim.address;
+            }
+        });
+    }
+    for (QThread* thread : threads)
+        thread->start();
+    for (QThread* thread : threads) {
+        thread->wait();
+        delete thread;
+    }
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
+
+    QSet<quint16> all;
+    for (const QList<quint16>& addresses : taken) {
+        // Each station's own addresses rise: the pool only moves forward.
+        QVERIFY(std::is_sorted(addresses.begin(), addresses.end()));
+        for (quint16 address : addresses)
+            all << address;
+    }
+    QCOMPARE(all.size(), connections * claimsEach);
+    // No gaps either: every address from the start, step 3.
+    for (int i = 0; i < connections * claimsEach; ++i)
+        QVERIFY(all.contains(quint16(1000 + 3 * i)));
+
+    const std::unique_ptr<RecordStore> store = storeAt(location);
+    QString error;
+    QVERIFY(store->open(&error));
+    const QList<StationRecord> records = store->records(RecordQuery{}, &error);
+    QCOMPARE(records.size(), connections * claimsEach);
+    QSet<quint16> recorded;
+    for (const StationRecord& record : records)
+        recorded << record.address.value_or(0);
+    QCOMPARE(recorded, all);
+    QCOMPARE(store->peekNextAddress(sequenceFrom(1000, 3), QString()),
+             std::optional<quint16>(quint16(1000 + 3 * connections * claimsEach)));
+}
+
+// The database is one address space whatever the station's file or policy;
+// a named space is a range of its own.
+void TestPostgresRecordStore::oneAddressSpacePerDatabase()
+{
+    const QString location = freshDatabase();
+    const std::unique_ptr<RecordStore> store = storeAt(location);
+    QString error;
+    QVERIFY2(store->open(&error), qPrintable(error));
+    QVERIFY(store->wasCreated());
+    auto claim = [&](const QString& file, const AddressPolicy& policy, std::optional<quint16> typed = std::nullopt,
+                     const QString& space = QString()) {
+        StationRecord record = attemptOf(QStringLiteral("s"), 1, file);
+        record.addressSpace = space;
+        return store->claimAddress(record, policy, typed);
+    };
+
+    // Two files, two steps: one range.
+    QCOMPARE(claim("product-a.ini", sequenceFrom(1)).address, quint16(1));
+    QCOMPARE(claim("product-b.ini", sequenceFrom(1)).address, quint16(2));
+    QCOMPARE(claim("product-a.ini", sequenceFrom(1, 2)).address, quint16(3));
+    QCOMPARE(claim("prod-copy.ini", sequenceFrom(1)).address, quint16(4));
+    QCOMPARE(claim("product-a.ini", sequenceFrom(500)).address, quint16(500));
+
+    // The end of the range: 65535 is the last address.
+    QCOMPARE(claim("product-a.ini", sequenceFrom(65534)).address, quint16(65534));
+    QCOMPARE(claim("product-a.ini", sequenceFrom(65534)).address, quint16(65535));
+    QCOMPARE(claim("product-a.ini", sequenceFrom(65534)).outcome, AddressClaim::Outcome::Exhausted);
+    QCOMPARE(store->peekNextAddress(sequenceFrom(65534), QString()), std::nullopt);
+
+    // A list in its order, used entries passed over; extended, it goes on.
+    AddressPolicy list;
+    list.kind = AddressPolicy::Kind::List;
+    list.list = {30, 2, 10};
+    QCOMPARE(claim("product-a.ini", list).address, quint16(30));
+    QCOMPARE(claim("product-a.ini", list).address, quint16(10));
+    QCOMPARE(claim("product-a.ini", list).outcome, AddressClaim::Outcome::Exhausted);
+    list.list << 31 << 4 << 32;
+    QCOMPARE(claim("product-a.ini", list).address, quint16(31));
+    QCOMPARE(claim("product-a.ini", list).address, quint16(32));
+
+    // Typed per unit: once only, with the unit it went to.
+    AddressPolicy typed;
+    typed.kind = AddressPolicy::Kind::PerUnit;
+    QCOMPARE(claim("product-a.ini", typed, 4242).outcome, AddressClaim::Outcome::Taken);
+    const AddressClaim again = claim("product-b.ini", typed, 4242);
+    QCOMPARE(again.outcome, AddressClaim::Outcome::AlreadyUsed);
+    QCOMPARE(again.address, quint16(4242));
+    QVERIFY(again.earlier);
+    QCOMPARE(again.earlier->address, std::optional<quint16>(4242));
+    QCOMPARE(again.earlier->station, QStringLiteral("s"));
+    QCOMPARE(claim("product-a.ini", typed, 1).outcome, AddressClaim::Outcome::AlreadyUsed);
+    QCOMPARE(claim("product-a.ini", typed).outcome, AddressClaim::Outcome::Unavailable);
+
+    // A named space: its own range, its own uses.
+    QCOMPARE(claim("product-a.ini", sequenceFrom(1), std::nullopt, "meters").address, quint16(1));
+    QCOMPARE(claim("product-a.ini", typed, 1, "meters").outcome, AddressClaim::Outcome::AlreadyUsed);
+    QCOMPARE(claim("product-a.ini", sequenceFrom(1)).address, quint16(5));
+
+    // Refused and exhausted claims left no row behind; no address twice.
+    QCOMPARE(store->records(RecordQuery{}, &error).size(), 14);
+    QVERIFY(store->reusedAddresses(&error).isEmpty());
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const std::optional<QSet<quint16>> used = store->usedAddresses(QString(), &error);
+    QVERIFY(used);
+    QCOMPARE(used->size(), 13);
+}
+
+void TestPostgresRecordStore::damagedSchemaIsRefusedByName_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("attempts dropped") << "DROP TABLE attempts CASCADE" << "table attempts";
+    QTest::newRow("attempts renamed") << "ALTER TABLE attempts RENAME TO attempts_2025" << "table attempts";
+    QTest::newRow("column missing") << "ALTER TABLE attempts DROP COLUMN address" << "column attempts.address";
+    QTest::newRow("used addresses dropped") << "DROP TABLE taken_addresses" << "table taken_addresses";
+    QTest::newRow("structure information dropped") << "DROP TABLE schema_info" << "table schema_info";
+}
+
+void TestPostgresRecordStore::damagedSchemaIsRefusedByName()
+{
+    QFETCH(QString, damage);
+    QFETCH(QString, named);
+    const QString location = freshDatabase();
+    const QString database = location.section(QLatin1Char('/'), -1);
+    QString error;
+    {
+        const std::unique_ptr<RecordStore> store = storeAt(location);
+        QVERIFY2(store->open(&error), qPrintable(error));
+        QCOMPARE(store->claimAddress(attemptOf("s", 1), sequenceFrom(1), std::nullopt).outcome,
+                 AddressClaim::Outcome::Taken);
+    }
+    QVERIFY2(server_->execute(database, {damage}, &error), qPrintable(error));
+    const std::unique_ptr<RecordStore> store = storeAt(location);
+    QVERIFY(!store->open(&error));
+    QVERIFY2(error.contains(named) && error.contains(location), qPrintable(error));
+    QCOMPARE(store->claimAddress(attemptOf("s", 1), sequenceFrom(1), std::nullopt).outcome,
+             AddressClaim::Outcome::Unavailable);
+}
+
+// The database dropped and made again by another station while this one
+// runs: the store notices it is not the one it opened and writes nothing.
+void TestPostgresRecordStore::databaseMadeAgainIsNotWritten()
+{
+    const QString location = freshDatabase();
+    const QString database = location.section(QLatin1Char('/'), -1);
+    const std::unique_ptr<RecordStore> store = storeAt(location);
+    QString error;
+    QVERIFY2(store->open(&error), qPrintable(error));
+    const AddressClaim first = store->claimAddress(attemptOf("s", 1), sequenceFrom(1), std::nullopt);
+    QCOMPARE(first.outcome, AddressClaim::Outcome::Taken);
+    QVERIFY(store->isStoreOpened());
+
+    QVERIFY2(server_->execute(database, {QStringLiteral("DROP TABLE taken_addresses, used_addresses, address_pools, "
+                                                        "attempts, schema_info")},
+                              &error),
+             qPrintable(error));
+    {
+        const std::unique_ptr<RecordStore> other = storeAt(location);
+        QVERIFY2(other->open(&error), qPrintable(error));
+        QVERIFY(other->wasCreated());
+    }
+    QVERIFY(!store->isStoreOpened());
+    QVERIFY(!store->isReachable());
+    const AddressClaim next = store->claimAddress(attemptOf("s", 1), sequenceFrom(1), std::nullopt);
+    QCOMPARE(next.outcome, AddressClaim::Outcome::Unavailable);
+    QVERIFY2(next.error.contains(location), qPrintable(next.error));
+    QCOMPARE(store->insertRecord(attemptOf("s", 1), &error), 0);
+    StationRecord finished = attemptOf("s", 1);
+    finished.id = first.recordId;
+    finished.address = first.address;
+    finished.result = StationRecord::Result::Pass;
+    QVERIFY(!store->finishRecord(finished, &error));
+    QVERIFY(server_->execute(database,
+                             {QStringLiteral("DO $$ BEGIN IF (SELECT count(*) FROM attempts) <> 0 THEN "
+                                             "RAISE 'the new database was written'; END IF; END $$")},
+                             &error));
+}
+
+void TestPostgresRecordStore::lostServerMakesCallsUnavailableUntilItIsBack()
+{
+    const QString location = freshDatabase();
+    const std::unique_ptr<RecordStore> store = storeAt(location);
+    QString error;
+    QVERIFY2(store->open(&error), qPrintable(error));
+    QCOMPARE(store->claimAddress(attemptOf("s", 1), sequenceFrom(1), std::nullopt).address, quint16(1));
+
+    for (const bool immediate : {false, true}) {
+        QVERIFY2(server_->stop(&error, immediate), qPrintable(error));
+        QVERIFY(!store->isReachable());
+        const AddressClaim claim = store->claimAddress(attemptOf("s", 1), sequenceFrom(1), std::nullopt);
+        QCOMPARE(claim.outcome, AddressClaim::Outcome::Unavailable);
+        QVERIFY2(claim.error.contains(QStringLiteral("127.0.0.1:%1").arg(server_->port())), qPrintable(claim.error));
+        QCOMPARE(store->insertRecord(attemptOf("s", 1), &error), qint64(0));
+        QVERIFY(!store->records(RecordQuery{}, &error).size());
+        QVERIFY2(server_->start(&error), qPrintable(error));
+    }
+    // Back by itself, at the next address: nothing was taken while away.
+    QVERIFY(store->isReachable());
+    QCOMPARE(store->claimAddress(attemptOf("s", 1), sequenceFrom(1), std::nullopt).address, quint16(2));
+    QCOMPARE(store->records(RecordQuery{}, &error).size(), 2);
+}
+
+QTEST_GUILESS_MAIN(TestPostgresRecordStore)
+#include "test_postgres_record_store.moc"
