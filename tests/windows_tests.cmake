@@ -31,7 +31,7 @@ endfunction()
 
 foreach(name test_code_tables test_hex_text test_module_file_mapping test_number_reading
              test_parameter_options test_profile_store_regressions test_reply_reception
-             test_baud_search test_module_file_entries test_station_setup test_records_csv
+             test_baud_search test_module_file_entries test_module_frames test_station_setup test_records_csv
              test_profile_encoding)
   carrier_windows_test(${name} test_support_core)
 endforeach()

@@ -37,12 +37,11 @@ QString changeTable(const CommandReport& r)
     if (r.readBack)
         header << QStringLiteral("read back");
     table.addRow(header);
-    const QString plannedHex = bytesToHex(*r.planned);
     for (const ReplyFieldPlace& place : replyFieldPlaces) {
         if (!isParameter(place.field))
             continue;
         QStringList row{replyFieldCaption(place.field), shownFieldText(*r.module, place.field),
-                        replyFieldText(plannedHex, place.field)};
+                        replyFieldText(*r.planned, place.field)};
         if (r.readBack)
             row << shownFieldText(*r.readBack, place.field) + (r.differences.contains(place.field) ? QStringLiteral("  ≠") : QString());
         table.addRow(row);
@@ -97,8 +96,7 @@ QString portsText(const CommandReport& r)
 
 QString shownFieldText(const ModuleReading& reading, ReplyField field)
 {
-    const QString hex = bytesToHex(reading.reply);
-    return reading.configured ? replyFieldText(hex, field) : unconfiguredFieldText(hex, field);
+    return reading.configured ? replyFieldText(reading.reply, field) : unconfiguredFieldText(reading.reply, field);
 }
 
 QString humanReport(const CommandReport& r)

@@ -37,10 +37,9 @@ QJsonValue known(double value)
 void putParameters(QJsonObject& o, const QByteArray& frame)
 {
     const ModuleState p = parametersOfFrame(frame);
-    const quint8 typeCode = quint8(frame.at(4));
-    o[QStringLiteral("transfer_type")] = typeCode == 1 ? QJsonValue(QStringLiteral("byte"))
-        : typeCode == 2                                ? QJsonValue(QStringLiteral("frame"))
-                                                       : QJsonValue();
+    o[QStringLiteral("transfer_type")] = p.typeCode == 1 ? QJsonValue(QStringLiteral("byte"))
+        : p.typeCode == 2                                ? QJsonValue(QStringLiteral("frame"))
+                                                         : QJsonValue();
     o[QStringLiteral("length_bytes")] = known(lengthBytesOfCode(p.typeCode, p.lengthCode));
     o[QStringLiteral("line_baud")] = known(lineBaudRateOfCode(p.lineBaudCode));
     o[QStringLiteral("serial_baud")] = known(serialBaudRateOfCode(p.serialBaudCode));
@@ -58,8 +57,8 @@ QJsonObject readingJson(const ModuleReading& reading)
         for (const char* key : {"transfer_type", "length_bytes", "line_baud", "serial_baud", "frequency_khz", "address"})
             o[QLatin1String(key)] = QJsonValue();
     }
-    o[QStringLiteral("hardware_number")] = quint8(reading.reply.at(31));
-    o[QStringLiteral("software_version")] = quint8(reading.reply.at(32));
+    o[QStringLiteral("hardware_number")] = replyFieldValue(reading.reply, ReplyField::Hardware);
+    o[QStringLiteral("software_version")] = replyFieldValue(reading.reply, ReplyField::Software);
     o[QStringLiteral("baud")] = reading.baud;
     QJsonObject texts;
     for (const ReplyFieldPlace& place : replyFieldPlaces)
@@ -76,13 +75,12 @@ QJsonObject plannedJson(const QByteArray& request)
     QJsonObject o;
     putParameters(o, request);
     QJsonObject texts;
-    const QString hex = bytesToHex(request);
     for (const ReplyFieldPlace& place : replyFieldPlaces) {
         if (place.field != ReplyField::Hardware && place.field != ReplyField::Software)
-            texts[fieldKey(place.field)] = replyFieldText(hex, place.field);
+            texts[fieldKey(place.field)] = replyFieldText(request, place.field);
     }
     o[QStringLiteral("texts")] = texts;
-    o[QStringLiteral("request_hex")] = hex;
+    o[QStringLiteral("request_hex")] = bytesToHex(request);
     return o;
 }
 

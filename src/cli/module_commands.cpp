@@ -34,13 +34,11 @@ QString commandName(CliRequest::Command command)
 // The parameter fields of a reply that differ from those of the request.
 QList<ReplyField> differingFields(const QByteArray& request, const QByteArray& reply)
 {
-    const QString requestHex = bytesToHex(request);
-    const QString replyHex = bytesToHex(reply);
     QList<ReplyField> fields;
     for (const ReplyFieldPlace& place : replyFieldPlaces) {
         if (place.field == ReplyField::Hardware || place.field == ReplyField::Software)
             continue;
-        if (replyFieldDigits(requestHex, place.field) != replyFieldDigits(replyHex, place.field))
+        if (replyFieldBytes(request, place.field) != replyFieldBytes(reply, place.field))
             fields.append(place.field);
     }
     return fields;
@@ -226,7 +224,7 @@ void ModuleCommands::save()
         fail(ExitCode::Failed, QStringLiteral("the module is unconfigured: it holds no parameters to save"));
         return;
     }
-    const std::optional<ModuleFileTexts> texts = moduleFileTextsOfReply(bytesToHex(report_.module->reply));
+    const std::optional<ModuleFileTexts> texts = moduleFileTextsOfReply(report_.module->reply);
     if (!texts) {
         fail(ExitCode::Failed, QStringLiteral("the module's transfer type is unknown: its parameters cannot be saved"));
         return;

@@ -1,7 +1,7 @@
 // The entries of a module configuration file, written to real files and
 // checked byte for byte: the placeholders of a new file, the editor's values,
 // and both in the one write that makes a new file.
-#include "wire/module_file_entries.h"
+#include "wire/module_file.h"
 #include "ini/profile_encoding.h"
 #include "ini/profile_store.h"
 

@@ -92,14 +92,14 @@ private slots:
         state.lengthCode = 0x20;
         state.frequencyCode = 2;
         state.address = 256;
-        const std::optional<ModuleFileTexts> texts = moduleFileTextsOfReply(bytesToHex(readReplyFrame(state)));
+        const std::optional<ModuleFileTexts> texts = moduleFileTextsOfReply(readReplyFrame(state));
         QVERIFY(texts);
         QCOMPARE(*texts, (ModuleFileTexts{"32个字节", "0", "300Bps", "1200Bps", "170KHz", "256"}));
         // Saved texts read back to the same parameters.
         QCOMPARE(writeRequestFrame(*parametersOfModuleFile(*texts).parameters), writeRequestFrame(state));
 
         state.typeCode = 3;
-        QVERIFY(!moduleFileTextsOfReply(bytesToHex(readReplyFrame(state))));
+        QVERIFY(!moduleFileTextsOfReply(readReplyFrame(state)));
     }
 };
 

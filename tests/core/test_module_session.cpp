@@ -129,9 +129,9 @@ void ModuleSessionTest::readRequestsRollTheSequence()
 
     QByteArray expected;
     for (int i = 1; i <= 11; ++i) {
-        const QString hex = session.read();
+        const QByteArray frame = session.read();
         QCOMPARE(session.sequenceNumber(), i % 10);
-        QCOMPARE(hex, hexOf(readRequestFrame(i % 10)));
+        QCOMPARE(frame, readRequestFrame(i % 10));
         expected += readRequestFrame(i % 10);
     }
     QCOMPARE(hexOf(readRequestFrame(1)), QStringLiteral("9192939401014C"));
@@ -150,7 +150,7 @@ void ModuleSessionTest::sendRepeat()
 
     const QByteArray request = writeRequestFrame(ModuleState());
     open.session->setSendRepeat(1);
-    open.session->write(hexOf(request));
+    open.session->write(request);
     QCOMPARE(line.readExactly(writeRequestSize, 2000), request);
     QCOMPARE(open.port.receiveThreshold(), writeRequestSize);
 }
@@ -170,10 +170,10 @@ void ModuleSessionTest::replyOnTheLine()
     QCOMPARE(line.readExactly(readRequestSize, 2000), readRequestFrame(1));
     const QByteArray reply = readReplyFrame(ModuleState());
     QVERIFY(line.write(reply));
-    QVERIFY(waitFor([&] { return session.reception().received().size() == 2 * readReplySize; }));
+    QVERIFY(waitFor([&] { return session.reception().received().size() == readReplySize; }));
 
     QVERIFY(!shown.isEmpty());
-    QCOMPARE(shown.last().at(0).toString(), hexOf(reply));
+    QCOMPARE(shown.last().at(0).toByteArray(), reply);
     QByteArray all;
     for (const QList<QVariant>& event : bytes)
         all += event.at(0).toByteArray();
@@ -192,7 +192,7 @@ void ModuleSessionTest::clocksOfTheRequests()
 
     session.read();
     QCOMPARE(armed(session), (Clocks{true, false, false}));
-    session.write(hexOf(writeRequestFrame(ModuleState())));
+    session.write(writeRequestFrame(ModuleState()));
     QCOMPARE(armed(session), (Clocks{true, true, false}));
     // A read closes the write window.
     session.read();
@@ -207,7 +207,7 @@ void ModuleSessionTest::clocksOfTheRequests()
     QCOMPARE(armed(session), (Clocks{false, false, false}));
     QVERIFY(!session.search().running());
 
-    session.write(hexOf(writeRequestFrame(ModuleState())));
+    session.write(writeRequestFrame(ModuleState()));
     session.startSearch();
     session.stopClocks();
     QCOMPARE(armed(session), (Clocks{false, false, false}));
@@ -242,7 +242,7 @@ void ModuleSessionTest::replyTimeoutTick()
     if (request == QStringLiteral("forgotten read"))
         session.forgetRequest();
     if (request == QStringLiteral("write"))
-        session.write(hexOf(writeRequestFrame(ModuleState())));
+        session.write(writeRequestFrame(ModuleState()));
 
     session.replyTimeoutTick();
     QCOMPARE(readTimedOut.size(), readTimeOuts);
@@ -273,7 +273,7 @@ void ModuleSessionTest::otherPortEventOnlyClosesWriteWindow()
     QVERIFY(open.open());
     ModuleSession& session = *open.session;
     QSignalSpy outcomes(&session, &ModuleSession::replyOutcome);
-    session.write(hexOf(writeRequestFrame(ModuleState())));
+    session.write(writeRequestFrame(ModuleState()));
     QCOMPARE(open.port.commEvent(), 0); // nothing has arrived
 
     session.handlePortEvent();
@@ -292,7 +292,7 @@ void ModuleSessionTest::writeWindowDropsReceivedText()
     ModuleSession& session = *open.session;
     const QByteArray request = writeRequestFrame(ModuleState());
     QSignalSpy confirmed(&session, &ModuleSession::writeConfirmed);
-    session.write(hexOf(request));
+    session.write(request);
     QVERIFY(line.write(QByteArray::fromHex("00")));
     QVERIFY(waitFor([&] { return !session.reception().received().isEmpty(); }));
 
@@ -300,7 +300,7 @@ void ModuleSessionTest::writeWindowDropsReceivedText()
     QVERIFY(session.reception().received().isEmpty());
     QVERIFY(line.write(request));
     QVERIFY(waitFor([&] { return !confirmed.isEmpty(); }));
-    QCOMPARE(confirmed.first().at(0).toString(), hexOf(request));
+    QCOMPARE(confirmed.first().at(0).toByteArray(), request);
 }
 
 // The simulated module answers a read with its parameters and a write with
@@ -320,22 +320,22 @@ void ModuleSessionTest::readAndWriteTheSimulatedModule()
     QSignalSpy confirmed(&session, &ModuleSession::writeConfirmed);
 
     session.read();
-    QVERIFY(waitFor([&] { return session.reception().received().size() == 2 * readReplySize; }));
-    QCOMPARE(shown.last().at(0).toString(), hexOf(readReplyFrame(state)));
+    QVERIFY(waitFor([&] { return session.reception().received().size() == readReplySize; }));
+    QCOMPARE(shown.last().at(0).toByteArray(), readReplyFrame(state));
 
     ModuleState next = state;
     next.typeCode = 0x01;
     next.address = 1234;
-    const QString request = hexOf(writeRequestFrame(next));
+    const QByteArray request = writeRequestFrame(next);
     session.prepareWrite();
     session.write(request);
     QVERIFY(waitFor([&] { return !confirmed.isEmpty(); }));
-    QCOMPARE(confirmed.first().at(0).toString(), request);
+    QCOMPARE(confirmed.first().at(0).toByteArray(), request);
     QVERIFY(waitFor([&] { return module.state().address == 1234; }));
 
     session.read();
-    QVERIFY(waitFor([&] { return session.reception().received().size() == 2 * readReplySize; }));
-    QCOMPARE(shown.last().at(0).toString(), hexOf(readReplyFrame(next)));
+    QVERIFY(waitFor([&] { return session.reception().received().size() == readReplySize; }));
+    QCOMPARE(shown.last().at(0).toByteArray(), readReplyFrame(next));
     QCOMPARE(session.sequenceNumber(), 2);
 }
 
@@ -370,8 +370,8 @@ void ModuleSessionTest::searchFindsTheSimulatedModule()
     QVERIFY(!session.search().running());
     QVERIFY(gaveUp.isEmpty());
     QCOMPARE(armed(session), (Clocks{false, false, false}));
-    QVERIFY(waitFor([&] { return session.reception().received().size() == 2 * readReplySize; }));
-    QCOMPARE(shown.last().at(0).toString(), hexOf(readReplyFrame(state)));
+    QVERIFY(waitFor([&] { return session.reception().received().size() == readReplySize; }));
+    QCOMPARE(shown.last().at(0).toByteArray(), readReplyFrame(state));
     QCOMPARE(open.port.settings(), QStringLiteral("4800,n,8,1"));
 }
 

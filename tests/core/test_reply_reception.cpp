@@ -3,7 +3,6 @@
 // echoes, and the bounds on the received text.
 #include "wire/hex_text.h"
 #include "wire/module_frames.h"
-#include "link/received_text.h"
 #include "link/reply_reception.h"
 
 #include <QtTest>
@@ -74,7 +73,7 @@ void ask(ReplyReception& reception, Request request)
         break;
     case Request::Write:
         reception.prepareWrite();
-        reception.startWrite(hexOf(writeRequest()));
+        reception.startWrite(writeRequest());
         break;
     }
 }
@@ -109,7 +108,7 @@ private slots:
 };
 
 // Each row: the request outstanding, the chunks received, the outcome of
-// each chunk, and the texts after the last one.
+// each chunk, and the bytes (in hex) after the last one.
 void ReplyReceptionTest::chunks_data()
 {
     QTest::addColumn<Request>("request");
@@ -238,13 +237,13 @@ void ReplyReceptionTest::chunks()
     ReplyReception reception;
     ask(reception, request);
     QCOMPARE(receiveAll(reception, chunks), outcomes);
-    QCOMPARE(reception.received(), received);
-    QCOMPARE(reception.accumulated(), accumulated);
+    QCOMPARE(hexOf(reception.received()), received);
+    QCOMPARE(hexOf(reception.accumulated()), accumulated);
     // The outcome never changes which request is outstanding.
     QCOMPARE(reception.readPending(), request == Request::Read);
     QCOMPARE(reception.writePending(), request == Request::Write);
     if (outcomes.last() != QStringLiteral("WriteConfirmed"))
-        QCOMPARE(reception.firstDigits(), reception.lastReply().left(2 * writeRequestSize));
+        QCOMPARE(reception.firstBytes(), reception.lastReply().left(writeRequestSize));
 }
 
 // Shown from the first piece with the header, the later pieces complete the
@@ -256,11 +255,11 @@ void ReplyReceptionTest::readReplyFieldsFillLater()
     reception.startRead();
 
     QCOMPARE(reception.receive(reply.left(17)), Outcome::ReadReplyShown);
-    QCOMPARE(reception.lastReply(), hexOf(reply.left(17)));
-    QCOMPARE(reception.firstDigits(), hexOf(reply.left(17)));
+    QCOMPARE(reception.lastReply(), reply.left(17));
+    QCOMPARE(reception.firstBytes(), reply.left(17));
     QCOMPARE(reception.receive(reply.mid(17)), Outcome::ReadReplyShown);
-    QCOMPARE(reception.lastReply(), hexOf(reply));
-    QCOMPARE(reception.firstDigits(), hexOf(reply).left(64));
+    QCOMPARE(reception.lastReply(), reply);
+    QCOMPARE(reception.firstBytes(), reply.left(writeRequestSize));
 }
 
 // A failed read keeps the second accumulation; only the next read request
@@ -277,7 +276,7 @@ void ReplyReceptionTest::newReadEmptiesSecondAccumulation()
     QVERIFY(reception.accumulated().isEmpty());
     QVERIFY(reception.received().isEmpty() && reception.lastReply().isEmpty());
     QCOMPARE(reception.receive(blank), Outcome::Unconfigured);
-    QCOMPARE(reception.accumulated(), hexOf(blank));
+    QCOMPARE(reception.accumulated(), blank);
 }
 
 void ReplyReceptionTest::confirmedWriteKeepsEcho()
@@ -285,20 +284,20 @@ void ReplyReceptionTest::confirmedWriteKeepsEcho()
     const QByteArray request = writeRequest();
     ReplyReception reception;
     reception.prepareWrite();
-    reception.startWrite(hexOf(request));
-    QCOMPARE(reception.writeRequest(), hexOf(request));
+    reception.startWrite(request);
+    QCOMPARE(reception.writeRequest(), request);
 
     QCOMPARE(reception.receive(request.left(20)), Outcome::BytesOnly);
     QCOMPARE(reception.receive(request.mid(20)), Outcome::WriteConfirmed);
-    QCOMPARE(reception.echo(), hexOf(request));
+    QCOMPARE(reception.echo(), request);
     QVERIFY(reception.received().isEmpty());
     QVERIFY(reception.lastReply().isEmpty());
-    QCOMPARE(reception.firstDigits(), hexOf(request));
+    QCOMPARE(reception.firstBytes(), request);
     QVERIFY(!reception.readPending() && reception.writePending());
 
     // Later bytes leave the echo of the confirmed write alone.
     QCOMPARE(reception.receive(QByteArray::fromHex("0102")), Outcome::BytesOnly);
-    QCOMPARE(reception.echo(), hexOf(request));
+    QCOMPARE(reception.echo(), request);
 }
 
 // Bytes of a read that are still in the text when a write is prepared do
@@ -312,9 +311,9 @@ void ReplyReceptionTest::writeAfterRead()
 
     reception.prepareWrite();
     QVERIFY(reception.received().isEmpty() && reception.lastReply().isEmpty());
-    QVERIFY(reception.firstDigits().isEmpty() && reception.writeRequest().isEmpty());
+    QVERIFY(reception.firstBytes().isEmpty() && reception.writeRequest().isEmpty());
     QVERIFY(reception.readPending()); // until the request goes out
-    reception.startWrite(hexOf(request));
+    reception.startWrite(request);
     QVERIFY(!reception.readPending() && reception.writePending());
     QCOMPARE(reception.receive(request), Outcome::WriteConfirmed);
 }
@@ -342,7 +341,7 @@ void ReplyReceptionTest::forgetRequest()
     QVERIFY(!reception.readPending() && !reception.writePending());
     QVERIFY(reception.received().isEmpty());
     QCOMPARE(reception.receive(reply), Outcome::BytesOnly);
-    QCOMPARE(reception.received(), hexOf(reply));
+    QCOMPARE(reception.received(), reply);
 }
 
 // The port button forgets the last reply and its first digits, nothing else.
@@ -352,9 +351,9 @@ void ReplyReceptionTest::forgetLastReply()
     reception.startRead();
     QCOMPARE(reception.receive(readReply()), Outcome::ReadReplyShown);
     reception.forgetLastReply();
-    QVERIFY(reception.lastReply().isEmpty() && reception.firstDigits().isEmpty());
-    QCOMPARE(reception.received(), hexOf(readReply()));
-    QCOMPARE(reception.accumulated(), hexOf(readReply()));
+    QVERIFY(reception.lastReply().isEmpty() && reception.firstBytes().isEmpty());
+    QCOMPARE(reception.received(), readReply());
+    QCOMPARE(reception.accumulated(), readReply());
     QVERIFY(reception.readPending());
 }
 
@@ -379,14 +378,14 @@ void ReplyReceptionTest::floodStaysBounded()
     ask(reception, request);
 
     QCOMPARE(nameOf(reception.receive(first + QByteArray(1 << 20, char(0x5A)))), outcome);
-    QCOMPARE(reception.received().size(), receivedTextLimit);
+    QCOMPARE(reception.received().size(), ReplyReception::receivedLimit);
     for (int i = 0; i < 1000; ++i)
         QCOMPARE(nameOf(reception.receive(QByteArray(64, char(i)))), outcome);
-    QCOMPARE(reception.received().size(), receivedTextLimit);
-    QCOMPARE(reception.received().left(first.size() * 2), hexOf(first));
+    QCOMPARE(reception.received().size(), ReplyReception::receivedLimit);
+    QCOMPARE(reception.received().left(first.size()), first);
     QCOMPARE(reception.lastReply(), reception.received());
-    QVERIFY(reception.accumulated().size() <= 2 * readReplySize + receivedTextLimit);
-    QCOMPARE(reception.firstDigits().size(), 2 * writeRequestSize);
+    QVERIFY(reception.accumulated().size() <= readReplySize + ReplyReception::receivedLimit);
+    QCOMPARE(reception.firstBytes().size(), writeRequestSize);
 }
 
 QTEST_GUILESS_MAIN(ReplyReceptionTest)

@@ -1,6 +1,7 @@
 // The file commands: "..." (folder), "保存设置", "打开设置", "文件导入" and
 // "参数导入", driven through the window with scripted choosers.
 #include "ini/config_keys.h"
+#include "wire/hex_text.h"
 #include "ini/profile_store.h"
 #include "support/window_fixture.h"
 #include "support/config_files_support.h"
@@ -331,7 +332,7 @@ void ConfigFilesTest::replyImportBeforeAnyReplyOnlyClearsTheRequestState()
 
     w.Command2_Click();
 
-    QVERIFY(!w.session().reception().readPending() && !w.session().reception().writePending() && w.session().reception().received().isEmpty());
+    QVERIFY(!w.session().reception().readPending() && !w.session().reception().writePending() && bytesToHex(w.session().reception().received()).isEmpty());
     QCOMPARE(editorOf(w), before);
     QCOMPARE(listCodes(w), codes);
 }

@@ -226,8 +226,8 @@ public:
     {
         ++events_;
         // Only a confirmed write empties lastReply; the echo stays in Label11.
-        const bool emptied = w.session().reception().lastReply().isEmpty();
-        const QString received = emptied ? ui(w).Label11->text().mid(echoLinePrefix.size()) : w.session().reception().lastReply();
+        const bool emptied = bytesToHex(w.session().reception().lastReply()).isEmpty();
+        const QString received = emptied ? ui(w).Label11->text().mid(echoLinePrefix.size()) : bytesToHex(w.session().reception().lastReply());
         if (!received.startsWith(rx_))
             note(QStringLiteral("received text %1 does not continue %2").arg(received, rx_));
         const QString taken = received.mid(rx_.size());
@@ -279,7 +279,7 @@ private:
             same(QStringLiteral("Label33"), ui(w).Label33->text(), readFailedText);
             rx_.clear();
         }
-        same(QStringLiteral("rxHex"), w.session().reception().received(), rx_);
+        same(QStringLiteral("rxHex"), bytesToHex(w.session().reception().received()), rx_);
     }
 
     void checkWriteEvent(const FrmMain& w, const QString& received)
@@ -294,14 +294,14 @@ private:
             same(QStringLiteral("Label18"), ui(w).Label18->text(),
                  QStringLiteral("模块地址：") + decodeField(received, 19, 4));
             same(QStringLiteral("Label20"), ui(w).Label20->text(), QStringLiteral("校验和 ：") + received.mid(62, 2));
-            same(QStringLiteral("lastReply"), w.session().reception().lastReply(), QString());
+            same(QStringLiteral("lastReply"), bytesToHex(w.session().reception().lastReply()), QString());
             rx_.clear();
         } else {
             same(QStringLiteral("panel 6"), w.panelText(6), successPanel);
             same(QStringLiteral("Label33"), ui(w).Label33->text(), bytesArrivedText);
             rx_ = received;
         }
-        same(QStringLiteral("rxHex"), w.session().reception().received(), rx_);
+        same(QStringLiteral("rxHex"), bytesToHex(w.session().reception().received()), rx_);
     }
 
     template <typename T>
@@ -439,7 +439,7 @@ private:
         const QString frame = bytesToHex(readRequestFrame(sequence));
         const bool sent = ui(w).Label12->text() == QString::number(sequence)
             && ui(w).Label11->text() == QStringLiteral("发送完整数据包：") + addspace(frame) && w.session().reception().readPending()
-            && !w.session().reception().writePending() && w.session().reception().received().isEmpty() && ui(w).Text9->text().isEmpty()
+            && !w.session().reception().writePending() && bytesToHex(w.session().reception().received()).isEmpty() && ui(w).Text9->text().isEmpty()
             && ui(w).Timer4->isActive() && ui(w).Timer4->interval() == 4000 && !ui(w).Timer3->isActive();
         require(sent, QStringLiteral("read request state"));
         return {};

@@ -1,6 +1,7 @@
 // The window against the simulated module on a pseudo-terminal: the search
 // finds the module's rate, a read shows its parameters, a write changes them.
 #include "module_sim/module_simulator.h"
+#include "wire/hex_text.h"
 #include "test_protocol_helpers.h"
 
 #include <QComboBox>
@@ -71,7 +72,7 @@ void ProtocolEndToEndTest::searchReadWriteRead()
         value->clear();
     fixture.platform.clear();
     ui(w).lick->click();
-    QVERIFY2(fixture.waitFor([&] { return w.session().reception().received().size() == 68; }), qPrintable(moduleLog.join('\n')));
+    QVERIFY2(fixture.waitFor([&] { return bytesToHex(w.session().reception().received()).size() == 68; }), qPrintable(moduleLog.join('\n')));
     QCOMPARE(shownValues(w), (QStringList{"定帧", "96个字节", "200Bps", "4800Bps", "202.9KHz", "300", "7", "33"}));
     QCOMPARE(ui(w).Label33->text(), QStringLiteral("读取模块信息成功　以上是模块的返回值　　"));
     QVERIFY(!fixture.platform.tones.isEmpty());
@@ -93,7 +94,7 @@ void ProtocolEndToEndTest::searchReadWriteRead()
 
     // A second read shows them.
     ui(w).lick->click();
-    QVERIFY(fixture.waitFor([&] { return w.session().reception().received().size() == 68; }));
+    QVERIFY(fixture.waitFor([&] { return bytesToHex(w.session().reception().received()).size() == 68; }));
     QCOMPARE(shownValues(w), (QStringList{"定长", "16个字节", "500Bps", "4800Bps", "88.5KHz", "1234", "7", "33"}));
     QCOMPARE(fixture.platform.boxes.size(), 1);
 }

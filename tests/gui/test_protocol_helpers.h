@@ -2,6 +2,7 @@
 // Shared by the protocol tests: a window with its port open, and the frames
 // a module sends.
 
+#include "support/frames.h"
 #include "support/window_fixture.h"
 
 #include <QByteArray>
@@ -13,11 +14,10 @@
 
 // A read reply: header, the seven parameter bytes given, twenty FF, the
 // hardware number, the software version and one closing byte.
-inline QByteArray readReply(const QByteArray& parameters = QByteArray::fromHex("02010301040001"),
-                            char hardware = 0x12, char software = 0x0A)
+inline QByteArray readReply(const QByteArray& parameters = frames::defaultParameters, char hardware = 0x12,
+                            char software = 0x0A)
 {
-    return QByteArray::fromHex("E1E2E3E4") + parameters + QByteArray(20, char(0xFF)) + hardware + software
-        + char(0x00);
+    return frames::parameterHeader + parameters + frames::filler + hardware + software + char(0x00);
 }
 
 inline QByteArray unconfiguredReply(char hardware = 0x12, char software = 0x0A)

@@ -1,6 +1,7 @@
 // The module's bytes arriving: read replies whole and in pieces, the
 // unconfigured reply, write echoes, and what every received byte does.
 #include "test_protocol_helpers.h"
+#include "wire/hex_text.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -46,10 +47,10 @@ void ProtocolReceptionTest::replyInOneEvent()
     QCOMPARE(w.panelText(6), QStringLiteral("恭喜..通信成功　串口波特率：1200,n,8,1"));
     QCOMPARE(w.panelText(3), QStringLiteral("1200,n,8,1"));
     QCOMPARE(ui(w).Label33->text(), QStringLiteral("读取模块信息成功　以上是模块的返回值　　"));
-    QCOMPARE(w.session().reception().received(), QString::fromLatin1(readReply().toHex().toUpper()));
-    QCOMPARE(w.session().reception().lastReply(), w.session().reception().received());
-    QCOMPARE(ui(w).txtResponse->text(), w.session().reception().received().left(64));
-    QCOMPARE(ui(w).Text9->text(), w.session().reception().received());
+    QCOMPARE(bytesToHex(w.session().reception().received()), QString::fromLatin1(readReply().toHex().toUpper()));
+    QCOMPARE(bytesToHex(w.session().reception().lastReply()), bytesToHex(w.session().reception().received()));
+    QCOMPARE(ui(w).txtResponse->text(), bytesToHex(w.session().reception().received()).left(64));
+    QCOMPARE(ui(w).Text9->text(), bytesToHex(w.session().reception().received()));
     QVERIFY(open.fixture.platform.boxes.isEmpty());
     // The search and the time-out are over.
     QCOMPARE(ui(w).Command4->text(), QStringLiteral("自动搜索"));
@@ -65,14 +66,14 @@ void ProtocolReceptionTest::replyInTwoEvents()
     const QByteArray reply = readReply();
 
     QVERIFY(open.receive(reply.left(17)));
-    QCOMPARE(w.session().reception().received().size(), 34);
+    QCOMPARE(bytesToHex(w.session().reception().received()).size(), 34);
     QCOMPARE(shownValues(w).mid(0, 6), replyValues.mid(0, 6));
     QCOMPARE(ui(w).Label25[5]->text(), QStringLiteral("0"));
     QCOMPARE(ui(w).Label25[6]->text(), QStringLiteral("0"));
     QCOMPARE(open.fixture.platform.tones.size(), 1);
 
     QVERIFY(open.receive(reply.mid(17)));
-    QCOMPARE(w.session().reception().received().size(), 68);
+    QCOMPARE(bytesToHex(w.session().reception().received()).size(), 68);
     QCOMPARE(shownValues(w), replyValues);
     QCOMPARE(open.fixture.platform.tones.size(), 2);
 }
@@ -89,13 +90,13 @@ void ProtocolReceptionTest::shortFirstPieceFails()
     QVERIFY(open.receive(reply.left(3)));
     QCOMPARE(ui(w).Label33->text(), readFailed);
     QCOMPARE(valueLabels(w), QStringList(8, QString()));
-    QVERIFY(w.session().reception().received().isEmpty());
-    QCOMPARE(w.session().reception().lastReply(), QStringLiteral("E1E2E3"));
+    QVERIFY(bytesToHex(w.session().reception().received()).isEmpty());
+    QCOMPARE(bytesToHex(w.session().reception().lastReply()), QStringLiteral("E1E2E3"));
     QCOMPARE(w.panelText(6), QStringLiteral("恭喜..通信成功　串口波特率：1200,n,8,1"));
 
     QVERIFY(open.receive(reply.mid(3)));
     QCOMPARE(ui(w).Label33->text(), readFailed);
-    QVERIFY(w.session().reception().received().isEmpty());
+    QVERIFY(bytesToHex(w.session().reception().received()).isEmpty());
     QVERIFY(open.fixture.platform.tones.isEmpty());
     QVERIFY(open.fixture.platform.boxes.isEmpty());
 }
@@ -168,7 +169,7 @@ void ProtocolReceptionTest::writeEchoConfirms()
     QCOMPARE(ui(w).Label32->text(), QStringLiteral("串口波特率：1200Bps"));
     QCOMPARE(ui(w).Label18->text(), QStringLiteral("模块地址：258"));
     QCOMPARE(ui(w).Label20->text(), QStringLiteral("校验和 ：") + hex.right(2));
-    QVERIFY(w.session().reception().received().isEmpty() && w.session().reception().lastReply().isEmpty());
+    QVERIFY(bytesToHex(w.session().reception().received()).isEmpty() && bytesToHex(w.session().reception().lastReply()).isEmpty());
     QVERIFY(!ui(w).Timer4->isActive() && !ui(w).Timer3->isActive());
     QVERIFY(!w.session().reception().readPending() && w.session().reception().writePending());
 }
@@ -188,7 +189,7 @@ void ProtocolReceptionTest::writeEchoDifferingInOneDigit()
     QCOMPARE(w.panelText(6), QStringLiteral("恭喜..通信成功　串口波特率：1200,n,8,1"));
     for (QLabel* line : {ui(w).Label17, ui(w).Label18, ui(w).Label20, ui(w).Label30, ui(w).Label31, ui(w).Label32})
         QCOMPARE(line->text(), QString());
-    QCOMPARE(w.session().reception().received().size(), 64);
+    QCOMPARE(bytesToHex(w.session().reception().received()).size(), 64);
     QVERIFY(!ui(w).Timer4->isActive());
 }
 
@@ -237,8 +238,8 @@ void ProtocolReceptionTest::bytesWithNoRequest()
     OpenWindow open;
     FrmMain& w = open.w();
     QVERIFY(open.receive(QByteArray::fromHex("05E1")));
-    QCOMPARE(w.session().reception().received(), QStringLiteral("05E1"));
-    QCOMPARE(w.session().reception().lastReply(), QStringLiteral("05E1"));
+    QCOMPARE(bytesToHex(w.session().reception().received()), QStringLiteral("05E1"));
+    QCOMPARE(bytesToHex(w.session().reception().lastReply()), QStringLiteral("05E1"));
     QCOMPARE(ui(w).Text9->text(), QStringLiteral("05E1"));
     QCOMPARE(ui(w).Label33->text(), received);
     QVERIFY(open.receive(readReply()));

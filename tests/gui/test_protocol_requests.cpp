@@ -1,6 +1,7 @@
 // The read and write requests: what goes on the line, what the window shows
 // and which clocks they arm.
 #include "test_protocol_helpers.h"
+#include "wire/hex_text.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -31,7 +32,7 @@ void ProtocolRequestsTest::firstReadRequest()
     OpenWindow open;
     FrmMain& w = open.w();
     ui(w).lick->click();
-    QCOMPARE(open.sent(8, 300), QByteArray::fromHex("919293940101" "4C"));
+    QCOMPARE(open.sent(8, 300), frames::readRequest1);
     QCOMPARE(ui(w).Label11->text(), QStringLiteral("发送完整数据包：91 92 93 94 01 01 4C "));
     QCOMPARE(ui(w).Label12->text(), QStringLiteral("1"));
     QVERIFY(w.session().reception().readPending() && !w.session().reception().writePending());
@@ -49,7 +50,7 @@ void ProtocolRequestsTest::sequenceNumberRolls()
                                              "070152", "080153", "090154", "00014B", "01014C"};
     for (const QByteArray& tail : expectedTails) {
         w.lick_Click();
-        QCOMPARE(open.sent(7).toHex().toUpper(), QByteArray("91929394") + tail);
+        QCOMPARE(open.sent(7).toHex().toUpper(), frames::readRequestHeader.toHex().toUpper() + tail);
     }
     QVERIFY(open.line().read(100).isEmpty());
 }
@@ -79,7 +80,7 @@ void ProtocolRequestsTest::readRequestWipesConfirmationLinesOnly()
     QVERIFY(open.receive(QByteArray(1, char(0xEF))));
     for (QLineEdit* hidden : {ui(w).Text9, ui(w).txtResponse, ui(w).Text3})
         QVERIFY(!hidden->text().isEmpty());
-    QVERIFY(!w.session().reception().received().isEmpty() && !w.session().reception().lastReply().isEmpty());
+    QVERIFY(!bytesToHex(w.session().reception().received()).isEmpty() && !bytesToHex(w.session().reception().lastReply()).isEmpty());
     for (QLabel* line : {ui(w).Label17, ui(w).Label18, ui(w).Label20, ui(w).Label30, ui(w).Label31, ui(w).Label32})
         line->setText(QStringLiteral("old"));
     for (int i = 0; i < 8; ++i)
@@ -95,7 +96,7 @@ void ProtocolRequestsTest::readRequestWipesConfirmationLinesOnly()
         QCOMPARE(ui(w).Label25[i]->text(), QStringLiteral("value %1").arg(i));
     for (QLineEdit* hidden : {ui(w).Text9, ui(w).txtResponse, ui(w).Text3})
         QCOMPARE(hidden->text(), QString());
-    QVERIFY(w.session().reception().received().isEmpty() && w.session().reception().lastReply().isEmpty());
+    QVERIFY(bytesToHex(w.session().reception().received()).isEmpty() && bytesToHex(w.session().reception().lastReply()).isEmpty());
     QVERIFY(!ui(w).Timer3->isActive());
     QCOMPARE(w.serialPort().settings(), QStringLiteral("1200,n,8,1"));
     QCOMPARE(w.panelText(3), QStringLiteral("1200,n,8,1"));
@@ -107,8 +108,7 @@ void ProtocolRequestsTest::writeRequestExampleFrame()
     OpenWindow open;
     FrmMain& w = open.w();
     ui(w).Command1->click();
-    const QByteArray expected = QByteArray::fromHex("E1E2E3E40201030104" "0001") + QByteArray(20, char(0xFF))
-        + char(0x82);
+    const QByteArray expected = frames::defaultWriteRequest;
     QCOMPARE(open.sent(33, 300), expected);
     QCOMPARE(ui(w).Text3->text(), QString::fromLatin1(expected.toHex().toUpper()));
     QVERIFY(!w.session().reception().readPending() && w.session().reception().writePending());

@@ -1,6 +1,7 @@
 // The reply time-out, the write window and the automatic baud search; the
 // clock ticks are called directly.
 #include "test_protocol_helpers.h"
+#include "wire/hex_text.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -137,7 +138,7 @@ void ProtocolSearchTest::searchWithNoModule()
         }
         const QString settings = QStringLiteral("%1,n,8,1").arg(rates[tick]);
         QCOMPARE(request.size(), 7);
-        QCOMPARE(request.left(4), QByteArray::fromHex("91929394"));
+        QCOMPARE(request.left(4), frames::readRequestHeader);
         QCOMPARE(open.line().baudRate(), rates[tick]);
         QCOMPARE(w.serialPort().settings(), settings);
         QCOMPARE(ui(w).Combo1->currentText(), QString::number(rates[tick]));
@@ -254,9 +255,9 @@ void ProtocolSearchTest::writeWindowEmptiesReceivedText()
     // Any event of the port disarms it; a tick then empties what came.
     QVERIFY(open.receive(QByteArray::fromHex("E1E2")));
     QVERIFY(!ui(w).Timer3->isActive());
-    QCOMPARE(w.session().reception().received(), QStringLiteral("E1E2"));
+    QCOMPARE(bytesToHex(w.session().reception().received()), QStringLiteral("E1E2"));
     w.Timer3_Timer();
-    QVERIFY(w.session().reception().received().isEmpty());
+    QVERIFY(bytesToHex(w.session().reception().received()).isEmpty());
 }
 
 // A port closed by the exit button leaves the clocks running: the steps go

@@ -1,6 +1,7 @@
 // Bytes the protocol does not expect, and bytes that come the way a real
 // line brings them: a few at a time, during a beep, or as an endless stream.
 #include "support/resident_memory.h"
+#include "wire/hex_text.h"
 #include "support/test_seed.h"
 #include "test_protocol_helpers.h"
 
@@ -32,7 +33,7 @@ QByteArray randomBytes(int count)
 // What the window keeps of received bytes stays within two replies' worth.
 bool bounded(FrmMain& w)
 {
-    return w.session().reception().received().size() <= 136 && w.session().reception().lastReply().size() <= 136 && ui(w).txtResponse->text().size() <= 64
+    return bytesToHex(w.session().reception().received()).size() <= 136 && bytesToHex(w.session().reception().lastReply()).size() <= 136 && ui(w).txtResponse->text().size() <= 64
         && ui(w).Text9->text().size() <= 68 + 136;
 }
 
@@ -62,7 +63,7 @@ void streamRandomBytes(OpenWindow& open, int durationMs)
     // Still working: a read request goes out and its reply is shown.
     open.line().read(100, 100);
     ui(w).lick->click();
-    QCOMPARE(open.sent(7).left(4), QByteArray::fromHex("91929394"));
+    QCOMPARE(open.sent(7).left(4), frames::readRequestHeader);
     QVERIFY(open.receive(readReply()));
     QCOMPARE(ui(w).Label25[4]->text(), QStringLiteral("1"));
 }
@@ -101,7 +102,7 @@ void ProtocolUnexpectedBytesTest::replyPacedByTheLine()
     QVERIFY(open.fixture.waitFor([&] { return w.serialPort().inBufferCount() == 0 && open.events > 0; }));
     open.fixture.pump(100);
     QCOMPARE(shownValues(w), (QStringList{"定帧", "32个字节", "300Bps", "1200Bps", "113.2KHz", "1", "18", "10"}));
-    QCOMPARE(w.session().reception().received().size(), 68);
+    QCOMPARE(bytesToHex(w.session().reception().received()).size(), 68);
     QCOMPARE(ui(w).Label33->text(), QStringLiteral("读取模块信息成功　以上是模块的返回值　　"));
 }
 
@@ -117,13 +118,13 @@ void ProtocolUnexpectedBytesTest::bytesDuringTheBoxGetTheirOwnEvent()
     open.fixture.platform.onMessageBox = [&](const RecordingPlatform::Box&) {
         open.line().write(QByteArray::fromHex("0102"));
         open.fixture.pump(300);
-        receivedDuringBox = w.session().reception().received();
+        receivedDuringBox = bytesToHex(w.session().reception().received());
     };
     QVERIFY(open.receive(request));
     QCOMPARE(receivedDuringBox, QString());
-    QCOMPARE(w.session().reception().echo(), QString::fromLatin1(request.toHex().toUpper()));
+    QCOMPARE(bytesToHex(w.session().reception().echo()), QString::fromLatin1(request.toHex().toUpper()));
     QVERIFY(open.fixture.waitFor([&] { return open.events == 2; }));
-    QCOMPARE(w.session().reception().received(), QStringLiteral("0102"));
+    QCOMPARE(bytesToHex(w.session().reception().received()), QStringLiteral("0102"));
     QCOMPARE(w.serialPort().inBufferCount(), 0);
     QCOMPARE(open.fixture.platform.boxes.size(), 1);
 }
@@ -154,7 +155,7 @@ void ProtocolUnexpectedBytesTest::bytesBeyondTheReceiveBufferDuringTheBoxAreDrop
     open.fixture.pump(200);
     QCOMPARE(open.events, 2);
     QCOMPARE(w.serialPort().inBufferCount(), 0);
-    QCOMPARE(w.session().reception().received(), QString::fromLatin1(stream.left(68).toHex().toUpper()));
+    QCOMPARE(bytesToHex(w.session().reception().received()), QString::fromLatin1(stream.left(68).toHex().toUpper()));
     QCOMPARE(open.fixture.platform.boxes.size(), 1);
 }
 
@@ -220,10 +221,10 @@ void ProtocolUnexpectedBytesTest::garbageInsteadOfAReply()
     OpenWindow open;
     FrmMain& w = open.w();
     w.lick_Click();
-    QVERIFY(open.receive(QByteArray::fromHex("00FFE1E2E3E4") + randomBytes(200)));
+    QVERIFY(open.receive(QByteArray::fromHex("00FF") + frames::parameterHeader + randomBytes(200)));
     QCOMPARE(ui(w).Label33->text(), QStringLiteral("　读取模块信息不成功　请改变串口波特率再重试　　"));
-    QVERIFY(w.session().reception().received().isEmpty());
-    QCOMPARE(w.session().reception().lastReply().size(), 136);
+    QVERIFY(bytesToHex(w.session().reception().received()).isEmpty());
+    QCOMPARE(bytesToHex(w.session().reception().lastReply()).size(), 136);
     QVERIFY(ui(w).Text9->text().size() > 68);
     QVERIFY(open.fixture.platform.boxes.isEmpty());
     QVERIFY(bounded(w));
@@ -236,7 +237,7 @@ void ProtocolUnexpectedBytesTest::replyLongerThan34Bytes()
     w.lick_Click();
     const QByteArray reply = readReply() + QByteArray::fromHex("AABBCCDDEEFF");
     QVERIFY(open.receive(reply));
-    QCOMPARE(w.session().reception().received(), QString::fromLatin1(reply.toHex().toUpper()));
+    QCOMPARE(bytesToHex(w.session().reception().received()), QString::fromLatin1(reply.toHex().toUpper()));
     QCOMPARE(ui(w).Label25[4]->text(), QStringLiteral("1"));
     QCOMPARE(ui(w).Label25[6]->text(), QStringLiteral("10"));
     QCOMPARE(open.fixture.platform.tones.size(), 1);
@@ -255,7 +256,7 @@ void ProtocolUnexpectedBytesTest::bytesWithNoRequestStayBounded()
         QVERIFY(open.receive(randomBytes(50)));
         QVERIFY(bounded(w));
     }
-    QCOMPARE(w.session().reception().received().size(), 136);
+    QCOMPARE(bytesToHex(w.session().reception().received()).size(), 136);
     QVERIFY(open.fixture.platform.boxes.isEmpty() && open.fixture.platform.tones.isEmpty());
 }
 
@@ -269,7 +270,7 @@ void ProtocolUnexpectedBytesTest::moreBytesAfterAShownReply()
     for (int i = 0; i < 5; ++i)
         QVERIFY(open.receive(randomBytes(60)));
     QVERIFY(bounded(w));
-    QCOMPARE(w.session().reception().received().left(68), QString::fromLatin1(readReply().toHex().toUpper()));
+    QCOMPARE(bytesToHex(w.session().reception().received()).left(68), QString::fromLatin1(readReply().toHex().toUpper()));
     QCOMPARE(ui(w).Label25[5]->text(), QStringLiteral("18"));
     QCOMPARE(open.fixture.platform.tones.size(), 6);
 }

@@ -1,6 +1,7 @@
 // Choosing, opening and closing the port, the two layouts, the line settings
 // and what reaches the device, on real pseudo-terminals.
 #include "support/window_fixture.h"
+#include "wire/hex_text.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -254,10 +255,10 @@ void SerialLinkTest::portButtonDiscardsWaitingBytes()
     QVERIFY(fixture.line(1).write("\xAA\xBB\xCC"));
     QVERIFY(fixture.waitFor([&] { return w.serialPort().inBufferCount() == 3; }));
 
-    QVERIFY(!w.session().reception().lastReply().isEmpty());
+    QVERIFY(!bytesToHex(w.session().reception().lastReply()).isEmpty());
     ui(w).Command7->click();  // closes; the waiting bytes are dropped first
     QVERIFY(ui(w).txtResponse->text().isEmpty());
-    QVERIFY(w.session().reception().lastReply().isEmpty());
+    QVERIFY(bytesToHex(w.session().reception().lastReply()).isEmpty());
     ui(w).Command7->click();  // opens again
     QVERIFY(w.serialPort().portOpen());
     fixture.pump(100);

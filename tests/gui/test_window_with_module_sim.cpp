@@ -2,6 +2,7 @@
 // the automatic search, and what the program makes of each fault the module
 // can be told to show.
 #include "module_sim/module_simulator.h"
+#include "wire/hex_text.h"
 #include "support/configured_module.h"
 #include "support/window_fixture.h"
 
@@ -436,7 +437,7 @@ void WindowWithModuleTest::garbageBeforeTheReplyFailsTheRead()
     QCOMPARE(bench.events(), 2);
     QCOMPARE(ui(w).Label33->text(), readFailedText);
     QCOMPARE(bench.shownValues(), QStringList(8, QString()));
-    QVERIFY(w.session().reception().received().isEmpty());
+    QVERIFY(bytesToHex(w.session().reception().received()).isEmpty());
     QVERIFY(ui(w).Text9->text().startsWith(QStringLiteral("0080F8E1E2E3E4")));
     QVERIFY(bench.platform().boxes.isEmpty());
     QVERIFY(bench.platform().tones.isEmpty());

@@ -14,7 +14,7 @@
 // folder, A and B), then ends.
 #include "ini/config_keys.h"
 #include "ini/join_path.h"
-#include "wire/module_file_entries.h"
+#include "wire/module_file.h"
 #include "ini/profile_store.h"
 #include "ini/settings_file.h"
 

@@ -1,4 +1,5 @@
 // The simulated module's receiver: what it answers to which bytes.
+#include "support/frames.h"
 #include "wire/frame_text.h"
 #include "wire/module_frames.h"
 #include "module_sim/module_responder.h"
@@ -11,18 +12,13 @@ Q_DECLARE_METATYPE(ModuleState)
 
 namespace {
 
-QByteArray hex(const char* text)
-{
-    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
-}
-
-const QByteArray fillerHex = QByteArray("FF").repeated(20);
+using frames::hex;
 
 // A write request for type 01, length 08, line 06, serial code `serial`,
 // frequency 02, address 0x1234.
 QByteArray writeRequest(const char* serial)
 {
-    QByteArray frame = hex("E1E2E3E4 01 08 06") + hex(serial) + hex("02 12 34") + QByteArray::fromHex(fillerHex);
+    QByteArray frame = frames::parameterHeader + hex("01 08 06") + hex(serial) + hex("02 12 34") + frames::filler;
     quint8 sum = 0;
     for (char byte : frame)
         sum += quint8(byte);
@@ -49,7 +45,7 @@ private slots:
         QTest::addColumn<QByteArray>("reply");
         ModuleState configured;
         QTest::newRow("configured") << configured
-                                    << hex("E1E2E3E4 02 01 03 01 04 00 01" + fillerHex + "12 0A 9E");
+                                    << frames::defaultReadReply;
         ModuleState other;
         other.typeCode = 0x01;
         other.lengthCode = 0x20;
@@ -60,10 +56,11 @@ private slots:
         other.hardwareNumber = 0x01;
         other.softwareVersion = 0xFE;
         QTest::newRow("other values") << other
-                                      << hex("E1E2E3E4 01 20 06 04 06 FF FF" + fillerHex + "01 FE A4");
+                                      << frames::parameterHeader + hex("01 20 06 04 06 FF FF") + frames::filler
+                                             + hex("01 FE A4");
         ModuleState unconfigured;
         unconfigured.configured = false;
-        QTest::newRow("unconfigured") << unconfigured << hex(QByteArray("FF").repeated(31) + "12 0A FD");
+        QTest::newRow("unconfigured") << unconfigured << frames::unconfiguredReply;
     }
 
     void readRequestGetsTheReplyOfTheState()
@@ -71,7 +68,7 @@ private slots:
         QFETCH(ModuleState, state);
         QFETCH(QByteArray, reply);
         ModuleResponder responder(state);
-        const auto exchanges = responder.receive(hex("91 92 93 94 01 01 4C"), state.serialBaudRate());
+        const auto exchanges = responder.receive(frames::readRequest1, state.serialBaudRate());
         QCOMPARE(kinds(exchanges), QList<Kind>{Kind::ReadRequest});
         QCOMPARE(exchanges[0].reply.toHex(' ').toUpper(), reply.toHex(' ').toUpper());
         QVERIFY(!exchanges[0].stateAfterReply);
@@ -81,7 +78,7 @@ private slots:
     {
         ModuleResponder responder;
         const QByteArray request = readRequestFrame(9);
-        QCOMPARE(request, hex("91 92 93 94 09 01 54"));
+        QCOMPARE(request, frames::readRequestHeader + hex("09 01 54"));
         for (int i = 0; i < request.size() - 1; ++i)
             QVERIFY(responder.receive(request.mid(i, 1), 1200).isEmpty());
         QCOMPARE(kinds(responder.receive(request.right(1), 1200)), QList<Kind>{Kind::ReadRequest});
@@ -114,7 +111,7 @@ private slots:
         QCOMPARE(kinds(responder.receive(readRequestFrame(1), 1200)), QList<Kind>{Kind::WrongRate});
         const auto atNewRate = responder.receive(readRequestFrame(2), 4800);
         QCOMPARE(kinds(atNewRate), QList<Kind>{Kind::ReadRequest});
-        QCOMPARE(atNewRate[0].reply, hex("E1E2E3E4 01 08 06 03 02 12 34" + fillerHex + "12 0A EC"));
+        QCOMPARE(atNewRate[0].reply, frames::parameterHeader + hex("01 08 06 03 02 12 34") + frames::filler + hex("12 0A EC"));
     }
 
     void writeWithARateTheModuleLacksKeepsItsRate_data()
@@ -145,9 +142,9 @@ private slots:
         QTest::newRow("noise before a frame") << hex("00 55 91 E1 AA") + read
                                               << QList<Kind>{Kind::Noise, Kind::ReadRequest};
         QTest::newRow("bad checksum, then a good frame")
-            << hex("91 92 93 94 01 01 4D") + read << QList<Kind>{Kind::BadChecksum, Kind::ReadRequest};
+            << frames::readRequest1BadSum + read << QList<Kind>{Kind::BadChecksum, Kind::ReadRequest};
         QTest::newRow("read request of unknown form")
-            << hex("91 92 93 94 01 02 4D") + read << QList<Kind>{Kind::UnknownForm, Kind::ReadRequest};
+            << frames::readRequestHeader + hex("01 02 4D") + read << QList<Kind>{Kind::UnknownForm, Kind::ReadRequest};
         QTest::newRow("write with a wrong checksum")
             << write.chopped(1) + char(write.back() + 1) + read << QList<Kind>{Kind::BadChecksum, Kind::ReadRequest};
         QTest::newRow("cut-off write swallows the start of a read")
@@ -204,7 +201,7 @@ private slots:
         QTest::newRow("byte length") << writeRequest("04")
                                      << QStringLiteral("type 定长, length 8个字节, line 600Bps, serial 9600Bps, "
                                                        "frequency 170KHz, address 4660");
-        QTest::newRow("unknown codes") << hex("E1E2E3E4 03 0B 02 07 00 FF FF")
+        QTest::newRow("unknown codes") << frames::parameterHeader + hex("03 0B 02 07 00 FF FF")
                                        << QStringLiteral("type ?03, length ?0B, line 200Bps, serial ?07, "
                                                          "frequency ?00, address 65535");
     }

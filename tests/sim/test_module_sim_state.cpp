@@ -1,6 +1,7 @@
 // The simulated module's state: its file and the command line that sets it.
 #include "module_sim/module_state_file.h"
 #include "module_sim/sim_command_line.h"
+#include "wire/parameter_options.h"
 
 #include <QtTest>
 
@@ -180,6 +181,60 @@ private slots:
         QVERIFY(!applyOverrides(state, commandLine.setup().overrides, &error));
         QVERIFY(error.contains(QStringLiteral("--length")));
         QCOMPARE(state.lengthCode, ModuleState{}.lengthCode);
+    }
+
+    // The simulator and carrier-cli write put a transfer type and a length
+    // on top of a module by one rule: a type without a length keeps the
+    // number of bytes, and a length that does not exist is refused alike.
+    void typeAndLengthFollowTheCliRule_data()
+    {
+        QTest::addColumn<QString>("options");
+        QTest::addColumn<int>("currentType");
+        QTest::addColumn<int>("currentLength");
+        QTest::addColumn<int>("lengthCode"); // -1: refused
+        QTest::newRow("frame 32 to byte keeps 32 bytes") << "--type byte" << 2 << 1 << 0x20;
+        QTest::newRow("byte 32 to frame keeps 32 bytes") << "--type frame" << 1 << 0x20 << 1;
+        QTest::newRow("byte 8 to byte") << "--type byte" << 1 << 8 << 8;
+        QTest::newRow("frame 64 to byte: no such length") << "--type byte" << 2 << 2 << -1;
+        QTest::newRow("byte 16 to frame: no such length") << "--type frame" << 1 << 16 << -1;
+        QTest::newRow("length under the module's type") << "--length 96" << 2 << 1 << 3;
+        QTest::newRow("length not under the module's type") << "--length 33" << 2 << 1 << -1;
+        QTest::newRow("type and length") << "--type byte --length 5" << 2 << 2 << 5;
+        QTest::newRow("unknown type, length alone") << "--length 8" << 7 << 1 << -1;
+    }
+
+    void typeAndLengthFollowTheCliRule()
+    {
+        QFETCH(QString, options);
+        QFETCH(int, currentType);
+        QFETCH(int, currentLength);
+        QFETCH(int, lengthCode);
+        SimulatorCommandLine commandLine;
+        QCOMPARE(commandLine.parse(arguments(options)), SimulatorCommandLine::Outcome::Run);
+        const StateOverrides& overrides = commandLine.setup().overrides;
+        ModuleState current;
+        current.typeCode = quint8(currentType);
+        current.lengthCode = quint8(currentLength);
+
+        ModuleState simulated = current;
+        QString simulatorRefusal;
+        const bool applied = applyOverrides(simulated, overrides, &simulatorRefusal);
+        ParameterChoice choice;
+        choice.typeCode = overrides.typeCode;
+        choice.lengthBytes = overrides.lengthBytes;
+        QString cliRefusal;
+        const std::optional<ModuleState> written = withChoice(current, choice, &cliRefusal);
+
+        QCOMPARE(applied, lengthCode != -1);
+        QCOMPARE(written.has_value(), applied);
+        if (!applied) {
+            QCOMPARE(simulatorRefusal, cliRefusal);
+            QCOMPARE(simulated.lengthCode, current.lengthCode);
+            return;
+        }
+        QCOMPARE(int(simulated.lengthCode), lengthCode);
+        QCOMPARE(simulated.typeCode, written->typeCode);
+        QCOMPARE(simulated.lengthCode, written->lengthCode);
     }
 
     void badOptionsAreRefused_data()

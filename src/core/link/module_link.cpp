@@ -1,11 +1,11 @@
 #include "link/module_link.h"
 
-#include "wire/hex_text.h"
-#include "wire/frame_text.h"
+#include "link/trace_sink.h"
 #include "serial/line_timing.h"
+#include "wire/frame_text.h"
+#include "wire/hex_text.h"
 #include "wire/module_frames.h"
 #include "wire/reply_fields.h"
-#include "link/trace_sink.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -26,7 +26,7 @@ QString lastByteNote(const QByteArray& received)
 } // namespace
 
 ModuleLink::ModuleLink(TraceSink& trace, int allowanceMs)
-    : trace_(trace), allowanceMs_(allowanceMs), session_(port_)
+    : trace_(trace), allowanceMs_(allowanceMs)
 {
     connect(&port_, &CommControl::portLost, this, [this](const QString& description) { lost_ = description; });
 }
@@ -69,9 +69,10 @@ int ModuleLink::readWaitMs() const
 ModuleLink::Answer ModuleLink::read()
 {
     return exchange(readRequestSize, readReplySize, judgeReadReply, [this] {
-        const QString hex = session_.read();
-        trace_.sent(QByteArray::fromHex(hex.toLatin1()),
-                    QStringLiteral("read request %1 at %2 Bps").arg(session_.sequenceNumber()).arg(rate_));
+        sequence_ = nextReadSequence(sequence_);
+        const QByteArray request = readRequestFrame(sequence_);
+        port_.output(request);
+        trace_.sent(request, QStringLiteral("read request %1 at %2 Bps").arg(sequence_).arg(rate_));
     });
 }
 
@@ -79,8 +80,7 @@ ModuleLink::Answer ModuleLink::write(const QByteArray& request)
 {
     auto judge = [&request](const QByteArray& received) { return judgeWriteEcho(received, request); };
     return exchange(writeRequestSize, writeRequestSize, judge, [this, &request] {
-        session_.prepareWrite();
-        session_.write(bytesToHex(request));
+        port_.output(request);
         trace_.sent(request, QStringLiteral("write request: ") + describeParameters(request));
     });
 }
@@ -100,7 +100,10 @@ ModuleLink::Answer ModuleLink::exchange(int requestBytes, int answerBytes,
     QElapsedTimer clock;
     connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
     connect(&port_, &CommControl::portLost, &loop, &QEventLoop::quit);
-    connect(&session_, &ModuleSession::bytesReceived, &loop, [&](const QByteArray& bytes) {
+    connect(&port_, &CommControl::onComm, &loop, [&] {
+        if (port_.commEvent() != CommControl::ReceiveEvent)
+            return;
+        const QByteArray bytes = port_.input();
         answer.bytes += bytes;
         answer.verdict = judge(answer.bytes);
         trace_.received(bytes, meaningOf(answer.verdict, answer.bytes, answerBytes));
@@ -114,12 +117,13 @@ ModuleLink::Answer ModuleLink::exchange(int requestBytes, int answerBytes,
     });
 
     clock.start();
+    // A receive event as soon as the whole answer is waiting; a piece comes
+    // sooner once the line falls quiet.
+    port_.setReceiveThreshold(answerBytes);
     send();
     deadline.start(answerWaitMs(requestBytes, answerBytes, rate_, allowanceMs_));
     loop.exec();
     answer.elapsedMs = clock.elapsed();
-    session_.stopClocks();
-    session_.forgetRequest();
     if (answer.silent())
         trace_.note(QStringLiteral("no answer within %1 ms").arg(answer.elapsedMs));
     return answer;
@@ -127,7 +131,7 @@ ModuleLink::Answer ModuleLink::exchange(int requestBytes, int answerBytes,
 
 QString ModuleLink::meaningOf(ReplyVerdict verdict, const QByteArray& received, int expected) const
 {
-    const QString whole = bytesToHex(received.left(expected));
+    const QByteArray whole = received.left(expected);
     switch (verdict) {
     case ReplyVerdict::Incomplete:
         return QStringLiteral("part of an answer, %1 of %2 bytes").arg(received.size()).arg(expected);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "link/module_session.h"
 #include "wire/reply_check.h"
 #include "serial/comm_control.h"
 #include "serial/port_advice.h"
@@ -13,7 +12,7 @@
 class TraceSink;
 
 // One module on one port, one request at a time: each call sends its frame
-// through the module session and runs a local event loop until the answer is
+// and runs a local event loop until the answer is
 // whole, cannot be the answer, or cannot come any more (the frames' time on
 // the line plus the module's response allowance, stretched while bytes keep
 // coming). The port stays open from open() to the end; only its rate changes.
@@ -54,7 +53,7 @@ private:
     int allowanceMs_;
     QString portName_;
     CommControl port_;
-    ModuleSession session_;
+    int sequence_ = 0; // of the last read request
     int rate_ = 0;
     std::optional<QString> lost_;
 };

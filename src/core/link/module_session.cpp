@@ -1,20 +1,7 @@
 #include "link/module_session.h"
 
-#include "wire/hex_text.h"
 #include "wire/module_frames.h"
 #include "serial/comm_control.h"
-
-namespace {
-
-const QString readRequestHeaderHex = QStringLiteral("91929394");
-
-QString readRequestHex(int sequence)
-{
-    const QString frame = readRequestHeaderHex + QStringLiteral("0%1").arg(sequence) + QStringLiteral("01");
-    return frame + checksumDigits(frame);
-}
-
-} // namespace
 
 ModuleSession::ModuleSession(CommControl& port, BaudSearch::Plan searchPlan, QObject* parent)
     : QObject(parent), port_(port), search_(std::move(searchPlan))
@@ -36,7 +23,7 @@ ModuleSession::ModuleSession(CommControl& port, BaudSearch::Plan searchPlan, QOb
     connect(&port_, &CommControl::onComm, this, &ModuleSession::handlePortEvent);
 }
 
-QString ModuleSession::read()
+QByteArray ModuleSession::read()
 {
     if (search_.running())
         replyTimeout_.stop();
@@ -45,35 +32,34 @@ QString ModuleSession::read()
     reception_.startRead();
     writeWindow_.stop();
 
-    sequence_ = (sequence_ + 1) % 10;
-    const QString frame = readRequestHex(sequence_);
+    sequence_ = nextReadSequence(sequence_);
+    const QByteArray frame = readRequestFrame(sequence_);
     port_.setReceiveThreshold(readReplySize);
-    sendFrame(frame, readRequestSize);
+    sendFrame(frame);
     return frame;
 }
 
-void ModuleSession::write(const QString& requestHex)
+void ModuleSession::write(const QByteArray& request)
 {
-    reception_.startWrite(requestHex);
+    reception_.startWrite(request);
     replyTimeout_.start();
     writeWindow_.start();
     port_.setReceiveThreshold(writeRequestSize);
-    sendFrame(requestHex, writeRequestSize);
+    sendFrame(request);
 }
 
 void ModuleSession::forgetLastReply()
 {
-    if (reception_.firstDigits().size() == 2 * writeRequestSize && port_.portOpen())
+    if (reception_.firstBytes().size() == writeRequestSize && port_.portOpen())
         port_.discardInput();
     reception_.forgetLastReply();
 }
 
-void ModuleSession::sendFrame(const QString& hex, int bufferSize)
+void ModuleSession::sendFrame(const QByteArray& frame)
 {
-    const QByteArray buffer = frameBuffer(hex, bufferSize);
     for (int i = 0; i < sendRepeat_; ++i) {
         if (port_.portOpen())
-            port_.output(buffer);
+            port_.output(frame);
     }
 }
 

@@ -38,15 +38,15 @@ public:
     // The sequence number of the last read request: 1, 2, ..., 9, 0, 1, ...
     int sequenceNumber() const { return sequence_; }
 
-    // Sends a read request with the next sequence number; its hex text.
+    // Sends a read request with the next sequence number; its bytes.
     // While a search runs, the search clock watches for the reply instead of
     // the reply time-out.
-    QString read();
-    // The write request is being built: the received text starts afresh.
+    QByteArray read();
+    // The write request is being built: what was received starts afresh.
     void prepareWrite() { reception_.prepareWrite(); }
-    // Sends a write request (hex text of 32 bytes) and waits for its echo.
-    void write(const QString& requestHex);
-    // Neither request outstanding any more; the received text is dropped.
+    // Sends a write request (32 bytes) and waits for its echo.
+    void write(const QByteArray& request);
+    // Neither request outstanding any more; what was received is dropped.
     void forgetRequest() { reception_.forgetRequest(); }
     // Forgets the last reply; bytes waiting are thrown away when a whole
     // echo's worth had been received.
@@ -69,19 +69,18 @@ public:
     void writeWindowTick();
     void searchTick();
 
-    // Puts a frame on the line: its pairs in a zero-filled buffer of
-    // bufferSize bytes, sent as often as the send repeat says; nothing while
-    // the port is closed.
-    void sendFrame(const QString& hex, int bufferSize);
+    // Puts a frame on the line as often as the send repeat says; nothing
+    // while the port is closed.
+    void sendFrame(const QByteArray& frame);
 
 signals:
     // Bytes arrived and a running search has ended; the outcome follows.
     void bytesReceived(const QByteArray& bytes);
     void replyOutcome(ReplyReception::Outcome outcome);
-    void readReplyReceived(const QString& replyHex);
-    void unconfiguredReplyReceived(const QString& accumulatedHex);
+    void readReplyReceived(const QByteArray& reply);
+    void unconfiguredReplyReceived(const QByteArray& accumulated);
     void readFailed();
-    void writeConfirmed(const QString& echoHex);
+    void writeConfirmed(const QByteArray& echo);
 
     void readTimedOut();
     void writeTimedOut();

@@ -1,13 +1,15 @@
 #include "link/reply_reception.h"
 
 #include "wire/module_frames.h"
-#include "link/received_text.h"
 
 namespace {
 
-constexpr int replyDigits = 2 * readReplySize;
-constexpr int echoDigits = 2 * writeRequestSize;
-const QString replyHeader = QStringLiteral("E1E2E3E4");
+// The reply of a module that holds no parameters: exactly its 34 bytes, the
+// fill first.
+bool isUnconfiguredReply(const QByteArray& accumulated)
+{
+    return accumulated.size() == readReplySize && accumulated.startsWith(unconfiguredReplyFill());
+}
 
 } // namespace
 
@@ -16,7 +18,7 @@ void ReplyReception::startRead()
     accumulated_.clear();
     received_.clear();
     lastReply_.clear();
-    firstDigits_.clear();
+    firstBytes_.clear();
     writeRequest_.clear();
     readPending_ = true;
     writePending_ = false;
@@ -27,14 +29,14 @@ void ReplyReception::prepareWrite()
     received_.clear();
     writeRequest_.clear();
     lastReply_.clear();
-    firstDigits_.clear();
+    firstBytes_.clear();
 }
 
-void ReplyReception::startWrite(const QString& requestHex)
+void ReplyReception::startWrite(const QByteArray& request)
 {
     readPending_ = false;
     writePending_ = true;
-    writeRequest_ = requestHex;
+    writeRequest_ = request;
 }
 
 void ReplyReception::forgetRequest()
@@ -47,26 +49,28 @@ void ReplyReception::forgetRequest()
 void ReplyReception::forgetLastReply()
 {
     lastReply_.clear();
-    firstDigits_.clear();
+    firstBytes_.clear();
 }
 
 ReplyReception::Outcome ReplyReception::receive(const QByteArray& bytes)
 {
-    appendReceived(received_, bytes);
+    const qsizetype room = receivedLimit - received_.size();
+    if (room > 0)
+        received_ += bytes.left(room);
     lastReply_ = received_;
-    if (accumulated_.size() <= replyDigits)
+    if (accumulated_.size() <= readReplySize)
         accumulated_ += lastReply_;
-    firstDigits_ = lastReply_.left(echoDigits);
+    firstBytes_ = lastReply_.left(writeRequestSize);
 
     if (readPending_ && !writePending_) {
-        if (lastReply_.startsWith(replyHeader))
+        if (lastReply_.startsWith(parameterFrameHeader()))
             return Outcome::ReadReplyShown;
         if (isUnconfiguredReply(accumulated_))
             return Outcome::Unconfigured;
         received_.clear();
         return Outcome::ReadFailed;
     }
-    if (!readPending_ && writePending_ && firstDigits_ == writeRequest_) {
+    if (!readPending_ && writePending_ && firstBytes_ == writeRequest_) {
         echo_ = lastReply_;
         received_.clear();
         lastReply_.clear();

@@ -5,8 +5,8 @@
 #include <cstdio>
 
 // Every frame on standard error, one line each, when switched on:
-//   12:04:31.207 -> 91 92 93 94 01 01 4C  read request 1 at 1200 Bps
-//   12:04:31.569 <- E1 E2 ...  read reply: type 定帧, ...
+//   12:04:31.207 -> <the request's bytes in spaced hex>  read request 1 at 1200 Bps
+//   12:04:31.569 <- <the reply's bytes>  read reply: type 定帧, ...
 //   12:04:31.570 -- line 2400,n,8,1
 class TraceSink {
 public:

@@ -1,6 +1,7 @@
 #include "station/station_lane.h"
 
 #include "wire/module_frames.h"
+#include "wire/reply_fields.h"
 #include "serial/serial_port_list.h"
 
 #include <QCoreApplication>
@@ -26,8 +27,8 @@ QString translated(const char* text)
 ModuleState stateOfReading(const ModuleReading& reading)
 {
     ModuleState state = parametersOfFrame(reading.reply);
-    state.hardwareNumber = quint8(reading.reply.at(31));
-    state.softwareVersion = quint8(reading.reply.at(32));
+    state.hardwareNumber = quint8(replyFieldValue(reading.reply, ReplyField::Hardware));
+    state.softwareVersion = quint8(replyFieldValue(reading.reply, ReplyField::Software));
     state.configured = reading.configured;
     return state;
 }

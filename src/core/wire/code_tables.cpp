@@ -4,6 +4,7 @@
 #include "wire/hex_text.h"
 #include "text/number_reading.h"
 #include "wire/parameter_tables.h"
+#include "wire/reply_fields.h"
 
 #include <array>
 
@@ -111,8 +112,9 @@ QString lengthText(const QString& transferType, QStringView piece)
 
 QString addressText(const QString& reply)
 {
-    const int high = int(hexNumber(fieldPiece(reply, 19, 2)));
-    const int low = int(hexNumber(fieldPiece(reply, 21, 2)));
+    constexpr int highDigits = digitStartOf(ReplyField::Address);
+    const int high = int(hexNumber(fieldPiece(reply, highDigits, 2)));
+    const int low = int(hexNumber(fieldPiece(reply, highDigits + 2, 2)));
     return QString::number(high * 256 + low);
 }
 
@@ -147,21 +149,21 @@ QString decodeField(const QString& reply, int start, int length)
 {
     const QStringView piece = fieldPiece(reply, start, length);
     switch (start) {
-    case 9:
+    case digitStartOf(ReplyField::Type):
         return transferTypeText(piece);
-    case 11:
+    case digitStartOf(ReplyField::Length):
         // The length's meaning depends on the transfer type of the same reply.
-        return lengthText(decodeField(reply, 9, length), piece);
-    case 13:
+        return lengthText(decodeField(reply, digitStartOf(ReplyField::Type), length), piece);
+    case digitStartOf(ReplyField::LineBaud):
         return leadingDecimalText(piece) + QStringLiteral("00Bps");
-    case 15:
+    case digitStartOf(ReplyField::SerialBaud):
         return tableTextByDigits(piece, serialBaudRates, QStringLiteral("Bps"));
-    case 17:
+    case digitStartOf(ReplyField::Frequency):
         return tableTextByDigits(piece, carrierFrequenciesKHz, QStringLiteral("KHz"));
-    case 19:
+    case digitStartOf(ReplyField::Address):
         return addressText(reply);
-    case 63:
-    case 65:
+    case digitStartOf(ReplyField::Hardware):
+    case digitStartOf(ReplyField::Software):
         return Hex2Dec(piece.toString());
     default:
         return QString();

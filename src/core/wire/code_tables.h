@@ -21,5 +21,6 @@ EncodedCode encodeByteLength(const QString& listText);  // Combo6, "8个字节" 
 EncodedCode encodeFrameLength(const QString& listText); // Combo7, "32个字节" -> 01
 
 // Display text of one field of a reply (hex text); start is the 1-based
-// digit position, length the number of digits. Empty for unknown codes.
+// digit position of a field (digitStartOf), length the number of digits.
+// Empty for unknown codes.
 QString decodeField(const QString& reply, int start, int length);

@@ -16,18 +16,13 @@ constexpr struct {
     {ReplyField::SerialBaud, "serial"},   {ReplyField::Frequency, "frequency"}, {ReplyField::Address, "address"},
 };
 
-QString fieldText(const QString& hex, ReplyField field)
+QString fieldText(const QByteArray& frame, ReplyField field)
 {
-    const QString text = replyFieldText(hex, field);
-    return text.isEmpty() ? QLatin1Char('?') + replyFieldDigits(hex, field) : text;
+    const QString text = replyFieldText(frame, field);
+    return text.isEmpty() ? QLatin1Char('?') + bytesToHex(replyFieldBytes(frame, field)) : text;
 }
 
 } // namespace
-
-quint8 checksumOf(const QByteArray& bytesBeforeChecksum)
-{
-    return quint8(hexNumber(checksumDigits(bytesToHex(bytesBeforeChecksum))));
-}
 
 QString spacedHex(const QByteArray& bytes)
 {
@@ -36,9 +31,8 @@ QString spacedHex(const QByteArray& bytes)
 
 QString describeParameters(const QByteArray& frame)
 {
-    const QString hex = bytesToHex(frame);
     QStringList parts;
     for (const auto& parameter : parameterNames)
-        parts.append(QLatin1String(parameter.name) + QLatin1Char(' ') + fieldText(hex, parameter.field));
+        parts.append(QLatin1String(parameter.name) + QLatin1Char(' ') + fieldText(frame, parameter.field));
     return parts.join(QStringLiteral(", "));
 }

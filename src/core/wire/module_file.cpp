@@ -38,10 +38,11 @@ ModuleFileReading problem(const QString& section, const QString& key, const QStr
 // The text the window shows for a code of a field, read from a reply.
 QString shownText(ReplyField field, int code, quint8 typeCode)
 {
-    QByteArray frame = readReplyFrame(ModuleState{});
-    frame[4] = char(typeCode);
-    frame[(placeOf(field).start - 1) / 2] = char(code);
-    return replyFieldText(bytesToHex(frame), field);
+    ModuleState state;
+    state.typeCode = typeCode;
+    QByteArray frame = readReplyFrame(state);
+    frame[placeOf(field).offset] = char(code);
+    return replyFieldText(frame, field);
 }
 
 // The code 1..codes whose list text or shown text is exactly text: the
@@ -89,6 +90,31 @@ QList<ProfileEntry> moduleFileEntries(const ModuleFileTexts& t)
             {moduleSection, addressKey, t.address}};
 }
 
+ModuleFileTexts moduleFileTextsOf(const ModuleFileValues& v)
+{
+    return {v.byteLengthSelected ? v.byteLength : unselected, v.frameLengthSelected ? v.frameLength : unselected,
+            v.lineBaud, v.portBaud, v.frequency, v.address};
+}
+
+QList<ProfileEntry> placeholderEntries()
+{
+    const QString everyLength = QStringLiteral("*");
+    const QString first = QStringLiteral("1");
+    // The module's section first, as a new file has always had it.
+    return QList<ProfileEntry>{{moduleSection, QString(), QString()}}
+        + moduleFileEntries({everyLength, everyLength, first, first, first, first});
+}
+
+QList<ProfileEntry> editorEntries(const ModuleFileValues& values)
+{
+    return moduleFileEntries(moduleFileTextsOf(values));
+}
+
+QList<ProfileEntry> newModuleFileEntries(const ModuleFileValues& values)
+{
+    return placeholderEntries() + editorEntries(values);
+}
+
 ModuleFileTexts readModuleFileTexts(const QString& path)
 {
     QFile file(path);
@@ -108,10 +134,10 @@ ModuleFileTexts readModuleFileTexts(const QString& path)
             read(moduleSection, portBaudKey), read(moduleSection, frequencyKey), read(moduleSection, addressKey)};
 }
 
-std::optional<ModuleFileTexts> moduleFileTextsOfReply(const QString& replyHex)
+std::optional<ModuleFileTexts> moduleFileTextsOfReply(const QByteArray& reply)
 {
-    const QString type = replyFieldText(replyHex, ReplyField::Type);
-    const QString length = replyFieldText(replyHex, ReplyField::Length);
+    const QString type = replyFieldText(reply, ReplyField::Type);
+    const QString length = replyFieldText(reply, ReplyField::Length);
     ModuleFileTexts texts;
     if (type == QStringLiteral("定长"))
         texts = {length, unselected, {}, {}, {}, {}};
@@ -119,10 +145,10 @@ std::optional<ModuleFileTexts> moduleFileTextsOfReply(const QString& replyHex)
         texts = {unselected, length, {}, {}, {}, {}};
     else
         return std::nullopt;
-    texts.lineBaud = replyFieldText(replyHex, ReplyField::LineBaud);
-    texts.portBaud = replyFieldText(replyHex, ReplyField::SerialBaud);
-    texts.frequency = replyFieldText(replyHex, ReplyField::Frequency);
-    texts.address = replyFieldText(replyHex, ReplyField::Address);
+    texts.lineBaud = replyFieldText(reply, ReplyField::LineBaud);
+    texts.portBaud = replyFieldText(reply, ReplyField::SerialBaud);
+    texts.frequency = replyFieldText(reply, ReplyField::Frequency);
+    texts.address = replyFieldText(reply, ReplyField::Address);
     return texts;
 }
 

@@ -21,17 +21,45 @@ struct ModuleFileTexts {
     bool operator==(const ModuleFileTexts& other) const;
 };
 
-// The entries "保存设置" writes, in the order it writes them (the empty entry
-// of the module section included).
+// The seven entries of a module file, in the order they are written (the
+// empty entry that makes sure of the module section included): every writer
+// of module files, the window and carrier-cli, writes these.
 QList<ProfileEntry> moduleFileEntries(const ModuleFileTexts& texts);
+
+// The editor's values as a module file keeps them: which of the two lengths
+// is selected and the texts of the lists and the address.
+struct ModuleFileValues {
+    bool byteLengthSelected = false;  // "定字节长度"
+    bool frameLengthSelected = false; // "定帧长度"
+    QString byteLength;
+    QString frameLength;
+    QString lineBaud;
+    QString portBaud;
+    QString frequency;
+    QString address;
+};
+
+// The file's texts of the editor's values: the length not selected is "0".
+ModuleFileTexts moduleFileTextsOf(const ModuleFileValues& values);
+
+// What a new module file starts with: its sections, the module's first, "*"
+// for both lengths and "1" for the other values.
+QList<ProfileEntry> placeholderEntries();
+
+// The editor's values, saved by "保存设置".
+QList<ProfileEntry> editorEntries(const ModuleFileValues& values);
+
+// A new module file in one write: the placeholders, then the editor's
+// values, so that a crash never leaves the placeholders alone.
+QList<ProfileEntry> newModuleFileEntries(const ModuleFileValues& values);
 
 // The six values of a file as "文件导入" reads them ("<NO>" where missing).
 ModuleFileTexts readModuleFileTexts(const QString& path);
 
-// What the editor holds after "参数导入" of a read reply (hex text), and so
+// What the editor holds after "参数导入" of a read reply, and so
 // what "保存设置" then saves; nothing for a reply whose transfer type has no
 // text (the import would leave the editor as it was).
-std::optional<ModuleFileTexts> moduleFileTextsOfReply(const QString& replyHex);
+std::optional<ModuleFileTexts> moduleFileTextsOfReply(const QByteArray& reply);
 
 // The parameters a file stands for, read strictly: each value exactly a text
 // the window's lists offer or the window shows for a code ("170.0KHz" and

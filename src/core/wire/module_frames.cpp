@@ -1,9 +1,11 @@
 #include "wire/module_frames.h"
-#include "wire/frame_text.h"
+
+#include "wire/reply_fields.h"
 
 namespace {
 
-constexpr int fillerSize = 20;
+constexpr int unconfiguredFillSize = 31;
+constexpr char filler = char(0xFF);
 
 QByteArray withChecksum(QByteArray frame)
 {
@@ -11,20 +13,31 @@ QByteArray withChecksum(QByteArray frame)
     return frame;
 }
 
-// Bytes 5 to 11, shared by the write request and the read reply.
-QByteArray parameterBytes(const ModuleState& s)
+// The field's value in its bytes, high byte first.
+void putField(QByteArray& frame, ReplyField field, int value)
 {
-    QByteArray bytes;
-    for (const quint8 code : {s.typeCode, s.lengthCode, s.lineBaudCode, s.serialBaudCode, s.frequencyCode})
-        bytes.append(char(code));
-    bytes.append(char(s.address >> 8));
-    bytes.append(char(s.address & 0xFF));
-    return bytes;
+    const ReplyFieldPlace place = placeOf(field);
+    for (int k = place.size - 1; k >= 0; --k, value >>= 8)
+        frame[place.offset + k] = char(value & 0xFF);
 }
 
-quint8 byteAt(const QByteArray& frame, int number)
+// The header, then filler up to the checksum, with the parameters in place.
+QByteArray parameterFrame(const ModuleState& s, int sizeBeforeChecksum)
 {
-    return quint8(frame.at(number - 1));
+    QByteArray frame = parameterFrameHeader();
+    frame.append(QByteArray(sizeBeforeChecksum - frame.size(), filler));
+    putField(frame, ReplyField::Type, s.typeCode);
+    putField(frame, ReplyField::Length, s.lengthCode);
+    putField(frame, ReplyField::LineBaud, s.lineBaudCode);
+    putField(frame, ReplyField::SerialBaud, s.serialBaudCode);
+    putField(frame, ReplyField::Frequency, s.frequencyCode);
+    putField(frame, ReplyField::Address, s.address);
+    return frame;
+}
+
+quint8 codeAt(const QByteArray& frame, ReplyField field)
+{
+    return quint8(replyFieldValue(frame, field));
 }
 
 } // namespace
@@ -39,36 +52,56 @@ QByteArray parameterFrameHeader()
     return QByteArray::fromHex("E1E2E3E4");
 }
 
+QByteArray unconfiguredReplyFill()
+{
+    return QByteArray(unconfiguredFillSize, filler);
+}
+
+quint8 checksumOf(const QByteArray& bytesBeforeChecksum)
+{
+    quint8 sum = 0;
+    for (const char byte : bytesBeforeChecksum)
+        sum = quint8(sum + quint8(byte));
+    return sum;
+}
+
+int nextReadSequence(int sequence)
+{
+    return (sequence + 1) % 10;
+}
+
 QByteArray readRequestFrame(int sequence)
 {
-    return withChecksum(readRequestHeader() + char(sequence) + char(0x01));
+    QByteArray frame = readRequestHeader();
+    frame.append(char(sequence));
+    frame.append(char(readCommand));
+    return withChecksum(frame);
 }
 
 QByteArray writeRequestFrame(const ModuleState& parameters)
 {
-    return withChecksum(parameterFrameHeader() + parameterBytes(parameters) + QByteArray(fillerSize, char(0xFF)));
+    return withChecksum(parameterFrame(parameters, writeRequestSize - 1));
 }
 
 QByteArray readReplyFrame(const ModuleState& state)
 {
-    QByteArray frame = state.configured
-        ? parameterFrameHeader() + parameterBytes(state) + QByteArray(fillerSize, char(0xFF))
-        : QByteArray(31, char(0xFF));
-    frame.append(char(state.hardwareNumber));
-    frame.append(char(state.softwareVersion));
+    QByteArray frame = state.configured ? parameterFrame(state, readReplyMeaningfulSize)
+                                        : unconfiguredReplyFill() + QByteArray(readReplyMeaningfulSize - unconfiguredFillSize, '\0');
+    putField(frame, ReplyField::Hardware, state.hardwareNumber);
+    putField(frame, ReplyField::Software, state.softwareVersion);
     return withChecksum(frame);
 }
 
 ModuleState stateAfterWrite(const ModuleState& current, const QByteArray& writeRequest)
 {
     ModuleState next = current;
-    next.typeCode = byteAt(writeRequest, 5);
-    next.lengthCode = byteAt(writeRequest, 6);
-    next.lineBaudCode = byteAt(writeRequest, 7);
-    if (serialBaudRateOfCode(byteAt(writeRequest, 8)))
-        next.serialBaudCode = byteAt(writeRequest, 8);
-    next.frequencyCode = byteAt(writeRequest, 9);
-    next.address = quint16(byteAt(writeRequest, 10) << 8 | byteAt(writeRequest, 11));
+    next.typeCode = codeAt(writeRequest, ReplyField::Type);
+    next.lengthCode = codeAt(writeRequest, ReplyField::Length);
+    next.lineBaudCode = codeAt(writeRequest, ReplyField::LineBaud);
+    if (serialBaudRateOfCode(codeAt(writeRequest, ReplyField::SerialBaud)))
+        next.serialBaudCode = codeAt(writeRequest, ReplyField::SerialBaud);
+    next.frequencyCode = codeAt(writeRequest, ReplyField::Frequency);
+    next.address = quint16(replyFieldValue(writeRequest, ReplyField::Address));
     next.configured = true;
     return next;
 }
@@ -78,6 +111,6 @@ ModuleState parametersOfFrame(const QByteArray& frame)
     ModuleState parameters = stateAfterWrite(ModuleState{}, frame);
     // As the frame has it, known or not: a module keeps its rate on an
     // unknown code, but a reader must see the code that came.
-    parameters.serialBaudCode = byteAt(frame, 8);
+    parameters.serialBaudCode = codeAt(frame, ReplyField::SerialBaud);
     return parameters;
 }

@@ -150,23 +150,32 @@ bool ParameterChoice::all() const
     return typeCode && lengthBytes && lineBaudCode && serialBaudCode && frequencyCode && address;
 }
 
+std::optional<quint8> chosenLengthCode(const ModuleState& current, std::optional<quint8> typeCode,
+                                       std::optional<int> lengthBytes, QString* refusal)
+{
+    const quint8 type = typeCode.value_or(current.typeCode);
+    if (type != 1 && type != 2)
+        return refuse<quint8>(refusal, QStringLiteral("the module's transfer type (code %1) is unknown; give --type and --length")
+                                           .arg(type, 2, 16, QLatin1Char('0')));
+    const int bytes = lengthBytes.value_or(lengthBytesOfCode(current.typeCode, current.lengthCode));
+    const int code = lengthCodeOf(type, bytes);
+    if (code != 0)
+        return quint8(code);
+    const QString typeName = type == 1 ? QStringLiteral("byte") : QStringLiteral("frame");
+    const QString what = lengthBytes ? QStringLiteral("--length %1 does not exist under --type %2 (%3)")
+                                     : QStringLiteral("the module's length of %1 bytes does not exist under --type %2 "
+                                                      "(%3); give --length");
+    return refuse<quint8>(refusal, what.arg(bytes).arg(typeName, lengthsAllowed(type)));
+}
+
 std::optional<ModuleState> withChoice(const ModuleState& current, const ParameterChoice& choice, QString* refusal)
 {
     ModuleState next = current;
     next.typeCode = choice.typeCode.value_or(current.typeCode);
-    if (next.typeCode != 1 && next.typeCode != 2)
-        return refuse<ModuleState>(refusal, QStringLiteral("the module's transfer type (code %1) is unknown; give --type and --length")
-                                                .arg(next.typeCode, 2, 16, QLatin1Char('0')));
-    const int bytes = choice.lengthBytes.value_or(lengthBytesOfCode(current.typeCode, current.lengthCode));
-    const int lengthCode = lengthCodeOf(next.typeCode, bytes);
-    if (lengthCode == 0) {
-        const QString typeName = next.typeCode == 1 ? QStringLiteral("byte") : QStringLiteral("frame");
-        const QString what = choice.lengthBytes ? QStringLiteral("--length %1").arg(bytes)
-                                                : QStringLiteral("the module's length of %1 bytes").arg(bytes);
-        return refuse<ModuleState>(refusal, QStringLiteral("%1 does not exist under --type %2 (%3); give --length")
-                                                .arg(what, typeName, lengthsAllowed(next.typeCode)));
-    }
-    next.lengthCode = quint8(lengthCode);
+    const std::optional<quint8> lengthCode = chosenLengthCode(current, choice.typeCode, choice.lengthBytes, refusal);
+    if (!lengthCode)
+        return std::nullopt;
+    next.lengthCode = *lengthCode;
     next.lineBaudCode = choice.lineBaudCode.value_or(current.lineBaudCode);
     next.serialBaudCode = choice.serialBaudCode.value_or(current.serialBaudCode);
     next.frequencyCode = choice.frequencyCode.value_or(current.frequencyCode);

@@ -56,8 +56,16 @@ struct ParameterChoice {
     bool all() const;
 };
 
-// The parameters of current with the choice on top. A new transfer type
-// without a length keeps the number of bytes, where it exists under the new
-// type. Nothing, with a refusal, when the length does not exist.
+// The length code under a transfer type and length chosen on top of what a
+// module holds (either may be left unchosen): the length chosen, else the
+// number of bytes the module holds now, under the type chosen, else the
+// module's. Nothing, with a refusal, when that length does not exist under
+// that type. The one rule of --type and --length for every program.
+std::optional<quint8> chosenLengthCode(const ModuleState& current, std::optional<quint8> typeCode,
+                                       std::optional<int> lengthBytes, QString* refusal);
+
+// The parameters of current with the choice on top, the length by
+// chosenLengthCode. Nothing, with a refusal, when the length does not exist
+// or a code kept from the module is unknown.
 std::optional<ModuleState> withChoice(const ModuleState& current, const ParameterChoice& choice,
                                       QString* refusal);

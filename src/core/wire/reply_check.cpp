@@ -1,11 +1,8 @@
 #include "wire/reply_check.h"
 
-#include "wire/frame_text.h"
 #include "wire/module_frames.h"
 
 namespace {
-
-constexpr int unconfiguredFillSize = 31;
 
 // Whether the bytes so far agree with the start of a frame that begins with these bytes.
 bool agreesWith(const QByteArray& received, const QByteArray& beginning)
@@ -23,9 +20,8 @@ bool lastByteIsSum(const QByteArray& frame)
 
 ReplyVerdict judgeReadReply(const QByteArray& received)
 {
-    const QByteArray unconfiguredFill(unconfiguredFillSize, char(0xFF));
     const bool readReply = agreesWith(received, parameterFrameHeader());
-    const bool unconfigured = agreesWith(received, unconfiguredFill);
+    const bool unconfigured = agreesWith(received, unconfiguredReplyFill());
     if (!readReply && !unconfigured)
         return ReplyVerdict::NotAReply;
     if (received.size() < readReplySize)

@@ -3,14 +3,14 @@
 #include <QByteArray>
 
 // What the bytes received after a request are. A read reply is its header
-// (E1 E2 E3 E4, or the 31 bytes FF of an unconfigured module) and 34 bytes in
-// all, as the window takes it; its last byte is left open by the module and
-// never required to be anything. More certainty comes from what the frames do
-// define: an echo equal to the request, fields read back equal to those
-// written.
+// (the parameter header, or the fill of an unconfigured module) and 34 bytes
+// in all, as the window takes it; its last byte is left open by the module
+// and never required to be anything. More certainty comes from what the
+// frames do define: an echo equal to the request, fields read back equal to
+// those written.
 enum class ReplyVerdict {
     Incomplete,   // so far a possible beginning of the frame expected
-    ReadReply,    // E1 E2 E3 E4, parameters, 20 bytes, hardware, software, a last byte
+    ReadReply,    // parameter header, parameters, 20 bytes, hardware, software, a last byte
     Unconfigured, // 31 x FF, hardware, software, a last byte
     Echo,         // the write request, byte for byte
     WrongEcho,    // 32 bytes that differ from the write request

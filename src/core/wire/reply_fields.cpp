@@ -1,17 +1,30 @@
 #include "wire/reply_fields.h"
 
 #include "wire/code_tables.h"
+#include "wire/hex_text.h"
 
-QString replyFieldText(const QString& replyHex, ReplyField field)
+QByteArray replyFieldBytes(const QByteArray& frame, ReplyField field)
 {
     const ReplyFieldPlace place = placeOf(field);
-    return decodeField(replyHex, place.start, place.digits);
+    return frame.mid(place.offset, place.size);
 }
 
-QString replyFieldDigits(const QString& replyHex, ReplyField field)
+int replyFieldValue(const QByteArray& frame, ReplyField field)
 {
     const ReplyFieldPlace place = placeOf(field);
-    return replyHex.mid(place.start - 1, place.digits);
+    int value = 0;
+    for (int k = 0; k < place.size; ++k) {
+        const qsizetype at = place.offset + k;
+        value = value << 8 | (at < frame.size() ? quint8(frame.at(at)) : 0);
+    }
+    return value;
+}
+
+QString replyFieldText(const QByteArray& frame, ReplyField field)
+{
+    // The window's meanings are those of the digits (a line rate code 1A
+    // shows as "100Bps"), so the codec reads the field in its hex text.
+    return decodeField(bytesToHex(frame), digitStartOf(field), digitCountOf(field));
 }
 
 QString replyFieldCaption(ReplyField field)
@@ -29,7 +42,7 @@ QString replyFieldCaption(ReplyField field)
     return QString();
 }
 
-QString unconfiguredFieldText(const QString& replyHex, ReplyField field)
+QString unconfiguredFieldText(const QByteArray& reply, ReplyField field)
 {
     switch (field) {
     case ReplyField::Type: return QStringLiteral("定帧");
@@ -39,7 +52,7 @@ QString unconfiguredFieldText(const QString& replyHex, ReplyField field)
     case ReplyField::Frequency:
     case ReplyField::Address: return QString();
     case ReplyField::Hardware:
-    case ReplyField::Software: return replyFieldText(replyHex, field);
+    case ReplyField::Software: return replyFieldText(reply, field);
     }
     return QString();
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "wire/code_tables.h"
-#include "wire/module_file_entries.h"
+#include "wire/module_file.h"
 #include "config_window/main_form_state.h"
 #include "platform/platform.h"
 #include "link/module_session.h"
@@ -168,10 +168,10 @@ private:
     // Session outcomes shown.
     QLabel* valueLabelOf(ReplyField field) const;
     void showSessionState();
-    void showReadReply(const QString& reply);
-    void showUnconfiguredReply(const QString& accumulated);
+    void showReadReply(const QByteArray& reply);
+    void showUnconfiguredReply(const QByteArray& accumulated);
     void showReadFailure();
-    void showWriteConfirmed(const QString& echo);
+    void showWriteConfirmed(const QByteArray& echo);
     void showReadTimedOut();
     void showWriteTimedOut();
     void showSearchState();

@@ -1,8 +1,9 @@
 // The window's side of the hex codec: Add0 with its refusal box, frames put
 // on the line, and the editor lists turned into parameter codes.
+#include "config_window/frm_main.h"
 #include "wire/code_tables.h"
 #include "wire/hex_text.h"
-#include "config_window/frm_main.h"
+#include "wire/module_frames.h"
 
 #include <QComboBox>
 
@@ -25,14 +26,16 @@ QString FrmMain::Add0(const QString& numberText)
     return QString();
 }
 
+// The window's frame procedures take hex text: its pairs in a zero-filled
+// buffer of a write request's or a read request's size.
 void FrmMain::ashex(const QString& hex)
 {
-    session_.sendFrame(hex, 32);
+    session_.sendFrame(frameBuffer(hex, writeRequestSize));
 }
 
 void FrmMain::Seashex(const QString& hex)
 {
-    session_.sendFrame(hex, 7);
+    session_.sendFrame(frameBuffer(hex, readRequestSize));
 }
 
 void FrmMain::applyListCode(QString& field, const EncodedCode& encoded)

@@ -1,7 +1,7 @@
 // Saving the editor into the module configuration file ("保存设置"), and the
 // placeholders a new file starts with; the entries come from the core.
 #include "ini/join_path.h"
-#include "wire/module_file_entries.h"
+#include "wire/module_file.h"
 #include "config_window/module_save.h"
 #include "ini/profile_store.h"
 #include "config_window/window_settings.h"

@@ -10,7 +10,7 @@ void FrmMain::lick_Click()
         line->clear();
     Combo1_Change();
     session_.setSendRepeat(1);
-    const QString frame = session_.read();
+    const QByteArray frame = session_.read();
     showSessionState();
-    Label11->setText(QStringLiteral("发送完整数据包：") + addspace(frame));
+    Label11->setText(QStringLiteral("发送完整数据包：") + addspace(bytesToHex(frame)));
 }

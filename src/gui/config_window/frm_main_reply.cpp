@@ -3,8 +3,9 @@
 // these handlers run in the order the receive event always had.
 #include "config_window/frm_main.h"
 #include "config_window/message_texts.h"
+#include "wire/hex_text.h"
+#include "wire/module_frames.h"
 #include "wire/reply_fields.h"
-#include "link/received_text.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -16,6 +17,12 @@ namespace {
 QString captionLine(const QLabel* caption, const QString& value)
 {
     return caption->text() + QStringLiteral("：") + value;
+}
+
+// The baud-rate field of a settings string: its text before the first comma.
+QString baudRateField(const QString& settings)
+{
+    return settings.section(QLatin1Char(','), 0, 0);
 }
 
 } // namespace
@@ -49,7 +56,7 @@ void FrmMain::MSComm1_OnComm()
     setPanelText(3, MSComm1.settings());
 }
 
-void FrmMain::showReadReply(const QString& reply)
+void FrmMain::showReadReply(const QByteArray& reply)
 {
     for (const ReplyFieldPlace& place : replyFieldPlaces)
         valueLabelOf(place.field)->setText(replyFieldText(reply, place.field));
@@ -59,19 +66,13 @@ void FrmMain::showReadReply(const QString& reply)
 
 // A module without parameters runs on its defaults; only its hardware
 // number and software version come from the reply.
-void FrmMain::showUnconfiguredReply(const QString& accumulated)
+void FrmMain::showUnconfiguredReply(const QByteArray& accumulated)
 {
     playsnd(2580, 100);
     platform_.messageBox(QStringLiteral("  模块参数未配置，以默认值运行 ！  "), noticeTitle(),
                          Platform::Icon::Information);
-    Label25[0]->setText(QStringLiteral("定帧"));
-    Label25[7]->setText(QStringLiteral("32字节"));
-    Label25[1]->setText(QStringLiteral("300BPS"));
-    Label25[2]->setText(QStringLiteral("1200BPS"));
-    Label25[3]->clear();
-    Label25[4]->clear();
-    Label25[5]->setText(replyFieldText(accumulated, ReplyField::Hardware));
-    Label25[6]->setText(replyFieldText(accumulated, ReplyField::Software));
+    for (const ReplyFieldPlace& place : replyFieldPlaces)
+        valueLabelOf(place.field)->setText(unconfiguredFieldText(accumulated, place.field));
 }
 
 void FrmMain::showReadFailure()
@@ -81,7 +82,7 @@ void FrmMain::showReadFailure()
         value->clear();
 }
 
-void FrmMain::showWriteConfirmed(const QString& echo)
+void FrmMain::showWriteConfirmed(const QByteArray& echo)
 {
     Label33->setText(QStringLiteral("　写器件成功　以上是模块的返回值　　"));
     playsnd(2580, 50);
@@ -89,12 +90,12 @@ void FrmMain::showWriteConfirmed(const QString& echo)
     setPanelText(6, QStringLiteral("  写器件成功 "));
 
     Label17->setText(QStringLiteral("传输类型：") + replyFieldText(echo, ReplyField::Type));
-    Label11->setText(QStringLiteral("完整数据包：") + echo);
+    Label11->setText(QStringLiteral("完整数据包：") + bytesToHex(echo));
     Label30->setText(captionLine(Label2, replyFieldText(echo, ReplyField::Length)));
     Label31->setText(captionLine(Label9, replyFieldText(echo, ReplyField::LineBaud)));
     Label32->setText(captionLine(Label10, replyFieldText(echo, ReplyField::SerialBaud)));
     Label18->setText(captionLine(Label21, replyFieldText(echo, ReplyField::Address)));
-    Label20->setText(QStringLiteral("校验和 ：") + echo.mid(62, 2));
+    Label20->setText(QStringLiteral("校验和 ：") + bytesToHex(echo.mid(writeChecksumOffset, 1)));
 }
 
 // The hidden storage controls follow the session, so that they read as they
@@ -102,9 +103,9 @@ void FrmMain::showWriteConfirmed(const QString& echo)
 void FrmMain::showSessionState()
 {
     const ReplyReception& reception = session_.reception();
-    Text9->setText(reception.accumulated());
-    txtResponse->setText(reception.firstDigits());
-    Text3->setText(reception.writeRequest());
+    Text9->setText(bytesToHex(reception.accumulated()));
+    txtResponse->setText(bytesToHex(reception.firstBytes()));
+    Text3->setText(bytesToHex(reception.writeRequest()));
     if (session_.sequenceNumber() != 0 || Label12->text() != QLatin1String("Label12"))
         Label12->setText(QString::number(session_.sequenceNumber()));
 }

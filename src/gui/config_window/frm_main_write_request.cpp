@@ -1,8 +1,9 @@
 // The write request: "写器件" sends the editor's parameters to the module.
-#include "wire/hex_text.h"
-#include "text/number_reading.h"
 #include "config_window/frm_main.h"
 #include "config_window/message_texts.h"
+#include "text/number_reading.h"
+#include "wire/hex_text.h"
+#include "wire/module_frames.h"
 #include "wire/write_check.h"
 
 #include <QComboBox>
@@ -15,6 +16,12 @@ namespace {
 bool isModuleAddress(double value)
 {
     return value > 0 && value <= 65535;
+}
+
+// A code of the editor (two hex digits) as the byte it sends.
+quint8 codeByte(const QString& code)
+{
+    return quint8(hexNumber(code));
 }
 
 } // namespace
@@ -74,10 +81,14 @@ void FrmMain::Command1_Click()
     state.addressLow = Add0(QString::number(whole % 256));
     state.addressText = state.addressHigh + state.addressLow;
 
-    QString frame = QStringLiteral("E1E2E3E4") + state.typeCode + state.lengthCode + state.lineBaudCode
-        + state.portBaudCode + state.frequencyCode + state.addressText + state.fillerHex;
-    frame += checksumDigits(frame);
+    ModuleState parameters;
+    parameters.typeCode = codeByte(state.typeCode);
+    parameters.lengthCode = codeByte(state.lengthCode);
+    parameters.lineBaudCode = codeByte(state.lineBaudCode);
+    parameters.serialBaudCode = codeByte(state.portBaudCode);
+    parameters.frequencyCode = codeByte(state.frequencyCode);
+    parameters.address = quint16(whole);
     session_.setSendRepeat(1);
-    session_.write(frame);
+    session_.write(writeRequestFrame(parameters));
     showSessionState();
 }

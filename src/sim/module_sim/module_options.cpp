@@ -108,18 +108,12 @@ bool StateOverrides::setsParameters() const
 
 bool applyOverrides(ModuleState& state, const StateOverrides& o, QString* error)
 {
-    if (o.typeCode)
-        state.typeCode = *o.typeCode;
-    if (o.lengthBytes) {
-        const int code = lengthCodeOf(state.typeCode, *o.lengthBytes);
-        if (code == 0) {
-            *error = QStringLiteral("--length %1 does not exist under --type %2 (%3)")
-                         .arg(*o.lengthBytes)
-                         .arg(state.typeCode == 1 ? QStringLiteral("byte") : QStringLiteral("frame"),
-                              lengthsAllowed(state.typeCode));
+    if (o.typeCode || o.lengthBytes) {
+        const std::optional<quint8> lengthCode = chosenLengthCode(state, o.typeCode, o.lengthBytes, error);
+        if (!lengthCode)
             return false;
-        }
-        state.lengthCode = quint8(code);
+        state.typeCode = o.typeCode.value_or(state.typeCode);
+        state.lengthCode = *lengthCode;
     }
     state.lineBaudCode = o.lineBaudCode.value_or(state.lineBaudCode);
     state.serialBaudCode = o.serialBaudCode.value_or(state.serialBaudCode);

@@ -23,8 +23,10 @@ struct StateOverrides {
 };
 
 // Puts the overrides into a state. Any parameter makes the module configured
-// unless it is told to be unconfigured. False, with a reason, when the length
-// does not exist under the transfer type.
+// unless it is told to be unconfigured. The transfer type and length follow
+// the command-line tool's rule (chosenLengthCode): a type without a length
+// keeps the number of bytes. False, with a reason, when the length does not
+// exist under the transfer type.
 bool applyOverrides(ModuleState& state, const StateOverrides& overrides, QString* error);
 
 // The options that make one module: its parameters, how it answers and its

@@ -1,5 +1,4 @@
 #include "module_sim/module_responder.h"
-#include "wire/frame_text.h"
 #include "wire/module_frames.h"
 
 #include <algorithm>
@@ -80,7 +79,7 @@ ModuleExchange ModuleResponder::judgeFrame(int size) const
     const bool isRead = size == readRequestSize;
     if (checksumOf(exchange.received.left(size - 1)) != quint8(exchange.received.back()))
         exchange.kind = Kind::BadChecksum;
-    else if (isRead && exchange.received.at(5) != 0x01)
+    else if (isRead && quint8(exchange.received.at(readRequestCommandOffset)) != readCommand)
         exchange.kind = Kind::UnknownForm;
     else if (atModuleRate_.left(size).contains(char(0)))
         exchange.kind = Kind::WrongRate;

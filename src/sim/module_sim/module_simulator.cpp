@@ -1,6 +1,7 @@
 #include "module_sim/module_simulator.h"
 #include "wire/hex_text.h"
 #include "wire/frame_text.h"
+#include "wire/module_frames.h"
 #include "module_sim/module_line.h"
 #include "module_sim/module_state_file.h"
 
@@ -21,12 +22,12 @@ QString requestMeaning(const ModuleExchange& e, int lineBaudRate, int moduleBaud
     using Kind = ModuleExchange::Kind;
     switch (e.kind) {
     case Kind::ReadRequest:
-        return QStringLiteral("read request, sequence %1").arg(quint8(e.received.at(4)));
+        return QStringLiteral("read request, sequence %1").arg(quint8(e.received.at(readRequestSequenceOffset)));
     case Kind::WriteRequest:
         return QStringLiteral("write request: ") + describeParameters(e.received);
     case Kind::BadChecksum:
         return QStringLiteral("bad checksum (sum is %1), ignored")
-            .arg(checksumDigits(bytesToHex(e.received.chopped(1))));
+            .arg(bytesToHex(QByteArray(1, char(checksumOf(e.received.chopped(1))))));
     case Kind::UnknownForm:
         return QStringLiteral("unknown frame, ignored");
     case Kind::WrongRate:

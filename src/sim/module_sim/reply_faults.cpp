@@ -1,5 +1,6 @@
 #include "module_sim/reply_faults.h"
-#include "wire/frame_text.h"
+#include "wire/module_frames.h"
+#include "wire/reply_fields.h"
 
 QByteArray garbageBytes(int count)
 {
@@ -46,9 +47,10 @@ QByteArray ReplyFaults::faultyReply(const ModuleExchange& request)
             reply.back() = char(random_.bounded(256));
     }
     if (options_.wrongEcho && request.kind == ModuleExchange::Kind::WriteRequest) {
-        constexpr int addressLow = 10, checksum = 31;
+        const ReplyFieldPlace address = placeOf(ReplyField::Address);
+        const int addressLow = address.offset + address.size - 1;
         reply[addressLow] = char(quint8(reply[addressLow]) + 1);
-        reply[checksum] = char(checksumOf(reply.left(checksum)));
+        reply[writeChecksumOffset] = char(checksumOf(reply.left(writeChecksumOffset)));
     }
     for (const int byte : {options_.corruptByte, read ? options_.corruptReadByte : 0}) {
         if (byte > 0 && byte <= reply.size())
