@@ -114,27 +114,27 @@ Its software version: %2</translation>
 <context>
     <name>RecordStore</name>
     <message>
-        <location filename="../src/core/records/sqlite_record_store.cpp" line="274"/>
+        <location filename="../src/core/records/sqlite_record_store.cpp" line="275"/>
         <source>记录数据库的文件夹 %1 不存在</source>
         <translation>The records database&apos;s folder %1 does not exist</translation>
     </message>
     <message>
-        <location filename="../src/core/records/sqlite_record_store.cpp" line="285"/>
+        <location filename="../src/core/records/sqlite_record_store.cpp" line="286"/>
         <source>%1 不是文件，不能用作记录数据库</source>
         <translation>%1 is not a file and cannot hold the records</translation>
     </message>
     <message>
-        <location filename="../src/core/records/sqlite_record_store.cpp" line="290"/>
+        <location filename="../src/core/records/sqlite_record_store.cpp" line="291"/>
         <source>记录数据库 %1 是只读的：工位无法记录，请选择可写入的文件</source>
         <translation>The records database %1 is read-only: the station cannot record; choose a file that can be written</translation>
     </message>
     <message>
-        <location filename="../src/core/records/sqlite_record_store.cpp" line="296"/>
+        <location filename="../src/core/records/sqlite_record_store.cpp" line="297"/>
         <source>文件夹 %1 不可写入：记录数据库需要在其中写入文件，请选择可写入的位置</source>
         <translation>The folder %1 cannot be written: the records database needs to write files there; choose a place that can be written</translation>
     </message>
     <message>
-        <location filename="../src/core/records/sqlite_record_store.cpp" line="330"/>
+        <location filename="../src/core/records/sqlite_record_store.cpp" line="345"/>
         <source>缺少 Qt 的 SQLite 驱动（Debian 软件包 libqt6sql6-sqlite），无法打开记录数据库</source>
         <translation>Qt&apos;s SQLite driver (Debian package libqt6sql6-sqlite) is missing: the records database cannot be opened</translation>
     </message>
@@ -165,7 +165,7 @@ Its software version: %2</translation>
     </message>
     <message>
         <location filename="../src/core/records/postgres_record_store.cpp" line="186"/>
-        <location filename="../src/core/records/sqlite_record_store.cpp" line="341"/>
+        <location filename="../src/core/records/sqlite_record_store.cpp" line="368"/>
         <source>无法打开记录数据库 %1：%2</source>
         <translation>Cannot open the records database %1: %2</translation>
     </message>
@@ -191,7 +191,7 @@ Its software version: %2</translation>
     </message>
     <message>
         <location filename="../src/core/records/postgres_record_store.cpp" line="304"/>
-        <location filename="../src/core/records/sqlite_record_store.cpp" line="480"/>
+        <location filename="../src/core/records/sqlite_record_store.cpp" line="507"/>
         <source>记录数据库 %1 的结构已损坏，缺少 %2：没有写入任何内容，请恢复备份或选择另一个数据库</source>
         <translation>The records database %1 is damaged, %2 is missing: nothing was written; restore a backup or choose another database</translation>
     </message>
@@ -206,74 +206,74 @@ Its software version: %2</translation>
         <translation>The records hold no record number %1</translation>
     </message>
     <message>
-        <location filename="../src/core/records/sqlite_record_store.cpp" line="279"/>
+        <location filename="../src/core/records/sqlite_record_store.cpp" line="280"/>
         <source>本机的记录数据库文件夹 %1 不存在且无法创建：请安装软件包，或由管理员创建它并允许串口用户组写入（见 README），或用 --records 选择另一个文件</source>
         <translation>The station PC&apos;s records folder %1 does not exist and cannot be made: install the package, or have an administrator make it writable for the serial port group (see the README), or choose another file with --records</translation>
     </message>
     <message>
-        <location filename="../src/core/records/sqlite_record_store.cpp" line="321"/>
+        <location filename="../src/core/records/sqlite_record_store.cpp" line="322"/>
         <source>无法创建记录数据库 %1：%2</source>
         <translation>Cannot make the records database %1: %2</translation>
     </message>
     <message>
-        <location filename="../src/core/records/sqlite_record_store.cpp" line="351"/>
+        <location filename="../src/core/records/sqlite_record_store.cpp" line="378"/>
         <source>%1 不是 SQLite 数据库文件，不能用作记录数据库</source>
         <translation>%1 is not an SQLite database and cannot hold the records</translation>
     </message>
     <message>
-        <location filename="../src/core/records/sqlite_record_store.cpp" line="379"/>
-        <location filename="../src/core/records/sqlite_record_store.cpp" line="470"/>
+        <location filename="../src/core/records/sqlite_record_store.cpp" line="406"/>
+        <location filename="../src/core/records/sqlite_record_store.cpp" line="497"/>
         <source>无法准备记录数据库 %1：%2</source>
         <translation>Cannot prepare the records database %1: %2</translation>
     </message>
     <message>
-        <location filename="../src/core/records/sqlite_record_store.cpp" line="403"/>
+        <location filename="../src/core/records/sqlite_record_store.cpp" line="430"/>
         <source>%1 是其他程序的数据库（没有工位记录的结构信息），请另选一个文件</source>
         <translation>%1 is another program&apos;s database (it has no station schema); choose another file</translation>
     </message>
     <message>
-        <location filename="../src/core/records/sqlite_record_store.cpp" line="423"/>
+        <location filename="../src/core/records/sqlite_record_store.cpp" line="450"/>
         <source>记录数据库 %1 已损坏：缺少结构版本号</source>
         <translation>The records database %1 is damaged: its schema version is missing</translation>
     </message>
     <message>
-        <location filename="../src/core/records/sqlite_record_store.cpp" line="427"/>
+        <location filename="../src/core/records/sqlite_record_store.cpp" line="454"/>
         <source>记录数据库 %1 的结构版本为 %2，比本程序支持的版本 %3 新：请使用新版本的程序</source>
         <translation>The records database %1 has schema version %2, newer than version %3 this program knows: use a newer program</translation>
     </message>
     <message>
-        <location filename="../src/core/records/sqlite_record_store.cpp" line="488"/>
+        <location filename="../src/core/records/sqlite_record_store.cpp" line="515"/>
         <source>记录数据库 %1 尚未打开</source>
         <translation>The records database %1 is not open</translation>
     </message>
     <message>
-        <location filename="../src/core/records/sqlite_record_store.cpp" line="500"/>
+        <location filename="../src/core/records/sqlite_record_store.cpp" line="527"/>
         <source>记录数据库 %1 已被删除：没有写入</source>
         <translation>The records database %1 was deleted: nothing was written</translation>
     </message>
     <message>
-        <location filename="../src/core/records/sqlite_record_store.cpp" line="504"/>
+        <location filename="../src/core/records/sqlite_record_store.cpp" line="531"/>
         <source>记录数据库 %1 已被另一个文件替换：没有写入</source>
         <translation>The records database %1 was replaced by another file: nothing was written</translation>
     </message>
     <message>
-        <location filename="../src/core/records/sqlite_record_store.cpp" line="509"/>
+        <location filename="../src/core/records/sqlite_record_store.cpp" line="536"/>
         <source>记录数据库 %1 已被覆盖，不再是 SQLite 数据库：没有写入</source>
         <translation>The records database %1 was overwritten and is no longer an SQLite database: nothing was written</translation>
     </message>
     <message>
-        <location filename="../src/core/records/sqlite_record_store.cpp" line="515"/>
+        <location filename="../src/core/records/sqlite_record_store.cpp" line="542"/>
         <source>记录数据库 %1 已被替换或损坏（结构信息已变）：没有写入</source>
         <translation>The records database %1 was replaced or damaged (its structure information changed): nothing was written</translation>
     </message>
     <message>
         <location filename="../src/core/records/postgres_record_store.cpp" line="430"/>
-        <location filename="../src/core/records/sqlite_record_store.cpp" line="557"/>
+        <location filename="../src/core/records/sqlite_record_store.cpp" line="584"/>
         <source>没有输入本模块的地址</source>
         <translation>No address was typed for this module</translation>
     </message>
     <message>
-        <location filename="../src/core/records/sqlite_record_store.cpp" line="650"/>
+        <location filename="../src/core/records/sqlite_record_store.cpp" line="677"/>
         <source>记录 %1 不存在或已经有另一个结果</source>
         <translation>Record %1 does not exist or already has another result</translation>
     </message>
@@ -341,7 +341,6 @@ Its software version: %2</translation>
     </message>
     <message>
         <location filename="../src/gui/station_window/setup_panel.cpp" line="63"/>
-        <location filename="../src/gui/station_window/setup_panel.cpp" line="224"/>
         <source>允许的硬件编号</source>
         <translation>Allowed hardware numbers</translation>
     </message>
@@ -352,7 +351,6 @@ Its software version: %2</translation>
     </message>
     <message>
         <location filename="../src/gui/station_window/setup_panel.cpp" line="66"/>
-        <location filename="../src/gui/station_window/setup_panel.cpp" line="225"/>
         <source>允许的软件版本</source>
         <translation>Allowed software versions</translation>
     </message>
@@ -443,103 +441,33 @@ Its software version: %2</translation>
         <source>SQLite 数据库</source>
         <translation>SQLite database</translation>
     </message>
-    <message>
-        <location filename="../src/gui/station_window/setup_panel.cpp" line="219"/>
-        <source>请选择模块配置文件。</source>
-        <translation>Choose the module file.</translation>
-    </message>
-    <message>
-        <location filename="../src/gui/station_window/setup_panel.cpp" line="246"/>
-        <source>请选择地址列表文件。</source>
-        <translation>Choose the address list file.</translation>
-    </message>
-    <message>
-        <location filename="../src/gui/station_window/setup_panel.cpp" line="252"/>
-        <source>地址列表不能使用：%1</source>
-        <translation>The address list cannot be used: %1</translation>
-    </message>
-    <message>
-        <location filename="../src/gui/station_window/setup_panel.cpp" line="267"/>
-        <source>%1应为 0 到 255 的数，以逗号分隔（%2）</source>
-        <translation>%1: numbers from 0 to 255 separated by commas (%2)</translation>
-    </message>
-    <message>
-        <location filename="../src/gui/station_window/setup_panel.cpp" line="286"/>
-        <source>请至少选择一个串口。</source>
-        <translation>Choose at least one port.</translation>
-    </message>
-    <message>
-        <location filename="../src/gui/station_window/setup_panel.cpp" line="302"/>
-        <source>记录位置中不能写密码：请把密码放在 PGPASSWORD 环境变量或 ~/.pgpass 文件中。</source>
-        <translation>The records location must not hold a password: put it in the PGPASSWORD environment variable or in ~/.pgpass.</translation>
-    </message>
 </context>
 <context>
     <name>Station</name>
     <message>
-        <location filename="../src/core/station/station.cpp" line="56"/>
+        <location filename="../src/core/station/station.cpp" line="48"/>
         <source>（地址空间“%1”）</source>
         <translation> (address space &quot;%1&quot;)</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station.cpp" line="58"/>
+        <location filename="../src/core/station/station.cpp" line="50"/>
         <source>记录数据库 %1 是新建的%2：其中没有任何用过的地址，本次运行将从第一个地址开始</source>
         <translation>The records database %1 is NEW%2: no address has been used in it, so this run starts at the first address</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station.cpp" line="60"/>
+        <location filename="../src/core/station/station.cpp" line="52"/>
         <source>记录数据库 %1%2 中还没有用过任何地址：本次运行将从第一个地址开始</source>
         <translation>The records database %1%2 is EMPTY: no address has been used in it yet, so this run starts at the first address</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station.cpp" line="86"/>
+        <location filename="../src/core/station/station.cpp" line="78"/>
         <source>工位已在运行</source>
         <translation>The station is already running</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station.cpp" line="107"/>
+        <location filename="../src/core/station/station.cpp" line="105"/>
         <source>无法读取文件 %1</source>
         <translation>Cannot read the file %1</translation>
-    </message>
-    <message>
-        <location filename="../src/core/station/station.cpp" line="115"/>
-        <source>没有选择串口：每个串口运行一条工位线</source>
-        <translation>No port chosen: one lane runs on each port</translation>
-    </message>
-    <message>
-        <location filename="../src/core/station/station.cpp" line="117"/>
-        <source>同一个串口选择了两次：每条工位线需要自己的串口</source>
-        <translation>A port is chosen twice: each lane needs a port of its own</translation>
-    </message>
-    <message>
-        <location filename="../src/core/station/station.cpp" line="121"/>
-        <source>起始地址必须在 1 到 65535 之间（模块不接受地址 0）</source>
-        <translation>The start address must be from 1 to 65535 (modules do not take address 0)</translation>
-    </message>
-    <message>
-        <location filename="../src/core/station/station.cpp" line="123"/>
-        <source>地址步长必须在 1 到 65535 之间</source>
-        <translation>The address step must be from 1 to 65535</translation>
-    </message>
-    <message>
-        <location filename="../src/core/station/station.cpp" line="125"/>
-        <source>地址列表 %1 中没有地址</source>
-        <translation>The address list %1 holds no address</translation>
-    </message>
-    <message>
-        <location filename="../src/core/station/station.cpp" line="129"/>
-        <source>轮询间隔和应答等待时间至少为 1 毫秒</source>
-        <translation>The poll interval and the response allowance are at least 1 ms</translation>
-    </message>
-    <message>
-        <location filename="../src/core/station/station.cpp" line="133"/>
-        <source>工位名称不能含有控制字符（换行、制表符、转义符等）</source>
-        <translation>The station name must not hold control characters (line breaks, tabs, escapes)</translation>
-    </message>
-    <message>
-        <location filename="../src/core/station/station.cpp" line="136"/>
-        <source>文件名和串口名不能含有控制字符（换行、制表符、转义符等）</source>
-        <translation>File and port names must not hold control characters (line breaks, tabs, escapes)</translation>
     </message>
 </context>
 <context>
@@ -558,6 +486,134 @@ Its software version: %2</translation>
         <location filename="../src/core/station/station_lane.cpp" line="53"/>
         <source>地址 %1 已经用过，请输入另一个地址</source>
         <translation>Address %1 has been used: type another one</translation>
+    </message>
+</context>
+<context>
+    <name>StationOptions</name>
+    <message>
+        <location filename="../src/core/station/station_option_refusal.cpp" line="17"/>
+        <source>模块配置文件</source>
+        <translation>Module file</translation>
+    </message>
+    <message>
+        <location filename="../src/core/station/station_option_refusal.cpp" line="18"/>
+        <source>串口</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <location filename="../src/core/station/station_option_refusal.cpp" line="19"/>
+        <source>起始地址</source>
+        <translation>Start address</translation>
+    </message>
+    <message>
+        <location filename="../src/core/station/station_option_refusal.cpp" line="20"/>
+        <source>地址步长</source>
+        <translation>Address step</translation>
+    </message>
+    <message>
+        <location filename="../src/core/station/station_option_refusal.cpp" line="21"/>
+        <source>地址列表</source>
+        <translation>Address list</translation>
+    </message>
+    <message>
+        <location filename="../src/core/station/station_option_refusal.cpp" line="22"/>
+        <source>逐个输入地址</source>
+        <translation>Typed addresses</translation>
+    </message>
+    <message>
+        <location filename="../src/core/station/station_option_refusal.cpp" line="23"/>
+        <source>允许的硬件编号</source>
+        <translation>Allowed hardware numbers</translation>
+    </message>
+    <message>
+        <location filename="../src/core/station/station_option_refusal.cpp" line="24"/>
+        <source>允许的软件版本</source>
+        <translation>Allowed software versions</translation>
+    </message>
+    <message>
+        <location filename="../src/core/station/station_option_refusal.cpp" line="25"/>
+        <source>记录位置</source>
+        <translation>Records location</translation>
+    </message>
+    <message>
+        <location filename="../src/core/station/station_option_refusal.cpp" line="26"/>
+        <source>地址空间</source>
+        <translation>Address space</translation>
+    </message>
+    <message>
+        <location filename="../src/core/station/station_option_refusal.cpp" line="27"/>
+        <source>工位名称</source>
+        <translation>Station name</translation>
+    </message>
+    <message>
+        <location filename="../src/core/station/station_option_refusal.cpp" line="28"/>
+        <source>轮询间隔</source>
+        <translation>Poll interval</translation>
+    </message>
+    <message>
+        <location filename="../src/core/station/station_option_refusal.cpp" line="29"/>
+        <source>应答等待时间</source>
+        <translation>Response time</translation>
+    </message>
+    <message>
+        <location filename="../src/core/station/station_option_refusal.cpp" line="75"/>
+        <source>请选择%1：写入每个模块的参数文件</source>
+        <translation>%1: choose the file whose parameters are written into every unit</translation>
+    </message>
+    <message>
+        <location filename="../src/core/station/station_option_refusal.cpp" line="77"/>
+        <source>请至少选择一个%1：每个串口一条工位线</source>
+        <translation>%1: choose at least one, one lane for each port</translation>
+    </message>
+    <message>
+        <location filename="../src/core/station/station_option_refusal.cpp" line="78"/>
+        <source>请选择%1</source>
+        <translation>%1 is needed</translation>
+    </message>
+    <message>
+        <location filename="../src/core/station/station_option_refusal.cpp" line="80"/>
+        <source>%1 应为 COM1、COM2、COM3、COM4 或设备路径，不是“%2”</source>
+        <translation>%1 must be COM1, COM2, COM3, COM4 or a device path, not &quot;%2&quot;</translation>
+    </message>
+    <message>
+        <location filename="../src/core/station/station_option_refusal.cpp" line="82"/>
+        <source>%1 “%2”选择了两次：每条工位线需要自己的串口</source>
+        <translation>%1 &quot;%2&quot; is given twice: every lane needs a port of its own</translation>
+    </message>
+    <message>
+        <location filename="../src/core/station/station_option_refusal.cpp" line="84"/>
+        <source>只能选择一种地址方式：%1/%2、%3 或 %4</source>
+        <translation>choose one address policy: %1/%2, %3 or %4</translation>
+    </message>
+    <message>
+        <location filename="../src/core/station/station_option_refusal.cpp" line="88"/>
+        <source>%1 必须是 %2 到 %3 之间的整数，不是“%4”</source>
+        <translation>%1 must be a whole number from %2 to %3, not &quot;%4&quot;</translation>
+    </message>
+    <message>
+        <location filename="../src/core/station/station_option_refusal.cpp" line="90"/>
+        <source>%1 不能使用：%2</source>
+        <translation>%1 cannot be used: %2</translation>
+    </message>
+    <message>
+        <location filename="../src/core/station/station_option_refusal.cpp" line="92"/>
+        <source>%1 应为 0 到 255 之间的数，以逗号分隔：%2</source>
+        <translation>%1 must be numbers from 0 to 255 separated by commas: %2</translation>
+    </message>
+    <message>
+        <location filename="../src/core/station/station_option_refusal.cpp" line="94"/>
+        <source>%1 中不能写密码：请把密码放在 PGPASSWORD 环境变量或 ~/.pgpass 文件中</source>
+        <translation>%1 must not hold a password: put it in the PGPASSWORD environment variable or in ~/.pgpass</translation>
+    </message>
+    <message>
+        <location filename="../src/core/station/station_option_refusal.cpp" line="96"/>
+        <source>%1 “%2”无效：最多 64 个字母、数字、“.”、“_”或“-”</source>
+        <translation>%1 &quot;%2&quot; is not valid: up to 64 letters, digits, &apos;.&apos;, &apos;_&apos; or &apos;-&apos;</translation>
+    </message>
+    <message>
+        <location filename="../src/core/station/station_option_refusal.cpp" line="98"/>
+        <source>%1 不能含有控制字符（换行、制表符、转义符等）</source>
+        <translation>%1 must not hold control characters (line breaks, tabs, escapes and the like)</translation>
     </message>
 </context>
 <context>
@@ -631,47 +687,47 @@ Its software version: %2</translation>
 <context>
     <name>StationSetup</name>
     <message>
-        <location filename="../src/core/station/station_setup.cpp" line="81"/>
+        <location filename="../src/core/records/address_policy.cpp" line="81"/>
         <source>地址空间名“%1”无效：最多 64 个字母、数字、“.”、“_”或“-”</source>
         <translation>The address space name &quot;%1&quot; is not valid: up to 64 letters, digits, &quot;.&quot;, &quot;_&quot; or &quot;-&quot;</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station_setup.cpp" line="114"/>
+        <location filename="../src/core/records/address_policy.cpp" line="114"/>
         <source>地址列表 %1 不是普通文件</source>
         <translation>The address list %1 is not a regular file</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station_setup.cpp" line="119"/>
+        <location filename="../src/core/records/address_policy.cpp" line="119"/>
         <source>无法读取地址列表 %1：%2</source>
         <translation>Cannot read the address list %1: %2</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station_setup.cpp" line="125"/>
+        <location filename="../src/core/records/address_policy.cpp" line="125"/>
         <source>地址列表 %1 太大（超过 %2 MB），不是地址列表</source>
         <translation>The address list %1 is too large (over %2 MB) to be an address list</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station_setup.cpp" line="133"/>
+        <location filename="../src/core/records/address_policy.cpp" line="133"/>
         <source>地址列表 %1：%2</source>
         <translation>Address list %1: %2</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station_setup.cpp" line="160"/>
+        <location filename="../src/core/records/address_policy.cpp" line="160"/>
         <source>第 %1 行：“%2”不是 1 到 65535 之间的地址</source>
         <translation>Line %1: &quot;%2&quot; is not an address from 1 to 65535</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station_setup.cpp" line="167"/>
+        <location filename="../src/core/records/address_policy.cpp" line="167"/>
         <source>第 %1 行：地址 %2 与第 %3 行重复</source>
         <translation>Line %1: address %2 repeats line %3</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station_setup.cpp" line="177"/>
+        <location filename="../src/core/records/address_policy.cpp" line="177"/>
         <source>没有任何地址</source>
         <translation>No address at all</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station_setup.cpp" line="195"/>
+        <location filename="../src/core/station/station_setup.cpp" line="36"/>
         <source>“%1”不是 0 到 255 之间的数</source>
         <translation>&quot;%1&quot; is not a number from 0 to 255</translation>
     </message>
@@ -679,42 +735,42 @@ Its software version: %2</translation>
 <context>
     <name>StationWindow</name>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="45"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="52"/>
         <source>载波模块生产工位</source>
         <translation>Carrier module production station</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="77"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="84"/>
         <source>开始</source>
         <translation>Start</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="78"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="85"/>
         <source>停止</source>
         <translation>Stop</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="79"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="86"/>
         <source>导出 CSV</source>
         <translation>Export CSV</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="147"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="154"/>
         <source>无法开始：%1</source>
         <translation>Cannot start: %1</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="108"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="115"/>
         <source>选好设置后按“开始”：每个串口一个通道。</source>
         <translation>Choose the setup, then press Start: one lane per port.</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="80"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="87"/>
         <source>退出</source>
         <translation>Quit</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="139"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="146"/>
         <source>%1。
 
 若本工位的记录应在别处，请选择“否”并检查记录位置。确认使用这个记录数据库，从第一个地址开始吗？</source>
@@ -723,82 +779,82 @@ Its software version: %2</translation>
 If this station&apos;s records should be somewhere else, choose No and check the records location. Use this records database and start at the first address?</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="149"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="156"/>
         <source>未开始：%1</source>
         <translation>Not started: %1</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="158"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="165"/>
         <source>运行中：%1 个通道</source>
         <translation>Running: %1 lane(s)</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="167"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="174"/>
         <source>；新的记录数据库 %1，从第一个地址开始</source>
         <translation>; new records database %1, starting at the first address</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="169"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="176"/>
         <source>；记录数据库 %1 中已用 %2 个地址，不会再次分配</source>
         <translation>; %2 addresses used in records database %1, none is handed out again</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="171"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="178"/>
         <source>；地址列表中有 %1 个地址以前用过，已跳过</source>
         <translation>; %1 addresses of the list were used before and are passed over</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="219"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="226"/>
         <source>停止本次运行吗？各通道做完当前这一步后停止。</source>
         <translation>Stop this run? Each lane stops after its current step.</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="222"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="229"/>
         <source>正在停止…</source>
         <translation>Stopping…</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="229"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="236"/>
         <source>已停止</source>
         <translation>Stopped</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="249"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="256"/>
         <source>模块配置文件：未选择</source>
         <translation>Module file: none chosen</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="251"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="258"/>
         <source>模块配置文件：%1（无法读取）</source>
         <translation>Module file: %1 (cannot be read)</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="253"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="260"/>
         <source>模块配置文件：%1&#x3000;SHA-256 %2</source>
         <translation>Module file: %1   SHA-256 %2</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="264"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="271"/>
         <source>导出记录</source>
         <translation>Export records</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="264"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="271"/>
         <source>CSV 文件</source>
         <translation>CSV file</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="274"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="281"/>
         <source>记录未能导出：%1</source>
         <translation>The records were not exported: %1</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="277"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="284"/>
         <source>已导出 %1 条记录到 %2</source>
         <translation>%1 records exported to %2</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="283"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="290"/>
         <source>正在运行。停止并关闭窗口吗？</source>
         <translation>A run is on. Stop it and close the window?</translation>
     </message>

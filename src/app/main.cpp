@@ -3,6 +3,7 @@
 #include "config_window/frm_main.h"
 #include "platform/qt_own_texts.h"
 #include "platform/qt_platform.h"
+#include "program/command_line_front.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -34,52 +35,28 @@ QString filesDescription()
         .arg(user);
 }
 
-// --help and --version answer without a display; anything else is left to
-// the toolkit (-platform, -style...).
-void answerHelpAndVersion(int argc, char* argv[])
+void describeOptions(QCommandLineParser& parser)
 {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(Platform::applicationTitle());
-    QCoreApplication::setApplicationVersion(QStringLiteral(CARRIER_VERSION));
-    QCommandLineParser parser;
     parser.setApplicationDescription(filesDescription());
-    const QCommandLineOption help = parser.addHelpOption();
-    const QCommandLineOption version = parser.addVersionOption();
-    parser.parse(app.arguments());
-    if (parser.isSet(help))
-        parser.showHelp();
-    if (parser.isSet(version))
-        parser.showVersion();
-}
-
-// Once the toolkit has taken its own options, anything left is a mistake:
-// said, with the way to the help, instead of starting as if nothing were wrong.
-bool refuseUnknownArguments(const QStringList& arguments)
-{
-    QCommandLineParser parser;
-    parser.addHelpOption();
-    parser.addVersionOption();
-    QString problem;
-    if (!parser.parse(arguments))
-        problem = parser.errorText();
-    else if (!parser.positionalArguments().isEmpty())
-        problem = QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().first());
-    if (problem.isEmpty())
-        return false;
-    QTextStream(stderr) << Platform::applicationTitle() << ": " << problem << Qt::endl
-                        << "Try '" << Platform::applicationTitle() << " --help'." << Qt::endl;
-    return true;
+    addHelpAndVersion(parser);
 }
 
 } // namespace
 
 int main(int argc, char* argv[])
 {
-    answerHelpAndVersion(argc, argv);
+    answerHelpAndVersionEarly(argc, argv, Platform::applicationTitle(), QStringLiteral(CARRIER_VERSION), describeOptions);
     QApplication app(argc, argv);
     QApplication::setApplicationName(Platform::applicationTitle());
-    if (refuseUnknownArguments(QApplication::arguments()))
-        return 2;
+    QApplication::setApplicationVersion(QStringLiteral(CARRIER_VERSION));
+    // Once the toolkit has taken its own options, anything left is a mistake:
+    // said, with the way to the help, instead of starting as if nothing were wrong.
+    QCommandLineParser parser;
+    describeOptions(parser);
+    QString problem;
+    const CommandLineOutcome outcome = parseCommandLine(parser, QApplication::arguments(), &problem);
+    if (const std::optional<int> answered = answerCommandLine(outcome, parser.helpText(), problem))
+        return *answered;
     useSimplifiedChineseGlyphs();
     // The boxes' standard buttons read 确定, 是, 否 like the rest of the window.
     if (!installQtOwnTexts(QStringLiteral("zh_CN")))

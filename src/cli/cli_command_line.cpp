@@ -2,12 +2,12 @@
 
 #include "exit_code.h"
 #include "serial/port_map.h"
+#include "station/station_options.h"
+#include "text/whole_number.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QMap>
 #include <QRegularExpression>
-#include <QUrl>
 
 namespace {
 
@@ -110,8 +110,7 @@ CliCommandLine::CliCommandLine()
     parser_.setApplicationDescription(QString::fromUtf8(description) + QLatin1String(exitCodeHelp));
     parser_.addPositionalArgument(QStringLiteral("command"), commandList + QLatin1Char('.'),
                                   QStringLiteral("command [FILE]"));
-    parser_.addHelpOption();
-    parser_.addVersionOption();
+    addHelpAndVersion(parser_);
     parser_.addOptions({
         {"port", "COM1 to COM4 (see \"ports\") or a device path such as /dev/ttyUSB0. Default COM1. station: once per lane.", "COM1|...|COM4|DEVICE_PATH"},
         {"baud", "The module's serial baud rate: 1200, 2400, 4800, 9600, or auto to find it (default).", "1200|2400|4800|9600|auto"},
@@ -157,11 +156,6 @@ QString CliCommandLine::helpText() const
     return parser_.helpText();
 }
 
-QString CliCommandLine::versionText() const
-{
-    return QCoreApplication::applicationName() + QLatin1Char(' ') + QCoreApplication::applicationVersion() + QLatin1Char('\n');
-}
-
 bool CliCommandLine::fail(const QString& text, ExitCode code)
 {
     error_ = text;
@@ -169,19 +163,16 @@ bool CliCommandLine::fail(const QString& text, ExitCode code)
     return false;
 }
 
-CliCommandLine::Outcome CliCommandLine::parse(const QStringList& arguments)
+CommandLineOutcome CliCommandLine::parse(const QStringList& arguments)
 {
     wantsJson_ = arguments.contains(QStringLiteral("--json"));
-    if (!parser_.parse(arguments)) {
-        error_ = parser_.errorText();
-        return Outcome::Error;
-    }
-    if (parser_.isSet(QStringLiteral("help")))
-        return Outcome::ShowHelp;
-    if (parser_.isSet(QStringLiteral("version")))
-        return Outcome::ShowVersion;
+    // The command and its FILE; readCommand() says which takes what.
+    const int positionalAllowed = 2;
+    const CommandLineOutcome outcome = parseCommandLine(parser_, arguments, &error_, positionalAllowed);
+    if (outcome != CommandLineOutcome::Run)
+        return outcome;
     if (!readCommand() || !readCommonOptions())
-        return Outcome::Error;
+        return CommandLineOutcome::Error;
     bool read = false;
     if (request_.command == CliRequest::Command::Station)
         read = readStationOptions();
@@ -189,7 +180,7 @@ CliCommandLine::Outcome CliCommandLine::parse(const QStringList& arguments)
         read = readRecordsOptions();
     else
         read = readParameterOptions();
-    return read ? Outcome::Run : Outcome::Error;
+    return read ? CommandLineOutcome::Run : CommandLineOutcome::Error;
 }
 
 bool CliCommandLine::readCommand()
@@ -205,7 +196,7 @@ bool CliCommandLine::readCommand()
     if (takesFile && positional.size() < 2)
         return fail(QStringLiteral("%1 needs a FILE").arg(name));
     if (positional.size() > (takesFile ? 2 : 1))
-        return fail(QStringLiteral("unexpected argument \"%1\"").arg(positional.last()));
+        return fail(unexpectedArgumentText(positional.last()));
     if (takesFile)
         request_.file = positional.at(1);
 
@@ -253,7 +244,9 @@ bool CliCommandLine::readCommonOptions()
     const QStringList ports = parser_.values(QStringLiteral("port"));
     if (ports.size() > 1 && request_.command != CliRequest::Command::Station)
         return fail(QStringLiteral("--port is given once, except for station"));
-    for (const QString& given : ports) {
+    // The station's ports are read with the rest of its options.
+    const bool station = request_.command == CliRequest::Command::Station;
+    for (const QString& given : station ? QStringList() : ports) {
         const QString port = portNameOf(given);
         if (port.isEmpty() || (port.startsWith(QLatin1String("COM"), Qt::CaseInsensitive) && !isComPortName(port)))
             return fail(QStringLiteral("--port must be COM1, COM2, COM3, COM4 or a device path, not \"%1\"").arg(given));
@@ -267,12 +260,10 @@ bool CliCommandLine::readCommonOptions()
         request_.baud = baud == QLatin1String("auto") ? 0 : rate;
     }
     if (parser_.isSet(QStringLiteral("timeout"))) {
-        bool ok = false;
-        const int ms = parser_.value(QStringLiteral("timeout")).toInt(&ok);
-        if (!ok || ms < 1 || ms > 60000)
-            return fail(QStringLiteral("--timeout must be a whole number of milliseconds from 1 to 60000, not \"%1\"")
-                            .arg(parser_.value(QStringLiteral("timeout"))));
-        request_.timeoutMs = ms;
+        const std::optional<int> ms = wholeNumberOption(QStringLiteral("timeout"), 1, 60000);
+        if (!ms)
+            return false;
+        request_.timeoutMs = *ms;
     }
     return true;
 }
@@ -307,60 +298,20 @@ bool CliCommandLine::readParameterOptions()
 
 std::optional<int> CliCommandLine::wholeNumberOption(const QString& name, int minimum, int maximum)
 {
-    bool ok = false;
     const QString text = parser_.value(name);
-    const int value = text.toInt(&ok);
-    if (ok && value >= minimum && value <= maximum)
-        return value;
-    fail(QStringLiteral("--%1 must be a whole number from %2 to %3, not \"%4\"").arg(name).arg(minimum).arg(maximum).arg(text));
-    return std::nullopt;
-}
-
-bool CliCommandLine::readAddressPolicy(AddressPolicy& policy)
-{
-    const bool sequence = parser_.isSet(QStringLiteral("start")) || parser_.isSet(QStringLiteral("step"));
-    const bool list = parser_.isSet(QStringLiteral("address-list"));
-    const bool typed = parser_.isSet(QStringLiteral("typed"));
-    if (int(sequence) + int(list) + int(typed) > 1)
-        return fail(QStringLiteral("choose one address policy: --start/--step, --address-list or --typed"));
-    if (typed) {
-        policy.kind = AddressPolicy::Kind::PerUnit;
-        return true;
-    }
-    if (list) {
-        policy.kind = AddressPolicy::Kind::List;
-        policy.listPath = parser_.value(QStringLiteral("address-list"));
-        QString problem;
-        policy.list = readAddressList(policy.listPath, &problem);
-        if (policy.list.isEmpty())
-            return fail(problem, ExitCode::File);
-        return true;
-    }
-    policy.kind = AddressPolicy::Kind::Sequence;
-    if (parser_.isSet(QStringLiteral("start"))) {
-        const std::optional<int> start = wholeNumberOption(QStringLiteral("start"), 1, 65535);
-        if (!start)
-            return false;
-        policy.start = quint16(*start);
-    }
-    if (parser_.isSet(QStringLiteral("step"))) {
-        const std::optional<int> step = wholeNumberOption(QStringLiteral("step"), 1, 65535);
-        if (!step)
-            return false;
-        policy.step = *step;
-    }
-    return true;
+    const std::optional<int> value = wholeNumberIn(text, minimum, maximum);
+    if (!value)
+        fail(rangeRefusalText(name, minimum, maximum, text));
+    return value;
 }
 
 bool CliCommandLine::readStationOptions()
 {
     StationRequest& station = request_.station;
-    StationSetup& setup = station.setup;
-    setup.records = parser_.value(QStringLiteral("records"));
-    // A command line shows in process lists and logs: never a password there.
-    if (!QUrl(setup.records).password().isEmpty())
-        return fail(QStringLiteral("--records must not hold a password: give it in PGPASSWORD or ~/.pgpass"));
+    if (const std::optional<StationOptionRefusal> refused = checkRecordsLocation(parser_.value(QStringLiteral("records"))))
+        return fail(refusalText(*refused, StationOptionNaming::CommandLine));
     if (parser_.isSet(QStringLiteral("export-csv"))) {
+        station.setup.records = parser_.value(QStringLiteral("records"));
         station.exportCsv = parser_.value(QStringLiteral("export-csv"));
         for (const QString& option : stationOptions + QStringList{QStringLiteral("port")}) {
             if (option != QLatin1String("export-csv") && option != QLatin1String("records") && parser_.isSet(option))
@@ -368,40 +319,22 @@ bool CliCommandLine::readStationOptions()
         }
         return true;
     }
-    if (!parser_.isSet(QStringLiteral("file")))
-        return fail(QStringLiteral("station needs --file, the module configuration file to write"));
-    if (!parser_.isSet(QStringLiteral("port")))
-        return fail(QStringLiteral("station needs at least one --port, one for each lane"));
-    setup.moduleFilePath = parser_.value(QStringLiteral("file"));
-    setup.ports = parser_.values(QStringLiteral("port"));
-    setup.stationName = parser_.value(QStringLiteral("station-name"));
-    setup.addressSpace = parser_.value(QStringLiteral("address-space"));
-    QString spaceProblem;
-    if (!isValidAddressSpace(setup.addressSpace, &spaceProblem))
-        return fail(QStringLiteral("--address-space: only letters, digits, '.', '_' and '-', up to 64"));
-    setup.acceptNewRecords = parser_.isSet(QStringLiteral("new-records"));
-    setup.responseAllowanceMs = request_.timeoutMs;
-    setup.trace = request_.trace;
-    if (!readAddressPolicy(setup.addresses))
-        return false;
-    for (const char* name : {"hardware", "software"}) {
-        QString problem;
-        const std::optional<QList<quint8>> numbers = parseNumberList(parser_.value(QLatin1String(name)), &problem);
-        if (!numbers)
-            return fail(QStringLiteral("--%1: %2").arg(QLatin1String(name), problem));
-        (QLatin1String(name) == QLatin1String("hardware") ? setup.allowedHardware : setup.allowedSoftware) = *numbers;
+    const StationOptionsReading reading =
+        ::readStationOptions(StationOptionTexts::fromCommandLine(parser_), StationSetupUse::Run);
+    if (reading.refusal) {
+        const bool fileProblem = reading.refusal->problem == StationOptionProblem::UnusableAddressList;
+        return fail(refusalText(*reading.refusal, StationOptionNaming::CommandLine),
+                    fileProblem ? ExitCode::File : ExitCode::Usage);
     }
+    station.setup = reading.setup;
+    station.setup.acceptNewRecords = parser_.isSet(QStringLiteral("new-records"));
+    station.setup.responseAllowanceMs = request_.timeoutMs;
+    station.setup.trace = request_.trace;
     if (parser_.isSet(QStringLiteral("units"))) {
         const std::optional<int> units = wholeNumberOption(QStringLiteral("units"), 1, 1000000);
         if (!units)
             return false;
         station.units = *units;
-    }
-    if (parser_.isSet(QStringLiteral("poll"))) {
-        const std::optional<int> poll = wholeNumberOption(QStringLiteral("poll"), 1, 60000);
-        if (!poll)
-            return false;
-        setup.pollIntervalMs = *poll;
     }
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "cli_request.h"
 #include "exit_code.h"
+#include "program/command_line_front.h"
 
 #include <QCommandLineParser>
 #include <QStringList>
@@ -11,12 +12,9 @@
 // port is opened.
 class CliCommandLine {
 public:
-    enum class Outcome { Run, ShowHelp, ShowVersion, Error };
-
     CliCommandLine();
-    Outcome parse(const QStringList& arguments);
+    CommandLineOutcome parse(const QStringList& arguments);
     QString helpText() const;
-    QString versionText() const;
     QString errorText() const { return error_; }
     // Usage, or File for an address list that cannot be used.
     ExitCode errorCode() const { return errorCode_; }
@@ -30,7 +28,6 @@ private:
     bool readParameterOptions();
     bool readStationOptions();
     bool readRecordsOptions();
-    bool readAddressPolicy(AddressPolicy& policy);
     std::optional<int> wholeNumberOption(const QString& name, int minimum, int maximum);
     bool refuseOptionsNotFor(const QStringList& options, const QString& commandName);
     bool fail(const QString& text, ExitCode code = ExitCode::Usage);

@@ -22,20 +22,3 @@ int reportFailure(ExitCode code, const QString& message, bool json)
     }
     return int(code);
 }
-
-QString printableText(const QString& text)
-{
-    QString shown;
-    shown.reserve(text.size());
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        const bool control = u < 0x20 || (u >= 0x7F && u <= 0x9F) || u == 0x2028 || u == 0x2029;
-        if (!control)
-            shown += c;
-        else if (u <= 0xFF)
-            shown += QStringLiteral("\\x%1").arg(int(u), 2, 16, QLatin1Char('0'));
-        else
-            shown += QStringLiteral("\\u%1").arg(int(u), 4, 16, QLatin1Char('0'));
-    }
-    return shown;
-}

@@ -34,15 +34,17 @@ int finish(const CommandReport& report, bool json)
     return int(report.exitCode);
 }
 
-int usageError(const CliCommandLine& commandLine)
+// A usage error in the words and with the exit status of every program; a
+// file the options name that cannot be used, as the commands' file problems.
+int refuseCommandLine(const CliCommandLine& commandLine)
 {
     CommandReport report;
     report.exitCode = commandLine.errorCode();
     report.error = commandLine.errorText();
-    if (report.exitCode == ExitCode::Usage)
-        report.error += QStringLiteral(" (see carrier-cli --help)");
     if (commandLine.wantsJson())
         return finish(report, true);
+    if (report.exitCode == ExitCode::Usage)
+        return refuseUsage(report.error);
     print(stderr, (QStringLiteral("carrier-cli: ") + report.error + QLatin1Char('\n')).toUtf8());
     return int(report.exitCode);
 }
@@ -63,18 +65,11 @@ int main(int argc, char* argv[])
         print(stderr, QByteArrayLiteral("carrier-cli: the English station texts are missing from this build\n"));
 
     CliCommandLine commandLine;
-    switch (commandLine.parse(QCoreApplication::arguments())) {
-    case CliCommandLine::Outcome::ShowHelp:
-        print(stdout, commandLine.helpText().toUtf8());
-        return 0;
-    case CliCommandLine::Outcome::ShowVersion:
-        print(stdout, commandLine.versionText().toUtf8());
-        return 0;
-    case CliCommandLine::Outcome::Error:
-        return usageError(commandLine);
-    case CliCommandLine::Outcome::Run:
-        break;
-    }
+    const CommandLineOutcome outcome = commandLine.parse(QCoreApplication::arguments());
+    if (outcome == CommandLineOutcome::Error)
+        return refuseCommandLine(commandLine);
+    if (const std::optional<int> answered = answerCommandLine(outcome, commandLine.helpText(), QString()))
+        return *answered;
 
     const CliRequest& request = commandLine.request();
     if (request.command == CliRequest::Command::Records)

@@ -34,7 +34,7 @@ StationRun::StationRun(const StationRequest& request, bool json) : request_(requ
     connect(&station_, &Station::unitRecorded, this, &StationRun::handleUnitRecorded);
     connect(&station_, &Station::laneChanged, this, &StationRun::handleLaneChanged);
     connect(&station_, &Station::recordsChecked, this, &StationRun::showRecordsAtStart);
-    connect(&signals_, &StopSignals::received, this, &StationRun::handleStopSignal);
+    connect(&signals_, &QuitSignals::received, this, &StationRun::handleStopSignal);
     connect(&typedInput_, &TypedInput::lineTyped, this, &StationRun::handleLineTyped);
     connect(&typedInput_, &TypedInput::overlongLineTyped, this, &StationRun::refuseOverlongLine);
     connect(&typedInput_, &TypedInput::inputEnded, this, &StationRun::handleInputEnded);

@@ -3,7 +3,7 @@
 #include "cli_request.h"
 #include "exit_code.h"
 #include "station/station.h"
-#include "stop_signals.h"
+#include "program/quit_signals.h"
 #include "typed_input.h"
 
 #include <QList>
@@ -38,7 +38,7 @@ private:
     const StationRequest& request_;
     const bool json_;
     Station station_;
-    StopSignals signals_;
+    QuitSignals signals_;
     TypedInput typedInput_;
     QList<LaneView> views_;
     QSet<int> announcedWaiting_; // lanes that said they wait for a module

@@ -9,52 +9,37 @@
 #include <QApplication>
 #include <QScreen>
 #include <QTextStream>
-#include <cstdlib>
 
 namespace {
 
 const char programName[] = "carrier-station";
 
-// --help and --version answer without a display; anything else waits for
-// the toolkit, which takes its own options (-platform, -style...) first.
-void answerHelpAndVersion(int argc, char* argv[])
-{
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QString::fromLatin1(programName));
-    StationCommandLine commandLine;
-    const StationCommandLine::Outcome outcome = commandLine.parse(QCoreApplication::arguments());
-    if (outcome == StationCommandLine::Outcome::ShowHelp) {
-        QTextStream(stdout) << commandLine.helpText();
-        std::exit(0);
-    }
-    if (outcome == StationCommandLine::Outcome::ShowVersion) {
-        QTextStream(stdout) << programName << ' ' << CARRIER_VERSION << Qt::endl;
-        std::exit(0);
-    }
-}
-
 } // namespace
 
 int main(int argc, char* argv[])
 {
-    answerHelpAndVersion(argc, argv);
+    const QString name = QString::fromLatin1(programName);
+    const QString version = QStringLiteral(CARRIER_VERSION);
+    answerHelpAndVersionEarly(argc, argv, name, version, StationCommandLine::describe);
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QString::fromLatin1(programName));
-    QApplication::setApplicationVersion(QStringLiteral(CARRIER_VERSION));
+    QApplication::setApplicationName(name);
+    QApplication::setApplicationVersion(version);
     StationCommandLine commandLine;
-    if (commandLine.parse(QApplication::arguments()) != StationCommandLine::Outcome::Run) {
-        QTextStream(stderr) << programName << ": " << commandLine.error() << Qt::endl
-                            << "Try '" << programName << " --help'." << Qt::endl;
-        return 2;
-    }
+    const CommandLineOutcome outcome = commandLine.parse(QApplication::arguments());
+    if (const std::optional<int> answered = answerCommandLine(outcome, commandLine.helpText(), commandLine.error()))
+        return *answered;
     useSimplifiedChineseGlyphs();
     if (!installStationLanguage(stationLanguage(commandLine.language())))
         QTextStream(stderr) << programName << ": the English translation is missing; the texts stay Chinese" << Qt::endl;
+    // Read in the station's language: a refusal is said in it.
+    const StationOptionsReading options = readStationOptions(commandLine.setupOptions(), StationSetupUse::FillWindow);
+    if (options.refusal)
+        return refuseUsage(refusalText(*options.refusal, StationOptionNaming::CommandLine));
 
     StationPlatform platform;
     Station station;
     StationWindow window(station, platform);
-    window.setupPanel().showSetup(commandLine.setup());
+    window.setupPanel().showSetup(options.setup);
     const QRect screen = window.screen()->availableGeometry();
     window.resize(window.size().boundedTo(screen.size()));
     window.move(screen.center() - window.rect().center());

@@ -1,32 +1,31 @@
 #pragma once
 
-#include "station/station_setup.h"
+#include "program/command_line_front.h"
+#include "station/station_options.h"
 
 #include <QCommandLineParser>
 #include <QString>
 
 // carrier-station's options: the language and, to fill the window's setup
-// before the operator looks at it, the setup options of carrier-cli station.
+// before the operator looks at it, the station options of carrier-cli station.
 class StationCommandLine {
 public:
-    enum class Outcome { Run, ShowHelp, ShowVersion, Error };
+    // The description, --help, --version and the options.
+    static void describe(QCommandLineParser& parser);
 
     StationCommandLine();
-    Outcome parse(const QStringList& arguments);
+    CommandLineOutcome parse(const QStringList& arguments);
 
     QString helpText() const { return parser_.helpText(); }
     QString error() const { return error_; }
-    const StationSetup& setup() const { return setup_; }
     QString language() const { return language_; } // "en", "zh" or empty: the system's
+    // The setup's options as typed; read once the station's language is
+    // installed, so that a refusal is said in it.
+    const StationOptionTexts& setupOptions() const { return setupOptions_; }
 
 private:
-    bool readAddressPolicy();
-    bool readAllowedLists();
-    bool readRecords();
-    bool fail(const QString& text);
-
     QCommandLineParser parser_;
-    StationSetup setup_;
+    StationOptionTexts setupOptions_;
     QString language_;
     QString error_;
 };

@@ -145,7 +145,7 @@ private slots:
         QFETCH(bool, startConfigured);
         QFETCH(QString, expected);
         SimulatorCommandLine commandLine;
-        QCOMPARE(commandLine.parse(arguments(options)), SimulatorCommandLine::Outcome::Run);
+        QCOMPARE(commandLine.parse(arguments(options)), CommandLineOutcome::Run);
         ModuleState state;
         state.configured = startConfigured;
         QString error;
@@ -175,7 +175,7 @@ private slots:
     {
         QFETCH(QString, options);
         SimulatorCommandLine commandLine;
-        QCOMPARE(commandLine.parse(arguments(options)), SimulatorCommandLine::Outcome::Run);
+        QCOMPARE(commandLine.parse(arguments(options)), CommandLineOutcome::Run);
         ModuleState state;
         QString error;
         QVERIFY(!applyOverrides(state, commandLine.setup().overrides, &error));
@@ -265,7 +265,7 @@ private slots:
     {
         QFETCH(QString, options);
         SimulatorCommandLine commandLine;
-        QCOMPARE(commandLine.parse(arguments(options)), SimulatorCommandLine::Outcome::Error);
+        QCOMPARE(commandLine.parse(arguments(options)), CommandLineOutcome::Error);
         QVERIFY(!commandLine.errorText().isEmpty());
     }
 
@@ -276,7 +276,7 @@ private slots:
                      "--state s.txt --link /tmp/l --delay 0 --garbage-on-wrong-rate --fragment 8 --fragment-gap 10 "
                      "--drop-every 3 --corrupt-byte 5 --wrong-echo --garbage-before 2 --silent --hang-up-after 4 "
                      "--corrupt-read-byte 9 --last-byte 1A --seed 7 --quiet")),
-                 SimulatorCommandLine::Outcome::Run);
+                 CommandLineOutcome::Run);
         const SimulatorSetup& setup = commandLine.setup();
         QCOMPARE(setup.options.statePath, QStringLiteral("s.txt"));
         QCOMPARE(setup.linkPath, QStringLiteral("/tmp/l"));
@@ -302,7 +302,7 @@ private slots:
     void defaultsAreAQuietLine()
     {
         SimulatorCommandLine commandLine;
-        QCOMPARE(commandLine.parse(arguments(QString())), SimulatorCommandLine::Outcome::Run);
+        QCOMPARE(commandLine.parse(arguments(QString())), CommandLineOutcome::Run);
         const SimulatorOptions& options = commandLine.setup().options;
         QCOMPARE(options.responseDelayMs, 20);
         QVERIFY(!options.garbageOnWrongRate);

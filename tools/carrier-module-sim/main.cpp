@@ -5,7 +5,7 @@
 #include "module_sim/module_simulator.h"
 #include "module_sim/module_state_file.h"
 #include "module_sim/module_state_summary.h"
-#include "module_sim/quit_signals.h"
+#include "program/quit_signals.h"
 #include "module_sim/sim_command_line.h"
 #include "module_sim/write_history_file.h"
 
@@ -91,18 +91,9 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationVersion(QStringLiteral(CARRIER_VERSION));
 
     SimulatorCommandLine commandLine;
-    switch (commandLine.parse(QCoreApplication::arguments())) {
-    case SimulatorCommandLine::Outcome::ShowHelp:
-        std::fputs(commandLine.helpText().toUtf8().constData(), stdout);
-        return 0;
-    case SimulatorCommandLine::Outcome::ShowVersion:
-        std::printf("carrier-module-sim %s\n", CARRIER_VERSION);
-        return 0;
-    case SimulatorCommandLine::Outcome::Error:
-        return fail(commandLine.errorText() + QStringLiteral(" (see --help)"), 2);
-    case SimulatorCommandLine::Outcome::Run:
-        break;
-    }
+    const CommandLineOutcome outcome = commandLine.parse(QCoreApplication::arguments());
+    if (const std::optional<int> answered = answerCommandLine(outcome, commandLine.helpText(), commandLine.errorText()))
+        return *answered;
     const SimulatorSetup& setup = commandLine.setup();
     if (!setup.fixturePath.isEmpty())
         return playFixture(app, setup);

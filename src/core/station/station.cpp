@@ -5,6 +5,7 @@
 #include "link/trace_sink.h"
 #include "records/record_store.h"
 #include "station/station_lane.h"
+#include "station/station_options.h"
 
 #include <algorithm>
 #include <QCoreApplication>
@@ -29,15 +30,6 @@ bool usesComNames(const QStringList& ports)
 PortMap portMapFor(const QStringList& ports)
 {
     return usesComNames(ports) ? PortMap::fromProgramFolder(QCoreApplication::applicationDirPath()) : PortMap();
-}
-
-// Texts that go into the records from outside hold no control characters, so
-// that nothing read from the records can forge a line or move a cursor.
-bool hasControlCharacters(const QString& text)
-{
-    return std::any_of(text.begin(), text.end(), [](QChar c) {
-        return c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
-    });
 }
 
 bool fail(QString* error, const QString& text)
@@ -98,6 +90,12 @@ bool Station::start(const StationSetup& setup, QString* error)
 
 bool Station::checkSetup(StationSetup& setup, QString* error)
 {
+    startFailure_ = StartFailure::Setup;
+    if (setup.stationName.isEmpty())
+        setup.stationName = QSysInfo::machineHostName();
+    if (const std::optional<StationOptionRefusal> refused = checkStationSetup(setup, StationSetupUse::Run))
+        return fail(error, refusalText(*refused, StationOptionNaming::Fields));
+
     startFailure_ = StartFailure::File;
     const ModuleFileReading reading = readModuleFileParameters(setup.moduleFilePath);
     if (!reading.parameters)
@@ -106,35 +104,6 @@ bool Station::checkSetup(StationSetup& setup, QString* error)
     if (hash.isEmpty())
         return fail(error, QCoreApplication::translate("Station", "无法读取文件 %1").arg(setup.moduleFilePath));
     file_ = StationFile{QFileInfo(setup.moduleFilePath).fileName(), hash, *reading.parameters};
-
-    startFailure_ = StartFailure::Setup;
-
-    for (QString& port : setup.ports)
-        port = portNameOf(port);
-    if (setup.ports.isEmpty())
-        return fail(error, QCoreApplication::translate("Station", "没有选择串口：每个串口运行一条工位线"));
-    if (QSet<QString>(setup.ports.begin(), setup.ports.end()).size() != setup.ports.size())
-        return fail(error, QCoreApplication::translate("Station", "同一个串口选择了两次：每条工位线需要自己的串口"));
-    const AddressPolicy& policy = setup.addresses;
-    // Modules take addresses 1 to 65535: a sequence from 0 would hand out 0.
-    if (policy.kind == AddressPolicy::Kind::Sequence && policy.start < 1)
-        return fail(error, QCoreApplication::translate("Station", "起始地址必须在 1 到 65535 之间（模块不接受地址 0）"));
-    if (policy.kind == AddressPolicy::Kind::Sequence && (policy.step < 1 || policy.step > 65535))
-        return fail(error, QCoreApplication::translate("Station", "地址步长必须在 1 到 65535 之间"));
-    if (policy.kind == AddressPolicy::Kind::List && policy.list.isEmpty())
-        return fail(error, QCoreApplication::translate("Station", "地址列表 %1 中没有地址").arg(policy.listPath));
-    if (!isValidAddressSpace(setup.addressSpace, error))
-        return false;
-    if (setup.pollIntervalMs < 1 || setup.responseAllowanceMs < 1)
-        return fail(error, QCoreApplication::translate("Station", "轮询间隔和应答等待时间至少为 1 毫秒"));
-    if (setup.stationName.isEmpty())
-        setup.stationName = QSysInfo::machineHostName();
-    if (hasControlCharacters(setup.stationName))
-        return fail(error, QCoreApplication::translate("Station", "工位名称不能含有控制字符（换行、制表符、转义符等）"));
-    for (const QString& text : QStringList{file_.name} + setup.ports) {
-        if (hasControlCharacters(text))
-            return fail(error, QCoreApplication::translate("Station", "文件名和串口名不能含有控制字符（换行、制表符、转义符等）"));
-    }
     return true;
 }
 

@@ -14,9 +14,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpression>
 #include <QSpinBox>
 #include <QUrl>
+#include <QUrlQuery>
 #include <QVBoxLayout>
 
 namespace {
@@ -211,100 +211,57 @@ void SetupPanel::showSetup(const StationSetup& setup)
     emit moduleFileChanged(setup.moduleFilePath);
 }
 
+// The same reader as the command lines': the same values are taken or
+// refused, the fields named instead of the options.
 std::optional<StationSetup> SetupPanel::readSetup(QString* problem)
 {
-    StationSetup setup;
-    setup.moduleFilePath = moduleFilePath();
-    if (setup.moduleFilePath.isEmpty()) {
-        *problem = tr("请选择模块配置文件。");
+    StationOptionsReading reading = readStationOptions(optionTexts(), StationSetupUse::Run);
+    if (reading.refusal) {
+        if (reading.refusal->problem == StationOptionProblem::PasswordInRecords)
+            forgetRecordsPassword();
+        *problem = refusalText(*reading.refusal, StationOptionNaming::Fields);
         return std::nullopt;
     }
-    if (!readAddressPolicy(&setup.addresses, problem) || !readPorts(&setup.ports, problem))
-        return std::nullopt;
-    if (!readNumberList(allowedHardware_, tr("允许的硬件编号"), &setup.allowedHardware, problem)
-        || !readNumberList(allowedSoftware_, tr("允许的软件版本"), &setup.allowedSoftware, problem))
-        return std::nullopt;
-    if (!readRecordsLocation(&setup.records, problem))
-        return std::nullopt;
-    setup.stationName = stationName_;
-    setup.addressSpace = addressSpace_;
-    setup.pollIntervalMs = pollIntervalMs_;
-    setup.responseAllowanceMs = responseAllowanceMs_;
-    return setup;
+    reading.setup.responseAllowanceMs = responseAllowanceMs_;
+    return reading.setup;
 }
 
-bool SetupPanel::readAddressPolicy(AddressPolicy* policy, QString* problem) const
+StationOptionTexts SetupPanel::optionTexts() const
 {
-    if (sequence_->isChecked()) {
-        policy->kind = AddressPolicy::Kind::Sequence;
-        policy->start = quint16(start_->value());
-        policy->step = step_->value();
-    } else if (list_->isChecked()) {
-        policy->kind = AddressPolicy::Kind::List;
-        policy->listPath = addressList_->text().trimmed();
-        if (policy->listPath.isEmpty()) {
-            *problem = tr("请选择地址列表文件。");
-            return false;
-        }
-        QString why;
-        policy->list = readAddressList(policy->listPath, &why);
-        if (policy->list.isEmpty()) {
-            *problem = tr("地址列表不能使用：%1").arg(why);
-            return false;
-        }
-    } else {
-        policy->kind = AddressPolicy::Kind::PerUnit;
-    }
-    return true;
-}
-
-bool SetupPanel::readNumberList(const QLineEdit* edit, const QString& what, QList<quint8>* numbers,
-                                QString* problem) const
-{
-    QString why;
-    const std::optional<QList<quint8>> read = parseNumberList(edit->text(), &why);
-    if (!read) {
-        *problem = tr("%1应为 0 到 255 的数，以逗号分隔（%2）").arg(what, why);
-        return false;
-    }
-    *numbers = *read;
-    return true;
-}
-
-bool SetupPanel::readPorts(QStringList* ports, QString* problem) const
-{
+    StationOptionTexts texts;
+    texts.file = moduleFilePath();
     for (QCheckBox* box : comPorts_) {
         if (box->isChecked())
-            ports->append(box->property("port").toString());
+            texts.ports.append(box->property("port").toString());
     }
-    static const QRegularExpression blanks(QStringLiteral("\\s+"));
-    for (const QString& path : devicePaths_->text().split(blanks, Qt::SkipEmptyParts)) {
-        if (!ports->contains(path))
-            ports->append(path);
+    texts.ports.append(devicePaths_->text());
+    if (sequence_->isChecked()) {
+        texts.start = QString::number(start_->value());
+        texts.step = QString::number(step_->value());
+    } else if (list_->isChecked()) {
+        texts.addressList = addressList_->text();
+    } else {
+        texts.typed = true;
     }
-    if (ports->isEmpty()) {
-        *problem = tr("请至少选择一个串口。");
-        return false;
-    }
-    return true;
+    texts.hardware = allowedHardware_->text();
+    texts.software = allowedSoftware_->text();
+    texts.records = recordsLocation();
+    texts.addressSpace = addressSpace_;
+    texts.stationName = stationName_;
+    texts.poll = QString::number(pollIntervalMs_);
+    return texts;
 }
 
-// A password typed into the location is refused and taken out of the field
-// at once, so it is neither kept nor left on the screen.
-bool SetupPanel::readRecordsLocation(QString* location, QString* problem)
+// A password typed into the location is taken out of the field at once, so
+// it is neither kept nor left on the screen.
+void SetupPanel::forgetRecordsPassword()
 {
-    const QString text = recordsLocation();
-    if (isPostgresLocation(text)) {
-        QUrl url(text);
-        if (!url.password().isEmpty()) {
-            url.setPassword(QString());
-            records_->setText(url.toString());
-            *problem = tr("记录位置中不能写密码：请把密码放在 PGPASSWORD 环境变量或 ~/.pgpass 文件中。");
-            return false;
-        }
-    }
-    *location = text;
-    return true;
+    QUrl url(recordsLocation());
+    url.setPassword(QString());
+    QUrlQuery query(url);
+    query.removeAllQueryItems(QStringLiteral("password"));
+    url.setQuery(query);
+    records_->setText(url.toString());
 }
 
 void SetupPanel::setLocked(bool locked)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "station/station_setup.h"
+#include "station/station_options.h"
 
 #include <QGroupBox>
 #include <optional>
@@ -43,11 +43,8 @@ private:
     void chooseAddressList();
     void chooseRecordsFile();
     void showPolicyControls();
-    bool readAddressPolicy(AddressPolicy* policy, QString* problem) const;
-    bool readNumberList(const QLineEdit* edit, const QString& what, QList<quint8>* numbers,
-                        QString* problem) const;
-    bool readPorts(QStringList* ports, QString* problem) const;
-    bool readRecordsLocation(QString* location, QString* problem);
+    StationOptionTexts optionTexts() const;
+    void forgetRecordsPassword();
 
     Platform& platform_;
     QLineEdit* moduleFile_ = nullptr;

@@ -1,5 +1,7 @@
 #include "module_sim/module_options.h"
 
+#include "program/command_line_front.h"
+#include "text/whole_number.h"
 #include "wire/parameter_options.h"
 
 #include <QRegularExpression>
@@ -163,10 +165,9 @@ bool readModuleOptions(const QCommandLineParser& parser, StateOverrides& overrid
 std::optional<int> optionNumber(const QCommandLineParser& parser, const QString& option, int minimum, int maximum,
                                 QString* error)
 {
-    bool ok = false;
-    const int value = parser.value(option).toInt(&ok);
-    if (ok && value >= minimum && value <= maximum)
-        return value;
-    *error = QStringLiteral("--%1 must be a whole number from %2 to %3").arg(option).arg(minimum).arg(maximum);
-    return std::nullopt;
+    const QString text = parser.value(option);
+    const std::optional<int> value = wholeNumberIn(text, minimum, maximum);
+    if (!value)
+        *error = rangeRefusalText(option, minimum, maximum, text);
+    return value;
 }

@@ -1,6 +1,5 @@
 #include "module_sim/sim_command_line.h"
 
-
 namespace {
 
 const char help[] =
@@ -49,8 +48,7 @@ const char help[] =
 SimulatorCommandLine::SimulatorCommandLine()
 {
     parser_.setApplicationDescription(QString::fromLatin1(help));
-    parser_.addHelpOption();
-    parser_.addVersionOption();
+    addHelpAndVersion(parser_);
     parser_.addOptions({
         {"device", "Attach to the serial device PATH instead of creating a pseudo-terminal.", "PATH"},
         {"link", "Keep a symbolic link PATH to the pseudo-terminal while running (replaces an old link, never a file).", "PATH"},
@@ -64,31 +62,22 @@ SimulatorCommandLine::SimulatorCommandLine()
     });
 }
 
-SimulatorCommandLine::Outcome SimulatorCommandLine::parse(const QStringList& arguments)
+CommandLineOutcome SimulatorCommandLine::parse(const QStringList& arguments)
 {
-    if (!parser_.parse(arguments)) {
-        error_ = parser_.errorText();
-        return Outcome::Error;
-    }
-    if (parser_.isSet(QStringLiteral("help")))
-        return Outcome::ShowHelp;
-    if (parser_.isSet(QStringLiteral("version")))
-        return Outcome::ShowVersion;
-    if (!parser_.positionalArguments().isEmpty()) {
-        error_ = QStringLiteral("unexpected argument: %1").arg(parser_.positionalArguments().first());
-        return Outcome::Error;
-    }
+    const CommandLineOutcome outcome = parseCommandLine(parser_, arguments, &error_);
+    if (outcome != CommandLineOutcome::Run)
+        return outcome;
     setup_.devicePath = parser_.value(QStringLiteral("device"));
     setup_.linkPath = parser_.value(QStringLiteral("link"));
     if (!setup_.devicePath.isEmpty() && !setup_.linkPath.isEmpty()) {
         error_ = QStringLiteral("--link goes with a pseudo-terminal, not with --device");
-        return Outcome::Error;
+        return CommandLineOutcome::Error;
     }
     setup_.options.statePath = parser_.value(QStringLiteral("state"));
     setup_.quiet = parser_.isSet(QStringLiteral("quiet"));
     if (!readFixture() || !readModuleOptions(parser_, setup_.overrides, setup_.options, &error_))
-        return Outcome::Error;
-    return Outcome::Run;
+        return CommandLineOutcome::Error;
+    return CommandLineOutcome::Run;
 }
 
 // A fixture takes each module's options from its script, one line a module.

@@ -2,6 +2,7 @@
 
 #include "module_sim/module_options.h"
 #include "module_sim/module_simulator.h"
+#include "program/command_line_front.h"
 #include "wire/module_state.h"
 
 #include <QCommandLineParser>
@@ -20,10 +21,8 @@ struct SimulatorSetup {
 
 class SimulatorCommandLine {
 public:
-    enum class Outcome { Run, ShowHelp, ShowVersion, Error };
-
     SimulatorCommandLine();
-    Outcome parse(const QStringList& arguments);
+    CommandLineOutcome parse(const QStringList& arguments);
     QString helpText() const { return parser_.helpText(); }
     QString errorText() const { return error_; }
     const SimulatorSetup& setup() const { return setup_; }

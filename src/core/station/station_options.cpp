@@ -1,0 +1,207 @@
+#include "station/station_options.h"
+
+#include "serial/port_map.h"
+#include "text/printable_text.h"
+#include "text/whole_number.h"
+
+#include <QCommandLineParser>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+#include <QUrl>
+#include <QUrlQuery>
+
+namespace {
+
+constexpr int highestAddress = 65535;
+constexpr int longestWaitMs = 60000;
+
+StationOptionRefusal refusal(StationOption option, StationOptionProblem problem, const QString& value = QString())
+{
+    StationOptionRefusal refused;
+    refused.option = option;
+    refused.problem = problem;
+    refused.value = value;
+    return refused;
+}
+
+StationOptionRefusal outOfRange(StationOption option, const QString& value, int lowest, int highest)
+{
+    StationOptionRefusal refused = refusal(option, StationOptionProblem::OutOfRange, value);
+    refused.lowest = lowest;
+    refused.highest = highest;
+    return refused;
+}
+
+QStringList portsOf(const QStringList& texts)
+{
+    static const QRegularExpression separators(QStringLiteral("[,\\s]+"));
+    QStringList ports;
+    for (const QString& text : texts)
+        ports += text.split(separators, Qt::SkipEmptyParts);
+    return ports;
+}
+
+std::optional<StationOptionRefusal> readAddressPolicy(const StationOptionTexts& texts, AddressPolicy& policy)
+{
+    const bool sequence = texts.start || texts.step;
+    const bool list = bool(texts.addressList);
+    if (int(sequence) + int(list) + int(texts.typed) > 1)
+        return refusal(StationOption::Start, StationOptionProblem::PoliciesTogether);
+    if (texts.typed) {
+        policy.kind = AddressPolicy::Kind::PerUnit;
+        return std::nullopt;
+    }
+    if (list) {
+        policy.kind = AddressPolicy::Kind::List;
+        policy.listPath = texts.addressList->trimmed();
+        if (policy.listPath.isEmpty())
+            return refusal(StationOption::AddressList, StationOptionProblem::Missing);
+        StationOptionRefusal unusable =
+            refusal(StationOption::AddressList, StationOptionProblem::UnusableAddressList, policy.listPath);
+        policy.list = readAddressList(policy.listPath, &unusable.detail);
+        if (policy.list.isEmpty())
+            return unusable;
+        return std::nullopt;
+    }
+    policy.kind = AddressPolicy::Kind::Sequence;
+    if (texts.start) {
+        const std::optional<int> start = wholeNumberIn(*texts.start, 1, highestAddress);
+        if (!start)
+            return outOfRange(StationOption::Start, *texts.start, 1, highestAddress);
+        policy.start = quint16(*start);
+    }
+    if (texts.step) {
+        const std::optional<int> step = wholeNumberIn(*texts.step, 1, highestAddress);
+        if (!step)
+            return outOfRange(StationOption::Step, *texts.step, 1, highestAddress);
+        policy.step = *step;
+    }
+    return std::nullopt;
+}
+
+std::optional<StationOptionRefusal> readAllowedNumbers(StationOption option, const QString& text, QList<quint8>& numbers)
+{
+    StationOptionRefusal refused = refusal(option, StationOptionProblem::NotNumberList, text);
+    const std::optional<QList<quint8>> read = parseNumberList(text, &refused.detail);
+    if (!read)
+        return refused;
+    numbers = *read;
+    return std::nullopt;
+}
+
+std::optional<StationOptionRefusal> checkPorts(QStringList& ports, StationSetupUse use)
+{
+    if (ports.isEmpty() && use == StationSetupUse::Run)
+        return refusal(StationOption::Port, StationOptionProblem::Missing);
+    QSet<QString> seen;
+    for (QString& port : ports) {
+        port = portNameOf(port);
+        if (port.trimmed().isEmpty() || (port.startsWith(QLatin1String("COM"), Qt::CaseInsensitive) && !isComPortName(port)))
+            return refusal(StationOption::Port, StationOptionProblem::NotAPort, port);
+        if (hasControlCharacters(port))
+            return refusal(StationOption::Port, StationOptionProblem::ControlCharacters, port);
+        if (seen.contains(port))
+            return refusal(StationOption::Port, StationOptionProblem::PortTwice, port);
+        seen.insert(port);
+    }
+    return std::nullopt;
+}
+
+std::optional<StationOptionRefusal> checkAddressPolicy(const AddressPolicy& policy, StationSetupUse use)
+{
+    // Modules take addresses 1 to 65535: a sequence from 0 would hand out 0.
+    if (policy.kind == AddressPolicy::Kind::Sequence && policy.start < 1)
+        return outOfRange(StationOption::Start, QString::number(policy.start), 1, highestAddress);
+    if (policy.kind == AddressPolicy::Kind::Sequence && (policy.step < 1 || policy.step > highestAddress))
+        return outOfRange(StationOption::Step, QString::number(policy.step), 1, highestAddress);
+    if (policy.kind == AddressPolicy::Kind::List && policy.list.isEmpty() && use == StationSetupUse::Run)
+        return refusal(StationOption::AddressList, StationOptionProblem::Missing, policy.listPath);
+    return std::nullopt;
+}
+
+} // namespace
+
+StationOptionTexts StationOptionTexts::fromCommandLine(const QCommandLineParser& parser)
+{
+    auto value = [&parser](const char* name) { return parser.value(QLatin1String(name)); };
+    auto given = [&parser](const char* name) {
+        return parser.isSet(QLatin1String(name)) ? std::optional<QString>(parser.value(QLatin1String(name)))
+                                                 : std::nullopt;
+    };
+    StationOptionTexts texts;
+    texts.file = value("file");
+    texts.ports = parser.values(QStringLiteral("port"));
+    texts.start = given("start");
+    texts.step = given("step");
+    texts.addressList = given("address-list");
+    texts.typed = parser.isSet(QStringLiteral("typed"));
+    texts.hardware = value("hardware");
+    texts.software = value("software");
+    texts.records = value("records");
+    texts.addressSpace = value("address-space");
+    texts.stationName = value("station-name");
+    texts.poll = given("poll");
+    return texts;
+}
+
+StationOptionsReading readStationOptions(const StationOptionTexts& texts, StationSetupUse use)
+{
+    StationOptionsReading reading;
+    StationSetup& setup = reading.setup;
+    setup.moduleFilePath = texts.file;
+    setup.ports = portsOf(texts.ports);
+    setup.records = texts.records;
+    setup.addressSpace = texts.addressSpace;
+    setup.stationName = texts.stationName;
+    reading.refusal = readAddressPolicy(texts, setup.addresses);
+    if (!reading.refusal)
+        reading.refusal = readAllowedNumbers(StationOption::Hardware, texts.hardware, setup.allowedHardware);
+    if (!reading.refusal)
+        reading.refusal = readAllowedNumbers(StationOption::Software, texts.software, setup.allowedSoftware);
+    if (!reading.refusal && texts.poll) {
+        const std::optional<int> poll = wholeNumberIn(*texts.poll, 1, longestWaitMs);
+        if (poll)
+            setup.pollIntervalMs = *poll;
+        else
+            reading.refusal = outOfRange(StationOption::Poll, *texts.poll, 1, longestWaitMs);
+    }
+    if (!reading.refusal)
+        reading.refusal = checkStationSetup(setup, use);
+    return reading;
+}
+
+std::optional<StationOptionRefusal> checkStationSetup(StationSetup& setup, StationSetupUse use)
+{
+    if (setup.moduleFilePath.trimmed().isEmpty() && use == StationSetupUse::Run)
+        return refusal(StationOption::File, StationOptionProblem::Missing);
+    if (hasControlCharacters(QFileInfo(setup.moduleFilePath).fileName()))
+        return refusal(StationOption::File, StationOptionProblem::ControlCharacters, setup.moduleFilePath);
+    if (auto refused = checkPorts(setup.ports, use))
+        return refused;
+    if (auto refused = checkAddressPolicy(setup.addresses, use))
+        return refused;
+    if (auto refused = checkRecordsLocation(setup.records))
+        return refused;
+    if (!isValidAddressSpace(setup.addressSpace, nullptr))
+        return refusal(StationOption::AddressSpace, StationOptionProblem::NotAnAddressSpace, setup.addressSpace);
+    if (hasControlCharacters(setup.stationName))
+        return refusal(StationOption::StationName, StationOptionProblem::ControlCharacters, setup.stationName);
+    if (setup.pollIntervalMs < 1 || setup.pollIntervalMs > longestWaitMs)
+        return outOfRange(StationOption::Poll, QString::number(setup.pollIntervalMs), 1, longestWaitMs);
+    if (setup.responseAllowanceMs < 1 || setup.responseAllowanceMs > longestWaitMs)
+        return outOfRange(StationOption::ResponseTime, QString::number(setup.responseAllowanceMs), 1, longestWaitMs);
+    return std::nullopt;
+}
+
+// Any location written as a URL, not only postgresql://: a mistyped scheme
+// is still no place for a password.
+std::optional<StationOptionRefusal> checkRecordsLocation(const QString& location)
+{
+    if (!location.contains(QLatin1String("://")))
+        return std::nullopt;
+    const QUrl url(location);
+    if (url.password().isEmpty() && !QUrlQuery(url).hasQueryItem(QStringLiteral("password")))
+        return std::nullopt;
+    return refusal(StationOption::Records, StationOptionProblem::PasswordInRecords);
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "station/station_option_refusal.h"
+#include "station/station_setup.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class QCommandLineParser;
+
+// A station's options as typed: on the command line of carrier-cli station
+// or carrier-station, or into the station window's setup fields.
+struct StationOptionTexts {
+    QString file;
+    QStringList ports;                  // each may name several, separated by commas or blanks
+    std::optional<QString> start;       // given: the sequence policy
+    std::optional<QString> step;
+    std::optional<QString> addressList; // given: the list policy; the file is read at once
+    bool typed = false;                 // the address typed for each unit
+    QString hardware;                   // "18, 19"; empty: any
+    QString software;
+    QString records;
+    QString addressSpace;
+    QString stationName;
+    std::optional<QString> poll;
+
+    // From a command line with the options --file, --port, --start, --step,
+    // --address-list, --typed, --hardware, --software, --records,
+    // --address-space, --station-name and --poll.
+    static StationOptionTexts fromCommandLine(const QCommandLineParser& parser);
+};
+
+// What the setup is for: a run, which needs a file and a port, or only the
+// window's fields (carrier-station's command line: the operator may choose
+// the file and the ports later).
+enum class StationSetupUse { Run, FillWindow };
+
+struct StationOptionsReading {
+    StationSetup setup;
+    std::optional<StationOptionRefusal> refusal; // set: the setup is not to be used
+};
+
+// The one reader of a station's options, behind carrier-cli station,
+// carrier-station's command line and the window's setup: the same values are
+// taken or refused the same way everywhere. Ends with checkStationSetup().
+StationOptionsReading readStationOptions(const StationOptionTexts& texts, StationSetupUse use);
+
+// Checks a setup however it was made (Station::start checks every one): a
+// file and a port where a run needs them; ports written COM1 to COM4 or as
+// device paths, none twice; the address policy's numbers; no password in the
+// records location; the address space's name; the poll and response times;
+// no control character in the station's name, the file's name or a port.
+// COM names come back in capitals.
+std::optional<StationOptionRefusal> checkStationSetup(StationSetup& setup, StationSetupUse use);
+
+// A records location holds no password: a command line shows in process
+// lists and shell histories, a field on the screen. The shared records take
+// theirs from PGPASSWORD or ~/.pgpass.
+std::optional<StationOptionRefusal> checkRecordsLocation(const QString& location);

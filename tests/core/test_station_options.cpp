@@ -1,0 +1,266 @@
+// The one reader of a station's options: what it takes, what it refuses as
+// a fact, and that every refusal has its words in both languages.
+#include "station/station_options.h"
+#include "station/station_translation.h"
+
+#include <QCoreApplication>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTranslator>
+#include <QtTest>
+
+Q_DECLARE_METATYPE(StationOptionTexts)
+Q_DECLARE_METATYPE(StationOptionRefusal)
+Q_DECLARE_METATYPE(StationSetupUse)
+
+namespace {
+
+// Everything a run needs; each case changes what it is about.
+StationOptionTexts runnable()
+{
+    StationOptionTexts texts;
+    texts.file = QStringLiteral("/line/product-a.ini");
+    texts.ports = QStringList{QStringLiteral("/dev/ttyUSB0")};
+    return texts;
+}
+
+template <typename Change>
+StationOptionTexts runnableWith(Change change)
+{
+    StationOptionTexts texts = runnable();
+    change(texts);
+    return texts;
+}
+
+StationOptionRefusal refusal(StationOption option, StationOptionProblem problem, const QString& value = QString())
+{
+    StationOptionRefusal refused;
+    refused.option = option;
+    refused.problem = problem;
+    refused.value = value;
+    return refused;
+}
+
+StationOptionRefusal outOfRange(StationOption option, const QString& value, int lowest, int highest)
+{
+    StationOptionRefusal refused = refusal(option, StationOptionProblem::OutOfRange, value);
+    refused.lowest = lowest;
+    refused.highest = highest;
+    return refused;
+}
+
+bool holdsChinese(const QString& text)
+{
+    static const QRegularExpression han(QStringLiteral("\\p{Han}"));
+    return han.match(text).hasMatch();
+}
+
+} // namespace
+
+class StationOptionsTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+
+private slots:
+    void optionsTaken();
+    void refusedAsFacts_data();
+    void refusedAsFacts();
+    void windowFieldsMayWaitForFileAndPort();
+    void addressListReadAtOnce();
+    void everyRefusalWordedInBothLanguages();
+};
+
+// Ports split on commas and blanks and repeated options add up alike; COM
+// names come back in capitals; the policy and the lists as typed.
+void StationOptionsTest::optionsTaken()
+{
+    StationOptionTexts texts = runnable();
+    texts.ports = QStringList{QStringLiteral("com1,/dev/ttyUSB0"), QStringLiteral(" /dev/ttyACM0  COM2 ")};
+    texts.start = QStringLiteral("100");
+    texts.step = QStringLiteral("7");
+    texts.hardware = QStringLiteral("18, 0x13");
+    texts.software = QStringLiteral("10");
+    texts.records = QStringLiteral("postgresql://line@db.example:5432/records");
+    texts.addressSpace = QStringLiteral("product-a");
+    texts.stationName = QStringLiteral("line 1");
+    texts.poll = QStringLiteral("50");
+    const StationOptionsReading reading = readStationOptions(texts, StationSetupUse::Run);
+    QVERIFY(!reading.refusal);
+    const StationSetup& setup = reading.setup;
+    QCOMPARE(setup.ports, (QStringList{"COM1", "/dev/ttyUSB0", "/dev/ttyACM0", "COM2"}));
+    QCOMPARE(setup.addresses.kind, AddressPolicy::Kind::Sequence);
+    QCOMPARE(setup.addresses.start, quint16(100));
+    QCOMPARE(setup.addresses.step, 7);
+    QCOMPARE(setup.allowedHardware, (QList<quint8>{18, 19}));
+    QCOMPARE(setup.allowedSoftware, (QList<quint8>{10}));
+    QCOMPARE(setup.records, texts.records);
+    QCOMPARE(setup.addressSpace, texts.addressSpace);
+    QCOMPARE(setup.stationName, texts.stationName);
+    QCOMPARE(setup.pollIntervalMs, 50);
+
+    const StationOptionsReading typed = readStationOptions(runnableWith([](auto& t) { t.typed = true; }),
+                                                           StationSetupUse::Run);
+    QVERIFY(!typed.refusal);
+    QCOMPARE(typed.setup.addresses.kind, AddressPolicy::Kind::PerUnit);
+}
+
+void StationOptionsTest::refusedAsFacts_data()
+{
+    QTest::addColumn<StationOptionTexts>("texts");
+    QTest::addColumn<StationOptionRefusal>("expected");
+    using O = StationOption;
+    using P = StationOptionProblem;
+    QTest::newRow("no file") << runnableWith([](auto& t) { t.file.clear(); }) << refusal(O::File, P::Missing);
+    QTest::newRow("no port") << runnableWith([](auto& t) { t.ports = QStringList{" , "}; })
+                             << refusal(O::Port, P::Missing);
+    QTest::newRow("COM5 (Linux knows COM1 to COM4)")
+        << runnableWith([](auto& t) { t.ports = QStringList{"COM5"}; }) << refusal(O::Port, P::NotAPort, "COM5");
+    QTest::newRow("one port twice, in two cases")
+        << runnableWith([](auto& t) { t.ports = QStringList{"com1", "/dev/ttyUSB0,COM1"}; })
+        << refusal(O::Port, P::PortTwice, "COM1");
+    QTest::newRow("port with an escape")
+        << runnableWith([](auto& t) { t.ports = QStringList{"/dev/tty\x1b[2J"}; })
+        << refusal(O::Port, P::ControlCharacters, "/dev/tty\x1b[2J");
+    QTest::newRow("sequence and typed") << runnableWith([](auto& t) {
+        t.step = "2";
+        t.typed = true;
+    }) << refusal(O::Start, P::PoliciesTogether);
+    QTest::newRow("list and sequence") << runnableWith([](auto& t) {
+        t.start = "5";
+        t.addressList = "list.csv";
+    }) << refusal(O::Start, P::PoliciesTogether);
+    QTest::newRow("start 0") << runnableWith([](auto& t) { t.start = "0"; }) << outOfRange(O::Start, "0", 1, 65535);
+    QTest::newRow("start 65536") << runnableWith([](auto& t) { t.start = "65536"; })
+                                 << outOfRange(O::Start, "65536", 1, 65535);
+    QTest::newRow("step not a number") << runnableWith([](auto& t) { t.step = "2x"; })
+                                       << outOfRange(O::Step, "2x", 1, 65535);
+    QTest::newRow("poll 0") << runnableWith([](auto& t) { t.poll = "0"; }) << outOfRange(O::Poll, "0", 1, 60000);
+    QTest::newRow("address list named empty") << runnableWith([](auto& t) { t.addressList = " "; })
+                                              << refusal(O::AddressList, P::Missing);
+    StationOptionRefusal hardware = refusal(O::Hardware, P::NotNumberList, "18,256");
+    hardware.detail = QStringLiteral("“256”不是 0 到 255 之间的数");
+    QTest::newRow("hardware above 255") << runnableWith([](auto& t) { t.hardware = "18,256"; }) << hardware;
+    StationOptionRefusal software = refusal(O::Software, P::NotNumberList, "ten");
+    software.detail = QStringLiteral("“ten”不是 0 到 255 之间的数");
+    QTest::newRow("software a word") << runnableWith([](auto& t) { t.software = "ten"; }) << software;
+    QTest::newRow("password in the location")
+        << runnableWith([](auto& t) { t.records = "postgresql://line:s3cret@db.example:5432/records"; })
+        << refusal(O::Records, P::PasswordInRecords);
+    QTest::newRow("password as a setting")
+        << runnableWith([](auto& t) { t.records = "postgresql://line@db.example/records?password=s3cret"; })
+        << refusal(O::Records, P::PasswordInRecords);
+    QTest::newRow("password under a mistyped scheme")
+        << runnableWith([](auto& t) { t.records = "postgresq://line:s3cret@db.example/records"; })
+        << refusal(O::Records, P::PasswordInRecords);
+    QTest::newRow("address space with a blank")
+        << runnableWith([](auto& t) { t.addressSpace = "product a"; })
+        << refusal(O::AddressSpace, P::NotAnAddressSpace, "product a");
+    QTest::newRow("station name with a line break")
+        << runnableWith([](auto& t) { t.stationName = "line-1\nlane 1  /dev/x  PASS"; })
+        << refusal(O::StationName, P::ControlCharacters, "line-1\nlane 1  /dev/x  PASS");
+    QTest::newRow("file name with a tab") << runnableWith([](auto& t) { t.file = "/line/a\tb.ini"; })
+                                          << refusal(O::File, P::ControlCharacters, "/line/a\tb.ini");
+}
+
+void StationOptionsTest::refusedAsFacts()
+{
+    QFETCH(StationOptionTexts, texts);
+    QFETCH(StationOptionRefusal, expected);
+    const StationOptionsReading reading = readStationOptions(texts, StationSetupUse::Run);
+    QVERIFY(reading.refusal);
+    QCOMPARE(int(reading.refusal->option), int(expected.option));
+    QCOMPARE(int(reading.refusal->problem), int(expected.problem));
+    QCOMPARE(reading.refusal->value, expected.value);
+    QCOMPARE(reading.refusal->detail, expected.detail);
+    QCOMPARE(reading.refusal->lowest, expected.lowest);
+    QCOMPARE(reading.refusal->highest, expected.highest);
+    // A password never comes back, not even in the words.
+    for (auto naming : {StationOptionNaming::CommandLine, StationOptionNaming::Fields})
+        QVERIFY(!refusalText(*reading.refusal, naming).contains(QLatin1String("s3cret")));
+    // A setup made by hand meets the same checks where Station::start makes
+    // them (a value that cannot be read as a number never reaches a setup).
+    const bool inSetup = expected.problem != StationOptionProblem::OutOfRange
+                         && expected.problem != StationOptionProblem::NotNumberList
+                         && expected.problem != StationOptionProblem::PoliciesTogether
+                         && expected.option != StationOption::AddressList;
+    if (inSetup) {
+        StationSetup setup = reading.setup;
+        const std::optional<StationOptionRefusal> checked = checkStationSetup(setup, StationSetupUse::Run);
+        QVERIFY(checked);
+        QCOMPARE(int(checked->problem), int(expected.problem));
+    }
+}
+
+// carrier-station's command line fills the window: the operator may choose
+// the file and the ports there, but what is given is checked all the same.
+void StationOptionsTest::windowFieldsMayWaitForFileAndPort()
+{
+    StationOptionTexts texts;
+    QVERIFY(!readStationOptions(texts, StationSetupUse::FillWindow).refusal);
+    QCOMPARE(readStationOptions(texts, StationSetupUse::Run).refusal->option, StationOption::File);
+    texts.start = QStringLiteral("0");
+    const std::optional<StationOptionRefusal> refused = readStationOptions(texts, StationSetupUse::FillWindow).refusal;
+    QVERIFY(refused);
+    QCOMPARE(refused->option, StationOption::Start);
+}
+
+void StationOptionsTest::addressListReadAtOnce()
+{
+    QFile list(dir_.filePath(QStringLiteral("list.csv")));
+    QVERIFY(list.open(QIODevice::WriteOnly));
+    list.write("address\n17\n5\n");
+    list.close();
+    const StationOptionsReading reading =
+        readStationOptions(runnableWith([&list](auto& t) { t.addressList = list.fileName(); }), StationSetupUse::Run);
+    QVERIFY(!reading.refusal);
+    QCOMPARE(reading.setup.addresses.kind, AddressPolicy::Kind::List);
+    QCOMPARE(reading.setup.addresses.list, (QList<quint16>{17, 5}));
+
+    const QString missing = dir_.filePath(QStringLiteral("missing.csv"));
+    for (StationSetupUse use : {StationSetupUse::Run, StationSetupUse::FillWindow}) {
+        const StationOptionsReading refused =
+            readStationOptions(runnableWith([&missing](auto& t) { t.addressList = missing; }), use);
+        QVERIFY(refused.refusal);
+        QCOMPARE(refused.refusal->problem, StationOptionProblem::UnusableAddressList);
+        QVERIFY2(refused.refusal->detail.contains(missing), qPrintable(refused.refusal->detail));
+    }
+}
+
+// Written in Chinese; the English translation has every refusal, so that
+// carrier-cli never prints a Chinese refusal and the English window never shows one.
+void StationOptionsTest::everyRefusalWordedInBothLanguages()
+{
+    QTranslator english;
+    QVERIFY(loadEnglishStationTexts(english));
+    QSet<QString> chineseTexts;
+    for (int o = int(StationOption::File); o <= int(StationOption::ResponseTime); ++o) {
+        for (int p = int(StationOptionProblem::Missing); p <= int(StationOptionProblem::ControlCharacters); ++p) {
+            StationOptionRefusal refused = refusal(StationOption(o), StationOptionProblem(p), QStringLiteral("x"));
+            refused.lowest = 1;
+            refused.highest = 9;
+            const QString tag = QStringLiteral("option %1, problem %2").arg(o).arg(p);
+            for (auto naming : {StationOptionNaming::CommandLine, StationOptionNaming::Fields}) {
+                const QString chinese = refusalText(refused, naming);
+                QVERIFY2(holdsChinese(chinese), qPrintable(tag));
+                QVERIFY2(chinese.contains(stationOptionName(StationOption(o), naming))
+                             || refused.problem == StationOptionProblem::PoliciesTogether,
+                         qPrintable(tag));
+                chineseTexts << chinese;
+                QCoreApplication::installTranslator(&english);
+                const QString translated = refusalText(refused, naming);
+                QCoreApplication::removeTranslator(&english);
+                QVERIFY2(!holdsChinese(translated), qPrintable(tag + QStringLiteral(": ") + translated));
+            }
+        }
+    }
+    QCOMPARE(refusalText(outOfRange(StationOption::Start, "0", 1, 65535), StationOptionNaming::CommandLine),
+             QStringLiteral("--start 必须是 1 到 65535 之间的整数，不是“0”"));
+    // A value is echoed, but never so that it could forge a line.
+    const QString echoed =
+        refusalText(refusal(StationOption::Port, StationOptionProblem::PortTwice, "/dev/a\nPASS"), StationOptionNaming::CommandLine);
+    QVERIFY2(!echoed.contains(QLatin1Char('\n')) && echoed.contains(QLatin1String("\\x0a")), qPrintable(echoed));
+}
+
+QTEST_GUILESS_MAIN(StationOptionsTest)
+#include "test_station_options.moc"
