@@ -30,6 +30,7 @@ private:
     bool readParameterOptions();
     bool readStationOptions();
     bool readRecordsOptions();
+    bool readReportOptions();
     bool readAddressPolicy(AddressPolicy& policy);
     std::optional<int> wholeNumberOption(const QString& name, int minimum, int maximum);
     bool refuseOptionsNotFor(const QStringList& options, const QString& commandName);

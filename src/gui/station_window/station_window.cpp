@@ -5,6 +5,7 @@
 #include "records/records_csv.h"
 #include "station_window/counters_panel.h"
 #include "station_window/lane_banner.h"
+#include "station_window/records_view.h"
 #include "station_window/setup_panel.h"
 #include "station_window/station_tones.h"
 
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -64,7 +66,15 @@ StationWindow::StationWindow(Station& station, Platform& platform, QWidget* pare
     setupArea->setMaximumWidth(setupArea->minimumSizeHint().width());
     layout->addWidget(setupArea, 0);
     layout->addWidget(buildRunArea(), 1);
-    setCentralWidget(central);
+    // The records beside the lanes: the running station's, else those set up.
+    records_ = new RecordsView(platform_, [this] {
+        return station_.isRunning() ? station_.setup().records : setup_->recordsLocation();
+    });
+    auto* tabs = new QTabWidget;
+    tabs->setObjectName(QStringLiteral("stationTabs"));
+    tabs->addTab(central, tr("生产"));
+    tabs->addTab(records_, tr("记录与报告"));
+    setCentralWidget(tabs);
     statusBar()->setObjectName(QStringLiteral("statusBar"));
 
     connect(setup_, &SetupPanel::moduleFileChanged, this, &StationWindow::showChosenModuleFile);

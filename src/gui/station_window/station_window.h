@@ -11,6 +11,7 @@ class Platform;
 class QGridLayout;
 class QLabel;
 class QPushButton;
+class RecordsView;
 class SetupPanel;
 
 // The production station's window: the setup, Start, Stop and Quit, a banner
@@ -23,6 +24,7 @@ public:
     ~StationWindow() override;
 
     SetupPanel& setupPanel() { return *setup_; }
+    RecordsView& recordsView() { return *records_; }
     LaneBanner* banner(int lane) const;
 
     void startRun();
@@ -56,4 +58,5 @@ private:
     QGridLayout* lanes_ = nullptr;
     QList<LaneBanner*> banners_;
     CountersPanel* counters_ = nullptr;
+    RecordsView* records_ = nullptr;
 };
