@@ -114,27 +114,27 @@ Its software version: %2</translation>
 <context>
     <name>RecordStore</name>
     <message>
-        <location filename="../src/core/records/sqlite_record_store.cpp" line="274"/>
+        <location filename="../src/core/records/sqlite_record_store.cpp" line="275"/>
         <source>记录数据库的文件夹 %1 不存在</source>
         <translation>The records database&apos;s folder %1 does not exist</translation>
     </message>
     <message>
-        <location filename="../src/core/records/sqlite_record_store.cpp" line="285"/>
+        <location filename="../src/core/records/sqlite_record_store.cpp" line="286"/>
         <source>%1 不是文件，不能用作记录数据库</source>
         <translation>%1 is not a file and cannot hold the records</translation>
     </message>
     <message>
-        <location filename="../src/core/records/sqlite_record_store.cpp" line="290"/>
+        <location filename="../src/core/records/sqlite_record_store.cpp" line="291"/>
         <source>记录数据库 %1 是只读的：工位无法记录，请选择可写入的文件</source>
         <translation>The records database %1 is read-only: the station cannot record; choose a file that can be written</translation>
     </message>
     <message>
-        <location filename="../src/core/records/sqlite_record_store.cpp" line="296"/>
+        <location filename="../src/core/records/sqlite_record_store.cpp" line="297"/>
         <source>文件夹 %1 不可写入：记录数据库需要在其中写入文件，请选择可写入的位置</source>
         <translation>The folder %1 cannot be written: the records database needs to write files there; choose a place that can be written</translation>
     </message>
     <message>
-        <location filename="../src/core/records/sqlite_record_store.cpp" line="330"/>
+        <location filename="../src/core/records/sqlite_record_store.cpp" line="345"/>
         <source>缺少 Qt 的 SQLite 驱动（Debian 软件包 libqt6sql6-sqlite），无法打开记录数据库</source>
         <translation>Qt&apos;s SQLite driver (Debian package libqt6sql6-sqlite) is missing: the records database cannot be opened</translation>
     </message>
@@ -165,7 +165,7 @@ Its software version: %2</translation>
     </message>
     <message>
         <location filename="../src/core/records/postgres_record_store.cpp" line="186"/>
-        <location filename="../src/core/records/sqlite_record_store.cpp" line="341"/>
+        <location filename="../src/core/records/sqlite_record_store.cpp" line="368"/>
         <source>无法打开记录数据库 %1：%2</source>
         <translation>Cannot open the records database %1: %2</translation>
     </message>
@@ -191,7 +191,7 @@ Its software version: %2</translation>
     </message>
     <message>
         <location filename="../src/core/records/postgres_record_store.cpp" line="304"/>
-        <location filename="../src/core/records/sqlite_record_store.cpp" line="480"/>
+        <location filename="../src/core/records/sqlite_record_store.cpp" line="507"/>
         <source>记录数据库 %1 的结构已损坏，缺少 %2：没有写入任何内容，请恢复备份或选择另一个数据库</source>
         <translation>The records database %1 is damaged, %2 is missing: nothing was written; restore a backup or choose another database</translation>
     </message>
@@ -206,74 +206,74 @@ Its software version: %2</translation>
         <translation>The records hold no record number %1</translation>
     </message>
     <message>
-        <location filename="../src/core/records/sqlite_record_store.cpp" line="279"/>
+        <location filename="../src/core/records/sqlite_record_store.cpp" line="280"/>
         <source>本机的记录数据库文件夹 %1 不存在且无法创建：请安装软件包，或由管理员创建它并允许串口用户组写入（见 README），或用 --records 选择另一个文件</source>
         <translation>The station PC&apos;s records folder %1 does not exist and cannot be made: install the package, or have an administrator make it writable for the serial port group (see the README), or choose another file with --records</translation>
     </message>
     <message>
-        <location filename="../src/core/records/sqlite_record_store.cpp" line="321"/>
+        <location filename="../src/core/records/sqlite_record_store.cpp" line="322"/>
         <source>无法创建记录数据库 %1：%2</source>
         <translation>Cannot make the records database %1: %2</translation>
     </message>
     <message>
-        <location filename="../src/core/records/sqlite_record_store.cpp" line="351"/>
+        <location filename="../src/core/records/sqlite_record_store.cpp" line="378"/>
         <source>%1 不是 SQLite 数据库文件，不能用作记录数据库</source>
         <translation>%1 is not an SQLite database and cannot hold the records</translation>
     </message>
     <message>
-        <location filename="../src/core/records/sqlite_record_store.cpp" line="379"/>
-        <location filename="../src/core/records/sqlite_record_store.cpp" line="470"/>
+        <location filename="../src/core/records/sqlite_record_store.cpp" line="406"/>
+        <location filename="../src/core/records/sqlite_record_store.cpp" line="497"/>
         <source>无法准备记录数据库 %1：%2</source>
         <translation>Cannot prepare the records database %1: %2</translation>
     </message>
     <message>
-        <location filename="../src/core/records/sqlite_record_store.cpp" line="403"/>
+        <location filename="../src/core/records/sqlite_record_store.cpp" line="430"/>
         <source>%1 是其他程序的数据库（没有工位记录的结构信息），请另选一个文件</source>
         <translation>%1 is another program&apos;s database (it has no station schema); choose another file</translation>
     </message>
     <message>
-        <location filename="../src/core/records/sqlite_record_store.cpp" line="423"/>
+        <location filename="../src/core/records/sqlite_record_store.cpp" line="450"/>
         <source>记录数据库 %1 已损坏：缺少结构版本号</source>
         <translation>The records database %1 is damaged: its schema version is missing</translation>
     </message>
     <message>
-        <location filename="../src/core/records/sqlite_record_store.cpp" line="427"/>
+        <location filename="../src/core/records/sqlite_record_store.cpp" line="454"/>
         <source>记录数据库 %1 的结构版本为 %2，比本程序支持的版本 %3 新：请使用新版本的程序</source>
         <translation>The records database %1 has schema version %2, newer than version %3 this program knows: use a newer program</translation>
     </message>
     <message>
-        <location filename="../src/core/records/sqlite_record_store.cpp" line="488"/>
+        <location filename="../src/core/records/sqlite_record_store.cpp" line="515"/>
         <source>记录数据库 %1 尚未打开</source>
         <translation>The records database %1 is not open</translation>
     </message>
     <message>
-        <location filename="../src/core/records/sqlite_record_store.cpp" line="500"/>
+        <location filename="../src/core/records/sqlite_record_store.cpp" line="527"/>
         <source>记录数据库 %1 已被删除：没有写入</source>
         <translation>The records database %1 was deleted: nothing was written</translation>
     </message>
     <message>
-        <location filename="../src/core/records/sqlite_record_store.cpp" line="504"/>
+        <location filename="../src/core/records/sqlite_record_store.cpp" line="531"/>
         <source>记录数据库 %1 已被另一个文件替换：没有写入</source>
         <translation>The records database %1 was replaced by another file: nothing was written</translation>
     </message>
     <message>
-        <location filename="../src/core/records/sqlite_record_store.cpp" line="509"/>
+        <location filename="../src/core/records/sqlite_record_store.cpp" line="536"/>
         <source>记录数据库 %1 已被覆盖，不再是 SQLite 数据库：没有写入</source>
         <translation>The records database %1 was overwritten and is no longer an SQLite database: nothing was written</translation>
     </message>
     <message>
-        <location filename="../src/core/records/sqlite_record_store.cpp" line="515"/>
+        <location filename="../src/core/records/sqlite_record_store.cpp" line="542"/>
         <source>记录数据库 %1 已被替换或损坏（结构信息已变）：没有写入</source>
         <translation>The records database %1 was replaced or damaged (its structure information changed): nothing was written</translation>
     </message>
     <message>
         <location filename="../src/core/records/postgres_record_store.cpp" line="430"/>
-        <location filename="../src/core/records/sqlite_record_store.cpp" line="557"/>
+        <location filename="../src/core/records/sqlite_record_store.cpp" line="584"/>
         <source>没有输入本模块的地址</source>
         <translation>No address was typed for this module</translation>
     </message>
     <message>
-        <location filename="../src/core/records/sqlite_record_store.cpp" line="650"/>
+        <location filename="../src/core/records/sqlite_record_store.cpp" line="677"/>
         <source>记录 %1 不存在或已经有另一个结果</source>
         <translation>Record %1 does not exist or already has another result</translation>
     </message>
@@ -304,11 +304,318 @@ Its software version: %2</translation>
     </message>
 </context>
 <context>
+    <name>RecordsCharts</name>
+    <message>
+        <location filename="../src/gui/station_window/records_charts.cpp" line="72"/>
+        <source>模块数与合格率</source>
+        <translation>Units and yield</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/records_charts.cpp" line="73"/>
+        <source>不合格原因</source>
+        <translation>Failure reasons</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/records_charts.cpp" line="74"/>
+        <source>各工位与通道的模块数</source>
+        <translation>Units per station and lane</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/records_charts.cpp" line="94"/>
+        <location filename="../src/gui/station_window/records_charts.cpp" line="162"/>
+        <source>合格</source>
+        <translation>Passed</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/records_charts.cpp" line="95"/>
+        <location filename="../src/gui/station_window/records_charts.cpp" line="163"/>
+        <source>不合格</source>
+        <translation>Failed</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/records_charts.cpp" line="97"/>
+        <source>合格率</source>
+        <translation>Yield</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/records_charts.cpp" line="129"/>
+        <source>次数</source>
+        <translation>Failures</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/records_charts.cpp" line="131"/>
+        <source>累计占比</source>
+        <translation>Cumulative share</translation>
+    </message>
+</context>
+<context>
     <name>RecordsCsv</name>
     <message>
         <location filename="../src/core/records/records_csv.cpp" line="52"/>
         <source>无法写入 CSV 文件 %1：%2</source>
         <translation>Cannot write the CSV file %1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>RecordsReader</name>
+    <message>
+        <location filename="../src/core/records/records_reader.cpp" line="48"/>
+        <source>记录数据库 %1 还不存在：还没有记录</source>
+        <translation>The records %1 do not exist yet: nothing recorded</translation>
+    </message>
+    <message>
+        <location filename="../src/core/records/records_reader.cpp" line="65"/>
+        <source>无法连接记录数据库 %1</source>
+        <translation>Cannot reach the records %1</translation>
+    </message>
+    <message>
+        <location filename="../src/core/records/records_reader.cpp" line="118"/>
+        <location filename="../src/core/records/records_reader.cpp" line="127"/>
+        <source>读取记录数据库 %1 失败：%2</source>
+        <translation>Reading the records %1 failed: %2</translation>
+    </message>
+</context>
+<context>
+    <name>RecordsTableModel</name>
+    <message>
+        <location filename="../src/gui/station_window/records_table_model.cpp" line="20"/>
+        <source>合格</source>
+        <translation>PASS</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/records_table_model.cpp" line="22"/>
+        <source>不合格</source>
+        <translation>FAIL</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/records_table_model.cpp" line="26"/>
+        <source>进行中</source>
+        <translation>under way</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/records_table_model.cpp" line="54"/>
+        <source>未配置</source>
+        <translation>unconfigured</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/records_table_model.cpp" line="56"/>
+        <source>地址 %1 类型 %2 长度 %3 线速 %4 串口 %5 频点 %6</source>
+        <translation>address %1 type %2 length %3 line %4 serial %5 frequency %6</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/records_table_model.cpp" line="106"/>
+        <source>时间</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/records_table_model.cpp" line="108"/>
+        <source>工位</source>
+        <translation>Station</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/records_table_model.cpp" line="110"/>
+        <source>通道</source>
+        <translation>Lane</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/records_table_model.cpp" line="112"/>
+        <source>结果</source>
+        <translation>Result</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/records_table_model.cpp" line="114"/>
+        <source>原因</source>
+        <translation>Reason</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/records_table_model.cpp" line="116"/>
+        <source>地址</source>
+        <translation>Address</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/records_table_model.cpp" line="118"/>
+        <source>读回参数</source>
+        <translation>Read back</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/records_table_model.cpp" line="120"/>
+        <source>硬件号</source>
+        <translation>Hardware</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/records_table_model.cpp" line="122"/>
+        <source>软件版本</source>
+        <translation>Software</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/records_table_model.cpp" line="124"/>
+        <source>文件</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/records_table_model.cpp" line="126"/>
+        <source>SHA-256</source>
+        <translation>SHA-256</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/records_table_model.cpp" line="128"/>
+        <source>用时 ms</source>
+        <translation>ms</translation>
+    </message>
+</context>
+<context>
+    <name>RecordsView</name>
+    <message>
+        <location filename="../src/gui/station_window/records_view.cpp" line="113"/>
+        <source>最近 8 小时</source>
+        <translation>Last 8 hours</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/records_view.cpp" line="113"/>
+        <source>今天</source>
+        <translation>Today</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/records_view.cpp" line="113"/>
+        <source>最近 24 小时</source>
+        <translation>Last 24 hours</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/records_view.cpp" line="113"/>
+        <source>最近 7 天</source>
+        <translation>Last 7 days</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/records_view.cpp" line="113"/>
+        <source>全部</source>
+        <translation>Everything</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/records_view.cpp" line="113"/>
+        <source>自选时间</source>
+        <translation>Chosen times</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/records_view.cpp" line="121"/>
+        <source>全部工位</source>
+        <translation>All stations</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/records_view.cpp" line="124"/>
+        <source>全部通道</source>
+        <translation>All lanes</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/records_view.cpp" line="126"/>
+        <source>全部结果</source>
+        <translation>All results</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/records_view.cpp" line="126"/>
+        <source>合格</source>
+        <translation>PASS</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/records_view.cpp" line="126"/>
+        <source>不合格</source>
+        <translation>FAIL</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/records_view.cpp" line="126"/>
+        <source>进行中</source>
+        <translation>Under way</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/records_view.cpp" line="128"/>
+        <location filename="../src/gui/station_window/records_view.cpp" line="156"/>
+        <source>地址</source>
+        <translation>Address</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/records_view.cpp" line="131"/>
+        <source>全部文件</source>
+        <translation>All files</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/records_view.cpp" line="137"/>
+        <source>时间</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/records_view.cpp" line="156"/>
+        <source>硬件号</source>
+        <translation>Hardware number</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/records_view.cpp" line="156"/>
+        <source>软件版本</source>
+        <translation>Software version</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/records_view.cpp" line="159"/>
+        <source>输入或扫描后按回车：这个模块的全部记录</source>
+        <translation>Type or scan, then Enter: every record of this unit</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/records_view.cpp" line="160"/>
+        <location filename="../src/gui/station_window/records_view.cpp" line="166"/>
+        <source>查找模块</source>
+        <translation>Find a unit</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/records_view.cpp" line="161"/>
+        <source>返回筛选</source>
+        <translation>Back to the selection</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/records_view.cpp" line="162"/>
+        <source>班次报告…</source>
+        <translation>Shift report…</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/records_view.cpp" line="281"/>
+        <source>请输入 0 到 %1 之间的数字</source>
+        <translation>Enter a number from 0 to %1</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/records_view.cpp" line="302"/>
+        <source>记录无法读取：%1</source>
+        <translation>The records cannot be read: %1</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/records_view.cpp" line="305"/>
+        <source>%1 %2：%3 条记录</source>
+        <translation>%1 %2: %3 records</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/records_view.cpp" line="322"/>
+        <source>模块 %1&#x3000;合格 %2&#x3000;不合格 %3&#x3000;合格率 %4&#x3000;每小时 %5</source>
+        <translation>Units %1   passed %2   failed %3   yield %4   per hour %5</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/records_view.cpp" line="329"/>
+        <source>&#x3000;（表中为最新的 %1 条）</source>
+        <translation>   (the table holds the newest %1)</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/records_view.cpp" line="338"/>
+        <source>班次报告</source>
+        <translation>Shift report</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/records_view.cpp" line="338"/>
+        <source>PDF 或 HTML 文件</source>
+        <translation>PDF or HTML files</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/records_view.cpp" line="349"/>
+        <source>报告未能写入：%1</source>
+        <translation>The report was not written: %1</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/records_view.cpp" line="352"/>
+        <source>班次报告已写入 %1</source>
+        <translation>Shift report written to %1</translation>
     </message>
 </context>
 <context>
@@ -475,6 +782,214 @@ Its software version: %2</translation>
     </message>
 </context>
 <context>
+    <name>ShiftReport</name>
+    <message>
+        <location filename="../src/report/report_charts.cpp" line="61"/>
+        <source>所选范围内没有数据</source>
+        <translation>Nothing in the range chosen</translation>
+    </message>
+    <message>
+        <location filename="../src/report/report_charts.cpp" line="79"/>
+        <location filename="../src/report/report_charts.cpp" line="84"/>
+        <source>（无原因）</source>
+        <translation>(no reason)</translation>
+    </message>
+    <message>
+        <location filename="../src/report/report_charts.cpp" line="89"/>
+        <source>%1 通道 %2</source>
+        <translation>%1 lane %2</translation>
+    </message>
+    <message>
+        <location filename="../src/report/shift_report.cpp" line="48"/>
+        <source>最早的记录</source>
+        <translation>the first record</translation>
+    </message>
+    <message>
+        <location filename="../src/report/shift_report.cpp" line="49"/>
+        <source>现在</source>
+        <translation>now</translation>
+    </message>
+    <message>
+        <location filename="../src/report/shift_report.cpp" line="88"/>
+        <source>工位 %1</source>
+        <translation>station %1</translation>
+    </message>
+    <message>
+        <location filename="../src/report/shift_report.cpp" line="90"/>
+        <source>通道 %1</source>
+        <translation>lane %1</translation>
+    </message>
+    <message>
+        <location filename="../src/report/shift_report.cpp" line="92"/>
+        <source>结果 %1</source>
+        <translation>result %1</translation>
+    </message>
+    <message>
+        <location filename="../src/report/shift_report.cpp" line="94"/>
+        <source>地址 %1</source>
+        <translation>address %1</translation>
+    </message>
+    <message>
+        <location filename="../src/report/shift_report.cpp" line="96"/>
+        <source>文件 %1</source>
+        <translation>file %1</translation>
+    </message>
+    <message>
+        <location filename="../src/report/shift_report.cpp" line="108"/>
+        <location filename="../src/report/shift_report.cpp" line="113"/>
+        <location filename="../src/report/shift_report.cpp" line="204"/>
+        <source>班次报告</source>
+        <translation>Shift report</translation>
+    </message>
+    <message>
+        <location filename="../src/report/shift_report.cpp" line="115"/>
+        <source>时间范围</source>
+        <translation>Time range</translation>
+    </message>
+    <message>
+        <location filename="../src/report/shift_report.cpp" line="118"/>
+        <source>筛选</source>
+        <translation>Selection</translation>
+    </message>
+    <message>
+        <location filename="../src/report/shift_report.cpp" line="119"/>
+        <source>记录</source>
+        <translation>Records</translation>
+    </message>
+    <message>
+        <location filename="../src/report/shift_report.cpp" line="120"/>
+        <source>生成时间</source>
+        <translation>Made</translation>
+    </message>
+    <message>
+        <location filename="../src/report/shift_report.cpp" line="123"/>
+        <source>数量</source>
+        <translation>Counts</translation>
+    </message>
+    <message>
+        <location filename="../src/report/shift_report.cpp" line="124"/>
+        <location filename="../src/report/shift_report.cpp" line="135"/>
+        <location filename="../src/report/shift_report.cpp" line="156"/>
+        <location filename="../src/report/shift_report.cpp" line="166"/>
+        <source>模块</source>
+        <translation>Units</translation>
+    </message>
+    <message>
+        <location filename="../src/report/shift_report.cpp" line="124"/>
+        <location filename="../src/report/shift_report.cpp" line="135"/>
+        <location filename="../src/report/shift_report.cpp" line="156"/>
+        <source>合格</source>
+        <translation>Passed</translation>
+    </message>
+    <message>
+        <location filename="../src/report/shift_report.cpp" line="124"/>
+        <source>不合格</source>
+        <translation>Failed</translation>
+    </message>
+    <message>
+        <location filename="../src/report/shift_report.cpp" line="124"/>
+        <location filename="../src/report/shift_report.cpp" line="135"/>
+        <location filename="../src/report/shift_report.cpp" line="156"/>
+        <source>合格率</source>
+        <translation>Yield</translation>
+    </message>
+    <message>
+        <location filename="../src/report/shift_report.cpp" line="124"/>
+        <source>每小时模块数</source>
+        <translation>Units per hour</translation>
+    </message>
+    <message>
+        <location filename="../src/report/shift_report.cpp" line="124"/>
+        <source>进行中</source>
+        <translation>Under way</translation>
+    </message>
+    <message>
+        <location filename="../src/report/shift_report.cpp" line="133"/>
+        <source>每小时的模块数与合格率</source>
+        <translation>Units and yield per hour</translation>
+    </message>
+    <message>
+        <location filename="../src/report/shift_report.cpp" line="133"/>
+        <source>每天的模块数与合格率</source>
+        <translation>Units and yield per day</translation>
+    </message>
+    <message>
+        <location filename="../src/report/shift_report.cpp" line="135"/>
+        <source>小时</source>
+        <translation>Hour</translation>
+    </message>
+    <message>
+        <location filename="../src/report/shift_report.cpp" line="135"/>
+        <source>日期</source>
+        <translation>Day</translation>
+    </message>
+    <message>
+        <location filename="../src/report/shift_report.cpp" line="144"/>
+        <source>不合格原因</source>
+        <translation>Failure reasons</translation>
+    </message>
+    <message>
+        <location filename="../src/report/shift_report.cpp" line="146"/>
+        <source>原因</source>
+        <translation>Reason</translation>
+    </message>
+    <message>
+        <location filename="../src/report/shift_report.cpp" line="146"/>
+        <source>代码</source>
+        <translation>Code</translation>
+    </message>
+    <message>
+        <location filename="../src/report/shift_report.cpp" line="146"/>
+        <source>次数</source>
+        <translation>Count</translation>
+    </message>
+    <message>
+        <location filename="../src/report/shift_report.cpp" line="146"/>
+        <source>占不合格</source>
+        <translation>Share of failures</translation>
+    </message>
+    <message>
+        <location filename="../src/report/shift_report.cpp" line="154"/>
+        <source>工位与通道</source>
+        <translation>Stations and lanes</translation>
+    </message>
+    <message>
+        <location filename="../src/report/shift_report.cpp" line="156"/>
+        <source>工位</source>
+        <translation>Station</translation>
+    </message>
+    <message>
+        <location filename="../src/report/shift_report.cpp" line="156"/>
+        <source>通道</source>
+        <translation>Lane</translation>
+    </message>
+    <message>
+        <location filename="../src/report/shift_report.cpp" line="165"/>
+        <source>模块配置文件</source>
+        <translation>Module files</translation>
+    </message>
+    <message>
+        <location filename="../src/report/shift_report.cpp" line="166"/>
+        <source>文件</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <location filename="../src/report/shift_report.cpp" line="166"/>
+        <source>SHA-256（前 12 位）</source>
+        <translation>SHA-256 (first 12 digits)</translation>
+    </message>
+    <message>
+        <location filename="../src/report/shift_report.cpp" line="224"/>
+        <source>报告文件 %1 须以 .pdf 或 .html 结尾</source>
+        <translation>The report file %1 must end in .pdf or .html</translation>
+    </message>
+    <message>
+        <location filename="../src/report/shift_report.cpp" line="229"/>
+        <source>无法写入报告 %1：%2</source>
+        <translation>Cannot write the report %1: %2</translation>
+    </message>
+</context>
+<context>
     <name>Station</name>
     <message>
         <location filename="../src/core/station/station.cpp" line="56"/>
@@ -631,47 +1146,47 @@ Its software version: %2</translation>
 <context>
     <name>StationSetup</name>
     <message>
-        <location filename="../src/core/station/station_setup.cpp" line="81"/>
+        <location filename="../src/core/records/address_policy.cpp" line="81"/>
         <source>地址空间名“%1”无效：最多 64 个字母、数字、“.”、“_”或“-”</source>
         <translation>The address space name &quot;%1&quot; is not valid: up to 64 letters, digits, &quot;.&quot;, &quot;_&quot; or &quot;-&quot;</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station_setup.cpp" line="114"/>
+        <location filename="../src/core/records/address_policy.cpp" line="114"/>
         <source>地址列表 %1 不是普通文件</source>
         <translation>The address list %1 is not a regular file</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station_setup.cpp" line="119"/>
+        <location filename="../src/core/records/address_policy.cpp" line="119"/>
         <source>无法读取地址列表 %1：%2</source>
         <translation>Cannot read the address list %1: %2</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station_setup.cpp" line="125"/>
+        <location filename="../src/core/records/address_policy.cpp" line="125"/>
         <source>地址列表 %1 太大（超过 %2 MB），不是地址列表</source>
         <translation>The address list %1 is too large (over %2 MB) to be an address list</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station_setup.cpp" line="133"/>
+        <location filename="../src/core/records/address_policy.cpp" line="133"/>
         <source>地址列表 %1：%2</source>
         <translation>Address list %1: %2</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station_setup.cpp" line="160"/>
+        <location filename="../src/core/records/address_policy.cpp" line="160"/>
         <source>第 %1 行：“%2”不是 1 到 65535 之间的地址</source>
         <translation>Line %1: &quot;%2&quot; is not an address from 1 to 65535</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station_setup.cpp" line="167"/>
+        <location filename="../src/core/records/address_policy.cpp" line="167"/>
         <source>第 %1 行：地址 %2 与第 %3 行重复</source>
         <translation>Line %1: address %2 repeats line %3</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station_setup.cpp" line="177"/>
+        <location filename="../src/core/records/address_policy.cpp" line="177"/>
         <source>没有任何地址</source>
         <translation>No address at all</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station_setup.cpp" line="195"/>
+        <location filename="../src/core/station/station_setup.cpp" line="36"/>
         <source>“%1”不是 0 到 255 之间的数</source>
         <translation>&quot;%1&quot; is not a number from 0 to 255</translation>
     </message>
@@ -679,42 +1194,52 @@ Its software version: %2</translation>
 <context>
     <name>StationWindow</name>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="45"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="54"/>
         <source>载波模块生产工位</source>
         <translation>Carrier module production station</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="77"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="94"/>
         <source>开始</source>
         <translation>Start</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="78"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="95"/>
         <source>停止</source>
         <translation>Stop</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="79"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="96"/>
         <source>导出 CSV</source>
         <translation>Export CSV</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="147"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="164"/>
         <source>无法开始：%1</source>
         <translation>Cannot start: %1</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="108"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="125"/>
         <source>选好设置后按“开始”：每个串口一个通道。</source>
         <translation>Choose the setup, then press Start: one lane per port.</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="80"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="75"/>
+        <source>生产</source>
+        <translation>Production</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/station_window.cpp" line="76"/>
+        <source>记录与报告</source>
+        <translation>Records and report</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/station_window.cpp" line="97"/>
         <source>退出</source>
         <translation>Quit</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="139"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="156"/>
         <source>%1。
 
 若本工位的记录应在别处，请选择“否”并检查记录位置。确认使用这个记录数据库，从第一个地址开始吗？</source>
@@ -723,82 +1248,82 @@ Its software version: %2</translation>
 If this station&apos;s records should be somewhere else, choose No and check the records location. Use this records database and start at the first address?</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="149"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="166"/>
         <source>未开始：%1</source>
         <translation>Not started: %1</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="158"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="175"/>
         <source>运行中：%1 个通道</source>
         <translation>Running: %1 lane(s)</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="167"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="184"/>
         <source>；新的记录数据库 %1，从第一个地址开始</source>
         <translation>; new records database %1, starting at the first address</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="169"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="186"/>
         <source>；记录数据库 %1 中已用 %2 个地址，不会再次分配</source>
         <translation>; %2 addresses used in records database %1, none is handed out again</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="171"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="188"/>
         <source>；地址列表中有 %1 个地址以前用过，已跳过</source>
         <translation>; %1 addresses of the list were used before and are passed over</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="219"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="236"/>
         <source>停止本次运行吗？各通道做完当前这一步后停止。</source>
         <translation>Stop this run? Each lane stops after its current step.</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="222"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="239"/>
         <source>正在停止…</source>
         <translation>Stopping…</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="229"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="246"/>
         <source>已停止</source>
         <translation>Stopped</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="249"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="266"/>
         <source>模块配置文件：未选择</source>
         <translation>Module file: none chosen</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="251"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="268"/>
         <source>模块配置文件：%1（无法读取）</source>
         <translation>Module file: %1 (cannot be read)</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="253"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="270"/>
         <source>模块配置文件：%1&#x3000;SHA-256 %2</source>
         <translation>Module file: %1   SHA-256 %2</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="264"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="281"/>
         <source>导出记录</source>
         <translation>Export records</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="264"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="281"/>
         <source>CSV 文件</source>
         <translation>CSV file</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="274"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="291"/>
         <source>记录未能导出：%1</source>
         <translation>The records were not exported: %1</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="277"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="294"/>
         <source>已导出 %1 条记录到 %2</source>
         <translation>%1 records exported to %2</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="283"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="300"/>
         <source>正在运行。停止并关闭窗口吗？</source>
         <translation>A run is on. Stop it and close the window?</translation>
     </message>

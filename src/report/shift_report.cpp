@@ -21,11 +21,6 @@
 
 namespace {
 
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("ShiftReport", text);
-}
-
 using ChartDrawing = std::function<void(ChartCanvas&, const RecordFigures&)>;
 
 struct ReportChart {
@@ -50,8 +45,8 @@ QString timeText(const QDateTime& time)
 
 QString rangeText(const RecordFilter& filter)
 {
-    const QString from = filter.from ? timeText(*filter.from) : tr("最早的记录");
-    const QString to = filter.to ? timeText(*filter.to) : tr("现在");
+    const QString from = filter.from ? timeText(*filter.from) : QCoreApplication::translate("ShiftReport", "最早的记录");
+    const QString to = filter.to ? timeText(*filter.to) : QCoreApplication::translate("ShiftReport", "现在");
     return QStringLiteral("%1 – %2").arg(from, to);
 }
 
@@ -90,15 +85,15 @@ QString filterText(const RecordFilter& filter)
 {
     QStringList parts;
     if (!filter.station.isEmpty())
-        parts << tr("工位 %1").arg(filter.station);
+        parts << QCoreApplication::translate("ShiftReport", "工位 %1").arg(filter.station);
     if (filter.lane)
-        parts << tr("通道 %1").arg(*filter.lane);
+        parts << QCoreApplication::translate("ShiftReport", "通道 %1").arg(*filter.lane);
     if (filter.result)
-        parts << tr("结果 %1").arg(resultCode(*filter.result));
+        parts << QCoreApplication::translate("ShiftReport", "结果 %1").arg(resultCode(*filter.result));
     if (filter.address)
-        parts << tr("地址 %1").arg(*filter.address);
+        parts << QCoreApplication::translate("ShiftReport", "地址 %1").arg(*filter.address);
     if (!filter.fileName.isEmpty())
-        parts << tr("文件 %1").arg(filter.fileName);
+        parts << QCoreApplication::translate("ShiftReport", "文件 %1").arg(filter.fileName);
     return parts.join(QStringLiteral("，"));
 }
 
@@ -110,23 +105,23 @@ QString shiftReportHtml(const ShiftReport& report, bool svgCharts)
     const QLocale locale;
     QString html;
     html += QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>%1</title>\n")
-                .arg(tr("班次报告").toHtmlEscaped());
+                .arg(QCoreApplication::translate("ShiftReport", "班次报告").toHtmlEscaped());
     html += QStringLiteral("<style>body{font-family:sans-serif;margin:24px;color:#222}"
                            "table{border-collapse:collapse;margin:8px 0 16px}"
                            "td,th{border:1px solid #bbb;padding:3px 8px;text-align:left}"
                            "td.n{text-align:right}th{background:#eee}h2{margin-top:24px}</style>\n</head><body>\n");
-    html += QStringLiteral("<h1>%1</h1>\n").arg(tr("班次报告").toHtmlEscaped());
+    html += QStringLiteral("<h1>%1</h1>\n").arg(QCoreApplication::translate("ShiftReport", "班次报告").toHtmlEscaped());
     html += QStringLiteral("<table>\n");
-    html += QStringLiteral("<tr><th>%1</th>%2</tr>\n").arg(tr("时间范围").toHtmlEscaped(), cell(rangeText(report.filter)));
+    html += QStringLiteral("<tr><th>%1</th>%2</tr>\n").arg(QCoreApplication::translate("ShiftReport", "时间范围").toHtmlEscaped(), cell(rangeText(report.filter)));
     const QString selection = filterText(report.filter);
     if (!selection.isEmpty())
-        html += QStringLiteral("<tr><th>%1</th>%2</tr>\n").arg(tr("筛选").toHtmlEscaped(), cell(selection));
-    html += QStringLiteral("<tr><th>%1</th>%2</tr>\n").arg(tr("记录").toHtmlEscaped(), cell(report.location));
-    html += QStringLiteral("<tr><th>%1</th>%2</tr>\n").arg(tr("生成时间").toHtmlEscaped(), cell(timeText(report.made)));
+        html += QStringLiteral("<tr><th>%1</th>%2</tr>\n").arg(QCoreApplication::translate("ShiftReport", "筛选").toHtmlEscaped(), cell(selection));
+    html += QStringLiteral("<tr><th>%1</th>%2</tr>\n").arg(QCoreApplication::translate("ShiftReport", "记录").toHtmlEscaped(), cell(report.location));
+    html += QStringLiteral("<tr><th>%1</th>%2</tr>\n").arg(QCoreApplication::translate("ShiftReport", "生成时间").toHtmlEscaped(), cell(timeText(report.made)));
     html += QStringLiteral("</table>\n");
 
-    html += QStringLiteral("<h2>%1</h2>\n<table>\n").arg(tr("数量").toHtmlEscaped());
-    html += headerRow({tr("模块"), tr("合格"), tr("不合格"), tr("合格率"), tr("每小时模块数"), tr("进行中")});
+    html += QStringLiteral("<h2>%1</h2>\n<table>\n").arg(QCoreApplication::translate("ShiftReport", "数量").toHtmlEscaped());
+    html += headerRow({QCoreApplication::translate("ShiftReport", "模块"), QCoreApplication::translate("ShiftReport", "合格"), QCoreApplication::translate("ShiftReport", "不合格"), QCoreApplication::translate("ShiftReport", "合格率"), QCoreApplication::translate("ShiftReport", "每小时模块数"), QCoreApplication::translate("ShiftReport", "进行中")});
     const std::optional<double> perHour = f.unitsPerHour();
     html += QStringLiteral("<tr>%1%2%3%4%5%6</tr>\n</table>\n")
                 .arg(cell(QString::number(f.units()), true), cell(QString::number(f.passed), true),
@@ -135,9 +130,9 @@ QString shiftReportHtml(const ShiftReport& report, bool svgCharts)
                      cell(QString::number(f.started), true));
 
     const bool hours = f.bucketSeconds < 24 * 3600;
-    html += QStringLiteral("<h2>%1</h2>\n").arg((hours ? tr("每小时的模块数与合格率") : tr("每天的模块数与合格率")).toHtmlEscaped());
+    html += QStringLiteral("<h2>%1</h2>\n").arg((hours ? QCoreApplication::translate("ShiftReport", "每小时的模块数与合格率") : QCoreApplication::translate("ShiftReport", "每天的模块数与合格率")).toHtmlEscaped());
     html += chartHtml(reportCharts().at(0), f, svgCharts);
-    html += QStringLiteral("<table>\n") + headerRow({hours ? tr("小时") : tr("日期"), tr("模块"), tr("合格"), tr("合格率")});
+    html += QStringLiteral("<table>\n") + headerRow({hours ? QCoreApplication::translate("ShiftReport", "小时") : QCoreApplication::translate("ShiftReport", "日期"), QCoreApplication::translate("ShiftReport", "模块"), QCoreApplication::translate("ShiftReport", "合格"), QCoreApplication::translate("ShiftReport", "合格率")});
     for (const FigureBucket& bucket : f.buckets) {
         html += QStringLiteral("<tr>%1%2%3%4</tr>\n")
                     .arg(cell(bucket.start.toLocalTime().toString(hours ? QStringLiteral("yyyy-MM-dd HH:00") : QStringLiteral("yyyy-MM-dd"))),
@@ -146,9 +141,9 @@ QString shiftReportHtml(const ShiftReport& report, bool svgCharts)
     }
     html += QStringLiteral("</table>\n");
 
-    html += QStringLiteral("<h2>%1</h2>\n").arg(tr("不合格原因").toHtmlEscaped());
+    html += QStringLiteral("<h2>%1</h2>\n").arg(QCoreApplication::translate("ShiftReport", "不合格原因").toHtmlEscaped());
     html += chartHtml(reportCharts().at(1), f, svgCharts);
-    html += QStringLiteral("<table>\n") + headerRow({tr("原因"), tr("代码"), tr("次数"), tr("占不合格")});
+    html += QStringLiteral("<table>\n") + headerRow({QCoreApplication::translate("ShiftReport", "原因"), QCoreApplication::translate("ShiftReport", "代码"), QCoreApplication::translate("ShiftReport", "次数"), QCoreApplication::translate("ShiftReport", "占不合格")});
     for (const ReasonCount& reason : f.reasons) {
         html += QStringLiteral("<tr>%1%2%3%4</tr>\n")
                     .arg(cell(ReportCharts::reasonLabel(reason)), cell(reason.code), cell(QString::number(reason.count), true),
@@ -156,9 +151,9 @@ QString shiftReportHtml(const ShiftReport& report, bool svgCharts)
     }
     html += QStringLiteral("</table>\n");
 
-    html += QStringLiteral("<h2>%1</h2>\n").arg(tr("工位与通道").toHtmlEscaped());
+    html += QStringLiteral("<h2>%1</h2>\n").arg(QCoreApplication::translate("ShiftReport", "工位与通道").toHtmlEscaped());
     html += chartHtml(reportCharts().at(2), f, svgCharts);
-    html += QStringLiteral("<table>\n") + headerRow({tr("工位"), tr("通道"), tr("模块"), tr("合格"), tr("合格率")});
+    html += QStringLiteral("<table>\n") + headerRow({QCoreApplication::translate("ShiftReport", "工位"), QCoreApplication::translate("ShiftReport", "通道"), QCoreApplication::translate("ShiftReport", "模块"), QCoreApplication::translate("ShiftReport", "合格"), QCoreApplication::translate("ShiftReport", "合格率")});
     for (const LaneFigures& lane : f.lanes) {
         html += QStringLiteral("<tr>%1%2%3%4%5</tr>\n")
                     .arg(cell(lane.station), cell(QString::number(lane.lane), true), cell(QString::number(lane.units), true),
@@ -167,8 +162,8 @@ QString shiftReportHtml(const ShiftReport& report, bool svgCharts)
     }
     html += QStringLiteral("</table>\n");
 
-    html += QStringLiteral("<h2>%1</h2>\n<table>\n").arg(tr("模块配置文件").toHtmlEscaped());
-    html += headerRow({tr("文件"), tr("SHA-256（前 12 位）"), tr("模块")});
+    html += QStringLiteral("<h2>%1</h2>\n<table>\n").arg(QCoreApplication::translate("ShiftReport", "模块配置文件").toHtmlEscaped());
+    html += headerRow({QCoreApplication::translate("ShiftReport", "文件"), QCoreApplication::translate("ShiftReport", "SHA-256（前 12 位）"), QCoreApplication::translate("ShiftReport", "模块")});
     for (const FileUse& file : f.files)
         html += QStringLiteral("<tr>%1%2%3</tr>\n").arg(cell(file.name), cell(file.hash), cell(QString::number(file.units), true));
     html += QStringLiteral("</table>\n</body></html>\n");
@@ -206,7 +201,7 @@ QByteArray pdfOf(const ShiftReport& report)
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QPdfWriter writer(&buffer);
-    writer.setTitle(tr("班次报告"));
+    writer.setTitle(QCoreApplication::translate("ShiftReport", "班次报告"));
     writer.setCreator(QStringLiteral("carrier-station"));
     writer.setPageSize(QPageSize(QPageSize::A4));
     writer.setResolution(96);
@@ -226,12 +221,12 @@ bool writeShiftReport(const ShiftReport& report, const QString& path, QString* e
         return false;
     };
     if (!isShiftReportPath(path))
-        return fail(tr("报告文件 %1 须以 .pdf 或 .html 结尾").arg(shown));
+        return fail(QCoreApplication::translate("ShiftReport", "报告文件 %1 须以 .pdf 或 .html 结尾").arg(shown));
     const bool pdf = QFileInfo(path).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0;
     const QByteArray bytes = pdf ? pdfOf(report) : shiftReportHtml(report, true).toUtf8();
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return fail(tr("无法写入报告 %1：%2").arg(shown, file.errorString()));
+        return fail(QCoreApplication::translate("ShiftReport", "无法写入报告 %1：%2").arg(shown, file.errorString()));
     return true;
 }
 
