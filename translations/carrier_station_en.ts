@@ -322,13 +322,13 @@ Its software version: %2</translation>
     </message>
     <message>
         <location filename="../src/gui/station_window/records_charts.cpp" line="94"/>
-        <location filename="../src/gui/station_window/records_charts.cpp" line="162"/>
+        <location filename="../src/gui/station_window/records_charts.cpp" line="163"/>
         <source>合格</source>
         <translation>Passed</translation>
     </message>
     <message>
         <location filename="../src/gui/station_window/records_charts.cpp" line="95"/>
-        <location filename="../src/gui/station_window/records_charts.cpp" line="163"/>
+        <location filename="../src/gui/station_window/records_charts.cpp" line="164"/>
         <source>不合格</source>
         <translation>Failed</translation>
     </message>
@@ -573,47 +573,47 @@ Its software version: %2</translation>
         <translation>Shift report…</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/records_view.cpp" line="281"/>
+        <location filename="../src/gui/station_window/records_view.cpp" line="282"/>
         <source>请输入 0 到 %1 之间的数字</source>
         <translation>Enter a number from 0 to %1</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/records_view.cpp" line="302"/>
+        <location filename="../src/gui/station_window/records_view.cpp" line="304"/>
         <source>记录无法读取：%1</source>
         <translation>The records cannot be read: %1</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/records_view.cpp" line="305"/>
+        <location filename="../src/gui/station_window/records_view.cpp" line="307"/>
         <source>%1 %2：%3 条记录</source>
         <translation>%1 %2: %3 records</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/records_view.cpp" line="322"/>
+        <location filename="../src/gui/station_window/records_view.cpp" line="324"/>
         <source>模块 %1&#x3000;合格 %2&#x3000;不合格 %3&#x3000;合格率 %4&#x3000;每小时 %5</source>
         <translation>Units %1   passed %2   failed %3   yield %4   per hour %5</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/records_view.cpp" line="329"/>
+        <location filename="../src/gui/station_window/records_view.cpp" line="331"/>
         <source>&#x3000;（表中为最新的 %1 条）</source>
         <translation>   (the table holds the newest %1)</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/records_view.cpp" line="338"/>
+        <location filename="../src/gui/station_window/records_view.cpp" line="340"/>
         <source>班次报告</source>
         <translation>Shift report</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/records_view.cpp" line="338"/>
+        <location filename="../src/gui/station_window/records_view.cpp" line="340"/>
         <source>PDF 或 HTML 文件</source>
         <translation>PDF or HTML files</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/records_view.cpp" line="349"/>
+        <location filename="../src/gui/station_window/records_view.cpp" line="351"/>
         <source>报告未能写入：%1</source>
         <translation>The report was not written: %1</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/records_view.cpp" line="352"/>
+        <location filename="../src/gui/station_window/records_view.cpp" line="354"/>
         <source>班次报告已写入 %1</source>
         <translation>Shift report written to %1</translation>
     </message>
@@ -1199,47 +1199,47 @@ Its software version: %2</translation>
         <translation>Carrier module production station</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="94"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="91"/>
         <source>开始</source>
         <translation>Start</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="95"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="92"/>
         <source>停止</source>
         <translation>Stop</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="96"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="93"/>
         <source>导出 CSV</source>
         <translation>Export CSV</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="164"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="189"/>
         <source>无法开始：%1</source>
         <translation>Cannot start: %1</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="125"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="150"/>
         <source>选好设置后按“开始”：每个串口一个通道。</source>
         <translation>Choose the setup, then press Start: one lane per port.</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="75"/>
-        <source>生产</source>
-        <translation>Production</translation>
-    </message>
-    <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="76"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="95"/>
         <source>记录与报告</source>
         <translation>Records and report</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="97"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="94"/>
         <source>退出</source>
         <translation>Quit</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="156"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="116"/>
+        <source>返回生产</source>
+        <translation>Back to production</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/station_window.cpp" line="181"/>
         <source>%1。
 
 若本工位的记录应在别处，请选择“否”并检查记录位置。确认使用这个记录数据库，从第一个地址开始吗？</source>
@@ -1248,82 +1248,82 @@ Its software version: %2</translation>
 If this station&apos;s records should be somewhere else, choose No and check the records location. Use this records database and start at the first address?</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="166"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="191"/>
         <source>未开始：%1</source>
         <translation>Not started: %1</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="175"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="200"/>
         <source>运行中：%1 个通道</source>
         <translation>Running: %1 lane(s)</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="184"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="209"/>
         <source>；新的记录数据库 %1，从第一个地址开始</source>
         <translation>; new records database %1, starting at the first address</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="186"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="211"/>
         <source>；记录数据库 %1 中已用 %2 个地址，不会再次分配</source>
         <translation>; %2 addresses used in records database %1, none is handed out again</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="188"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="213"/>
         <source>；地址列表中有 %1 个地址以前用过，已跳过</source>
         <translation>; %1 addresses of the list were used before and are passed over</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="236"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="261"/>
         <source>停止本次运行吗？各通道做完当前这一步后停止。</source>
         <translation>Stop this run? Each lane stops after its current step.</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="239"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="264"/>
         <source>正在停止…</source>
         <translation>Stopping…</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="246"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="271"/>
         <source>已停止</source>
         <translation>Stopped</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="266"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="291"/>
         <source>模块配置文件：未选择</source>
         <translation>Module file: none chosen</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="268"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="293"/>
         <source>模块配置文件：%1（无法读取）</source>
         <translation>Module file: %1 (cannot be read)</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="270"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="295"/>
         <source>模块配置文件：%1&#x3000;SHA-256 %2</source>
         <translation>Module file: %1   SHA-256 %2</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="281"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="306"/>
         <source>导出记录</source>
         <translation>Export records</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="281"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="306"/>
         <source>CSV 文件</source>
         <translation>CSV file</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="291"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="316"/>
         <source>记录未能导出：%1</source>
         <translation>The records were not exported: %1</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="294"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="319"/>
         <source>已导出 %1 条记录到 %2</source>
         <translation>%1 records exported to %2</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="300"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="325"/>
         <source>正在运行。停止并关闭窗口吗？</source>
         <translation>A run is on. Stop it and close the window?</translation>
     </message>

@@ -20,7 +20,6 @@
 #include <QComboBox>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
-#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QThread>
 #include <cstdio>
@@ -67,11 +66,10 @@ int main(int argc, char* argv[])
     setup.records = records;
     window.setupPanel().showSetup(setup);
     window.resize(1280, 800);
-    auto* tabs = window.findChild<QTabWidget*>(QStringLiteral("stationTabs"));
     RecordsView& view = window.recordsView();
     // A whole day: the working hours and the breaks between them.
     view.findChild<QComboBox*>(QStringLiteral("recordsRange"))->setCurrentIndex(2);
-    tabs->setCurrentWidget(&view);
+    window.showRecords(true);
     window.show();
     QElapsedTimer clock;
     clock.start();

@@ -4,6 +4,8 @@
 #include "records/sqlite_record_store.h"
 
 #include <QFile>
+#include <QList>
+#include <algorithm>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -54,6 +56,30 @@ bool isWorkingHour(int hour)
     return (hour >= 8 && hour < 12) || (hour >= 13 && hour < 17) || (hour >= 18 && hour < 22);
 }
 
+// Slower in the first hour of a block, uneven from unit to unit.
+double paceOf(int hour)
+{
+    return (hour == 8 || hour == 13 || hour == 18) ? 1.4 : (hour >= 18 ? 1.15 : 1.0);
+}
+
+// The rows' times, oldest first: walked back from the end through the
+// working hours, so that the newest unit is just before the end.
+QList<QDateTime> sampleTimes(const SampleRecordsPlan& plan, QRandomGenerator& random)
+{
+    const double step = double(plan.days) * 12 * 3600 / qMax<qint64>(1, plan.rows);
+    QList<QDateTime> times;
+    times.reserve(plan.rows);
+    QDateTime at = plan.end;
+    for (qint64 row = 0; row < plan.rows; ++row) {
+        at = at.addMSecs(-qint64(step * paceOf(at.time().hour()) * (0.5 + random.generateDouble()) * 1000));
+        while (!isWorkingHour(at.time().hour()))
+            at = QDateTime(at.date(), QTime(at.time().hour(), 0)).addMSecs(-1);
+        times.append(at);
+    }
+    std::reverse(times.begin(), times.end());
+    return times;
+}
+
 } // namespace
 
 bool writeSampleRecords(const QString& path, const SampleRecordsPlan& plan, QString* error)
@@ -79,25 +105,13 @@ bool writeSampleRecords(const QString& path, const SampleRecordsPlan& plan, QStr
             insert.prepare(QStringLiteral("INSERT INTO attempts (%1) VALUES (%2)")
                                .arg(recordColumnNames().join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
             QRandomGenerator random(plan.seed);
-            // The working seconds of the span, shared evenly among the rows.
-            const QDateTime start = plan.end.addDays(-plan.days);
-            const qint64 workingSeconds = qint64(plan.days) * 12 * 3600;
-            const double step = double(workingSeconds) / qMax<qint64>(1, plan.rows);
-            QDateTime hourStart(start.date(), QTime(start.time().hour(), 0));
-            double used = 0;
+            const QList<QDateTime> times = sampleTimes(plan, random);
             const int laneCount = int(sizeof(sampleLanes) / sizeof(sampleLanes[0]));
             done = true;
             for (qint64 row = 0; row < plan.rows && done; ++row) {
-                double at = row * step;
-                // Walk the clock through the working hours to the row's place.
-                while (at - used >= 3600 || !isWorkingHour(hourStart.time().hour())) {
-                    if (isWorkingHour(hourStart.time().hour()))
-                        used += 3600;
-                    hourStart = hourStart.addSecs(3600);
-                }
                 const SampleLane& lane = sampleLanes[random.bounded(laneCount)];
                 StationRecord record;
-                record.time = hourStart.addMSecs(qint64((at - used) * 1000));
+                record.time = times.at(row);
                 record.station = QString::fromLatin1(lane.station);
                 record.lane = lane.lane;
                 record.port = QStringLiteral("COM%1").arg(lane.lane);
@@ -108,7 +122,9 @@ bool writeSampleRecords(const QString& path, const SampleRecordsPlan& plan, QStr
                 record.fileHash = productB ? QStringLiteral("5d41402abc4b") : QStringLiteral("9f86d081884c");
                 record.pool = QStringLiteral("seq:1+1");
                 record.durationMs = 900 + random.bounded(600);
-                const bool failed = int(random.bounded(1000)) < lane.failPerMille;
+                // A bad hour after lunch: line 2's third lane fails three times as often.
+                const bool badHour = record.time.time().hour() == 14 && lane.lane == 3 && lane.station[5] == '2';
+                const bool failed = int(random.bounded(1000)) < lane.failPerMille * (badHour ? 3 : 1);
                 record.result = failed ? StationRecord::Result::Fail : StationRecord::Result::Pass;
                 record.reason = failed ? pickReason(random) : StationReason::None;
                 record.reasonText = failed ? reasonText(record.reason) : QString();

@@ -99,7 +99,7 @@ void RecordsCharts::showFigures(const RecordFigures& figures)
         QStringList categories;
         int n = 0;
         for (const FigureBucket& bucket : figures.buckets) {
-            categories << bucket.start.toLocalTime().toString(hours ? QStringLiteral("HH:00") : QStringLiteral("MM-dd"));
+            categories << bucket.start.toLocalTime().toString(hours ? QStringLiteral("HH") : QStringLiteral("MM-dd"));
             *passed << bucket.passed;
             *failed << bucket.units - bucket.passed;
             if (bucket.units > 0)
@@ -146,6 +146,7 @@ void RecordsCharts::showFigures(const RecordFigures& figures)
         chart->addSeries(cumulative);
         auto* axisX = new QBarCategoryAxis;
         axisX->append(categories);
+        axisX->setLabelsAngle(-40); // the codes whole
         chart->addAxis(axisX, Qt::AlignBottom);
         auto* axisY = new QValueAxis;
         axisY->setLabelFormat(QStringLiteral("%d"));

@@ -253,6 +253,7 @@ RecordFilter RecordsView::filter() const
 
 void RecordsView::showFilteredRecords()
 {
+    filterDelay_->stop(); // what was typed is in this question
     showingUnit_ = false;
     waiting_ = false; // a newer question overtakes one under way
     refresh();
@@ -281,6 +282,7 @@ void RecordsView::findUnit()
         summary_->setText(tr("请输入 0 到 %1 之间的数字").arg(largest));
         return;
     }
+    filterDelay_->stop(); // a selection typed just before does not take the unit's place
     RecordsQuestion question;
     question.number = ++asked_;
     question.location = location_();
