@@ -23,15 +23,17 @@ QRectF plotArea(qreal bottomRoom = 34, qreal rightRoom = 44)
     return QRectF(48, 14, size.width() - 48 - rightRoom, size.height() - 14 - bottomRoom);
 }
 
-// A round top for the axis: 1, 2 or 5 times a power of ten.
+// A round top for an axis of four steps: each step 1, 1.5, 2, 2.5, 3, 4, 5,
+// 6, 7.5 or 8 times a power of ten.
 int niceTop(int largest)
 {
-    if (largest <= 0)
-        return 1;
-    const double power = qPow(10, qFloor(std::log10(double(largest))));
-    for (double step : {1.0, 2.0, 5.0, 10.0}) {
-        if (step * power >= largest)
-            return int(step * power);
+    if (largest <= 4)
+        return 4;
+    const double step = largest / 4.0;
+    const double power = qPow(10, qFloor(std::log10(step)));
+    for (double factor : {1.0, 1.5, 2.0, 2.5, 3.0, 4.0, 5.0, 6.0, 7.5, 8.0, 10.0}) {
+        if (factor * power >= step)
+            return int(std::ceil(factor * power * 4));
     }
     return largest;
 }
@@ -41,7 +43,7 @@ void drawCountAxis(ChartCanvas& canvas, const QRectF& area, int top)
     for (int tick = 0; tick <= 4; ++tick) {
         const qreal y = area.bottom() - area.height() * tick / 4;
         canvas.drawLine(QPointF(area.left(), y), QPointF(area.right(), y), tick == 0 ? axisColour : gridColour, 1);
-        canvas.drawText(QRectF(0, y - 8, area.left() - 6, 16), QString::number(top * tick / 4), Qt::AlignRight | Qt::AlignVCenter,
+        canvas.drawText(QRectF(0, y - 8, area.left() - 6, 16), QString::number(top * tick / 4.0), Qt::AlignRight | Qt::AlignVCenter,
                         textColour, smallText);
     }
 }
@@ -152,8 +154,9 @@ void drawReasonsPareto(ChartCanvas& canvas, const RecordFigures& figures)
         canvas.fillRect(QRectF(x + slot * 0.15, area.bottom() - height, slot * 0.7, height), failColour);
         canvas.drawText(QRectF(x, area.bottom() - height - 16, slot, 14), QString::number(reason.count), Qt::AlignHCenter | Qt::AlignBottom,
                         textColour, smallText);
-        canvas.drawText(QRectF(x, area.bottom() + 2, slot, 40), reasonShortLabel(reason), Qt::AlignHCenter | Qt::AlignTop, textColour,
-                        smallText);
+        // Every second code a line lower, so that long neighbours do not meet.
+        canvas.drawText(QRectF(x - slot / 2, area.bottom() + 2 + (n % 2) * 14, slot * 2, 14), reasonShortLabel(reason),
+                        Qt::AlignHCenter | Qt::AlignTop, textColour, smallText);
         sum += reason.count;
         cumulative << QPointF(x + slot / 2, area.bottom() - area.height() * sum / failures);
     }

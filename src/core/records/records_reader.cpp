@@ -5,10 +5,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QMap>
+#include <QPair>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <algorithm>
 
 namespace {
 
@@ -16,11 +19,6 @@ void setError(QString* error, const QString& text)
 {
     if (error)
         *error = text;
-}
-
-QString passedSum()
-{
-    return QStringLiteral("SUM(CASE WHEN result = 'PASS' THEN 1 ELSE 0 END)");
 }
 
 QString recordColumnList()
@@ -142,85 +140,70 @@ std::optional<RecordFigures> RecordsReader::figures(const RecordFilter& filter, 
     RecordFigures figures;
     figures.bucketSeconds = bucketSecondsForRange(filter.from, filter.to);
 
-    QSqlQuery totals(db);
-    if (!runQuery(totals, QStringLiteral("SELECT result, COUNT(*) FROM attempts%1 GROUP BY result").arg(condition), values,
-                  where, error))
-        return std::nullopt;
-    while (totals.next()) {
-        const std::optional<StationRecord::Result> result = resultOfCode(totals.value(0).toString());
-        const int count = totals.value(1).toInt();
-        if (result == StationRecord::Result::Pass)
-            figures.passed = count;
-        else if (result == StationRecord::Result::Fail)
-            figures.failed = count;
-        else
-            figures.started += count;
-    }
-
+    // One pass over the rows chosen (the time index finds them), counted by
+    // every key the figures need at once; the few groups are added up here.
+    const int offset = (filter.from ? *filter.from : QDateTime::currentDateTime()).toLocalTime().offsetFromUtc();
+    values.insert(QStringLiteral(":offset"), offset);
+    values.insert(QStringLiteral(":bucket"), figures.bucketSeconds);
     // Stretches aligned on the local clock (the offset of the range's start),
     // so hour 08 is 08:00 to 09:00 where the supervisor reads it.
-    const int offset = (filter.from ? *filter.from : QDateTime::currentDateTime()).toLocalTime().offsetFromUtc();
-    QVariantMap bucketValues = values;
-    bucketValues.insert(QStringLiteral(":offset"), offset);
-    bucketValues.insert(QStringLiteral(":bucket"), figures.bucketSeconds);
     const QString bucket = postgres_
         ? QStringLiteral("CAST(floor((extract(epoch FROM time) + :offset) / :bucket) AS BIGINT)")
         : QStringLiteral("((CAST(strftime('%s', time) AS INTEGER) + :offset) / :bucket)");
-    QSqlQuery buckets(db);
-    if (!runQuery(buckets,
-                  QStringLiteral("SELECT %1 AS bucket, COUNT(*), %2 FROM attempts%3%4 result <> 'STARTED'"
-                                 " GROUP BY bucket ORDER BY bucket DESC LIMIT %5")
-                      .arg(bucket, passedSum(), condition, condition.isEmpty() ? QStringLiteral(" WHERE") : QStringLiteral(" AND"))
-                      .arg(maxBuckets),
-                  bucketValues, where, error))
+    QSqlQuery groups(db);
+    if (!runQuery(groups,
+                  QStringLiteral("SELECT %1 AS bucket, station, lane, result, reason_code, file_name, file_hash, COUNT(*)"
+                                 " FROM attempts%2 GROUP BY bucket, station, lane, result, reason_code, file_name, file_hash"
+                                 " LIMIT %3")
+                      .arg(bucket, condition)
+                      .arg(maxGroups),
+                  values, where, error))
         return std::nullopt;
-    while (buckets.next()) {
-        FigureBucket stretch;
-        stretch.start = QDateTime::fromSecsSinceEpoch(buckets.value(0).toLongLong() * figures.bucketSeconds - offset);
-        stretch.units = buckets.value(1).toInt();
-        stretch.passed = buckets.value(2).toInt();
-        figures.buckets.prepend(stretch);
+    QMap<qint64, FigureBucket> buckets;
+    QMap<QString, int> reasons;
+    QMap<QPair<QString, int>, LaneFigures> lanes;
+    QMap<QPair<QString, QString>, int> files;
+    while (groups.next()) {
+        const int count = groups.value(7).toInt();
+        const std::optional<StationRecord::Result> result = resultOfCode(groups.value(3).toString());
+        const bool passed = result == StationRecord::Result::Pass;
+        if (result != StationRecord::Result::Pass && result != StationRecord::Result::Fail) {
+            figures.started += count;
+            continue;
+        }
+        (passed ? figures.passed : figures.failed) += count;
+        FigureBucket& stretch = buckets[groups.value(0).toLongLong()];
+        stretch.units += count;
+        stretch.passed += passed ? count : 0;
+        if (!passed)
+            reasons[groups.value(4).toString()] += count;
+        LaneFigures& lane = lanes[{groups.value(1).toString(), groups.value(2).toInt()}];
+        lane.units += count;
+        lane.passed += passed ? count : 0;
+        files[{groups.value(5).toString(), groups.value(6).toString()}] += count;
     }
-
-    const QString andFailed = condition.isEmpty() ? QStringLiteral(" WHERE result = 'FAIL'") : QStringLiteral(" AND result = 'FAIL'");
-    QSqlQuery reasons(db);
-    if (!runQuery(reasons,
-                  QStringLiteral("SELECT reason_code, COUNT(*) AS n FROM attempts%1%2 GROUP BY reason_code"
-                                 " ORDER BY n DESC, reason_code")
-                      .arg(condition, andFailed),
-                  values, where, error))
-        return std::nullopt;
-    while (reasons.next()) {
-        ReasonCount reason;
-        reason.code = reasons.value(0).toString();
-        reason.reason = reasonOfCode(reason.code);
-        reason.count = reasons.value(1).toInt();
-        figures.reasons << reason;
+    for (auto stretch = buckets.begin(); stretch != buckets.end(); ++stretch) {
+        stretch->start = QDateTime::fromSecsSinceEpoch(stretch.key() * figures.bucketSeconds - offset);
+        figures.buckets << *stretch;
     }
-
-    const QString finished = condition.isEmpty() ? QStringLiteral(" WHERE result <> 'STARTED'") : QStringLiteral(" AND result <> 'STARTED'");
-    QSqlQuery lanes(db);
-    if (!runQuery(lanes,
-                  QStringLiteral("SELECT station, lane, COUNT(*), %1 FROM attempts%2%3 GROUP BY station, lane"
-                                 " ORDER BY station, lane LIMIT %4")
-                      .arg(passedSum(), condition, finished)
-                      .arg(maxLanes),
-                  values, where, error))
-        return std::nullopt;
-    while (lanes.next())
-        figures.lanes << LaneFigures{lanes.value(0).toString(), lanes.value(1).toInt(), lanes.value(2).toInt(),
-                                     lanes.value(3).toInt()};
-
-    QSqlQuery files(db);
-    if (!runQuery(files,
-                  QStringLiteral("SELECT file_name, file_hash, COUNT(*) AS n FROM attempts%1%2 GROUP BY file_name, file_hash"
-                                 " ORDER BY n DESC, file_name LIMIT %3")
-                      .arg(condition, finished)
-                      .arg(maxFiles),
-                  values, where, error))
-        return std::nullopt;
-    while (files.next())
-        figures.files << FileUse{files.value(0).toString(), files.value(1).toString(), files.value(2).toInt()};
+    for (auto reason = reasons.begin(); reason != reasons.end(); ++reason)
+        figures.reasons << ReasonCount{reason.key(), reasonOfCode(reason.key()), reason.value()};
+    std::stable_sort(figures.reasons.begin(), figures.reasons.end(),
+                     [](const ReasonCount& a, const ReasonCount& b) { return a.count > b.count; });
+    for (auto lane = lanes.begin(); lane != lanes.end(); ++lane) {
+        LaneFigures shown = *lane;
+        shown.station = lane.key().first;
+        shown.lane = lane.key().second;
+        figures.lanes << shown;
+    }
+    for (auto file = files.begin(); file != files.end(); ++file)
+        figures.files << FileUse{file.key().first, file.key().second, file.value()};
+    std::stable_sort(figures.files.begin(), figures.files.end(),
+                     [](const FileUse& a, const FileUse& b) { return a.units > b.units; });
+    // Bounded for the charts and the report: the newest stretches, the first lanes and files.
+    figures.buckets = figures.buckets.mid(qMax<qsizetype>(0, figures.buckets.size() - maxBuckets));
+    figures.lanes = figures.lanes.mid(0, maxLanes);
+    figures.files = figures.files.mid(0, maxFiles);
     return figures;
 }
 

@@ -146,7 +146,7 @@ void RecordsCharts::showFigures(const RecordFigures& figures)
         chart->addSeries(cumulative);
         auto* axisX = new QBarCategoryAxis;
         axisX->append(categories);
-        axisX->setLabelsAngle(-40); // the codes whole
+        axisX->setLabelsAngle(-90); // the codes whole, however narrow the bars
         chart->addAxis(axisX, Qt::AlignBottom);
         auto* axisY = new QValueAxis;
         axisY->setLabelFormat(QStringLiteral("%d"));
