@@ -359,18 +359,18 @@ Its software version: %2</translation>
 <context>
     <name>RecordsReader</name>
     <message>
-        <location filename="../src/core/records/records_reader.cpp" line="48"/>
+        <location filename="../src/core/records/records_reader.cpp" line="46"/>
         <source>记录数据库 %1 还不存在：还没有记录</source>
         <translation>The records %1 do not exist yet: nothing recorded</translation>
     </message>
     <message>
-        <location filename="../src/core/records/records_reader.cpp" line="65"/>
+        <location filename="../src/core/records/records_reader.cpp" line="63"/>
         <source>无法连接记录数据库 %1</source>
         <translation>Cannot reach the records %1</translation>
     </message>
     <message>
-        <location filename="../src/core/records/records_reader.cpp" line="118"/>
-        <location filename="../src/core/records/records_reader.cpp" line="127"/>
+        <location filename="../src/core/records/records_reader.cpp" line="125"/>
+        <location filename="../src/core/records/records_reader.cpp" line="134"/>
         <source>读取记录数据库 %1 失败：%2</source>
         <translation>Reading the records %1 failed: %2</translation>
     </message>
@@ -573,47 +573,52 @@ Its software version: %2</translation>
         <translation>Shift report…</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/records_view.cpp" line="282"/>
+        <location filename="../src/gui/station_window/records_view.cpp" line="260"/>
+        <source>正在读取记录…</source>
+        <translation>Reading the records…</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/records_view.cpp" line="284"/>
         <source>请输入 0 到 %1 之间的数字</source>
         <translation>Enter a number from 0 to %1</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/records_view.cpp" line="304"/>
+        <location filename="../src/gui/station_window/records_view.cpp" line="306"/>
         <source>记录无法读取：%1</source>
         <translation>The records cannot be read: %1</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/records_view.cpp" line="307"/>
+        <location filename="../src/gui/station_window/records_view.cpp" line="309"/>
         <source>%1 %2：%3 条记录</source>
         <translation>%1 %2: %3 records</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/records_view.cpp" line="324"/>
+        <location filename="../src/gui/station_window/records_view.cpp" line="326"/>
         <source>模块 %1&#x3000;合格 %2&#x3000;不合格 %3&#x3000;合格率 %4&#x3000;每小时 %5</source>
         <translation>Units %1   passed %2   failed %3   yield %4   per hour %5</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/records_view.cpp" line="331"/>
+        <location filename="../src/gui/station_window/records_view.cpp" line="333"/>
         <source>&#x3000;（表中为最新的 %1 条）</source>
         <translation>   (the table holds the newest %1)</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/records_view.cpp" line="340"/>
+        <location filename="../src/gui/station_window/records_view.cpp" line="342"/>
         <source>班次报告</source>
         <translation>Shift report</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/records_view.cpp" line="340"/>
+        <location filename="../src/gui/station_window/records_view.cpp" line="342"/>
         <source>PDF 或 HTML 文件</source>
         <translation>PDF or HTML files</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/records_view.cpp" line="351"/>
+        <location filename="../src/gui/station_window/records_view.cpp" line="353"/>
         <source>报告未能写入：%1</source>
         <translation>The report was not written: %1</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/records_view.cpp" line="354"/>
+        <location filename="../src/gui/station_window/records_view.cpp" line="356"/>
         <source>班次报告已写入 %1</source>
         <translation>Shift report written to %1</translation>
     </message>
@@ -784,18 +789,18 @@ Its software version: %2</translation>
 <context>
     <name>ShiftReport</name>
     <message>
-        <location filename="../src/report/report_charts.cpp" line="61"/>
+        <location filename="../src/report/report_charts.cpp" line="63"/>
         <source>所选范围内没有数据</source>
         <translation>Nothing in the range chosen</translation>
     </message>
     <message>
-        <location filename="../src/report/report_charts.cpp" line="79"/>
-        <location filename="../src/report/report_charts.cpp" line="84"/>
+        <location filename="../src/report/report_charts.cpp" line="81"/>
+        <location filename="../src/report/report_charts.cpp" line="86"/>
         <source>（无原因）</source>
         <translation>(no reason)</translation>
     </message>
     <message>
-        <location filename="../src/report/report_charts.cpp" line="89"/>
+        <location filename="../src/report/report_charts.cpp" line="91"/>
         <source>%1 通道 %2</source>
         <translation>%1 lane %2</translation>
     </message>

@@ -102,6 +102,15 @@ QString RecordsReader::whereClause(const RecordFilter& filter, QVariantMap* valu
     return conditions.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
 }
 
+// The rows of a time range are found by the time index first: without the
+// statistics of ANALYZE (a reader may not write them) SQLite would rather
+// take a station's index and read a year of that station.
+QString RecordsReader::attemptsTable(const RecordFilter& filter) const
+{
+    const bool range = filter.from || filter.to;
+    return !postgres_ && range ? QStringLiteral("attempts INDEXED BY attempts_time") : QStringLiteral("attempts");
+}
+
 QString RecordsReader::timeColumnOrder() const
 {
     return postgres_ ? QStringLiteral("time DESC, id DESC") : QStringLiteral("julianday(time) DESC, id DESC");
@@ -153,9 +162,9 @@ std::optional<RecordFigures> RecordsReader::figures(const RecordFilter& filter, 
     QSqlQuery groups(db);
     if (!runQuery(groups,
                   QStringLiteral("SELECT %1 AS bucket, station, lane, result, reason_code, file_name, file_hash, COUNT(*)"
-                                 " FROM attempts%2 GROUP BY bucket, station, lane, result, reason_code, file_name, file_hash"
-                                 " LIMIT %3")
-                      .arg(bucket, condition)
+                                 " FROM %2%3 GROUP BY bucket, station, lane, result, reason_code, file_name, file_hash"
+                                 " LIMIT %4")
+                      .arg(bucket, attemptsTable(filter), condition)
                       .arg(maxGroups),
                   values, where, error))
         return std::nullopt;
@@ -230,8 +239,8 @@ std::optional<QList<StationRecord>> RecordsReader::newest(const RecordFilter& fi
         return std::nullopt;
     QVariantMap values;
     const QString condition = whereClause(filter, &values);
-    return selectRecords(QStringLiteral("SELECT %1 FROM attempts%2 ORDER BY %3 LIMIT %4 OFFSET %5")
-                             .arg(recordColumnList(), condition, timeColumnOrder())
+    return selectRecords(QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 LIMIT %5 OFFSET %6")
+                             .arg(recordColumnList(), attemptsTable(filter), condition, timeColumnOrder())
                              .arg(qMax(0, limit))
                              .arg(qMax(0, offset)),
                          values, error);

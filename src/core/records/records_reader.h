@@ -41,6 +41,7 @@ public:
 private:
     // "WHERE …" for the filter (empty without conditions) with its values.
     QString whereClause(const RecordFilter& filter, QVariantMap* values) const;
+    QString attemptsTable(const RecordFilter& filter) const;
     QString timeColumnOrder() const;
     bool ready(QString* error);
     std::optional<QList<StationRecord>> selectRecords(const QString& sql, const QVariantMap& values, QString* error);

@@ -256,6 +256,8 @@ void RecordsView::showFilteredRecords()
     filterDelay_->stop(); // what was typed is in this question
     showingUnit_ = false;
     waiting_ = false; // a newer question overtakes one under way
+    if (isVisible())
+        summary_->setText(tr("正在读取记录…"));
     refresh();
 }
 
