@@ -1,10 +1,11 @@
 #!/bin/sh
 # Measures the program's start-up (against CuteCom, a serial terminal a user
 # might pick instead), its handling of a module's reply, its idle cost,
-# carrier-cli's scan and read and the production station's units, and
-# prints the results as Markdown tables on standard output.
+# carrier-cli's scan and read, the production station's units and the
+# station's records view over a million rows, and prints the results as
+# Markdown tables on standard output.
 #
-#   bench/run.sh [-n RUNS] [-b BUILD_DIR] [-c] [-s]
+#   bench/run.sh [-n RUNS] [-b BUILD_DIR] [-c] [-s] [-r]
 #
 # RUNS: start-ups of each program, alternating (default 15, at least 10).
 # BUILD_DIR: the CMake build folder to use (default build); the measurement
@@ -12,6 +13,8 @@
 # -c: carrier-cli only (20 runs of each measurement, no display needed).
 # -s: the station only (20 units on one lane, then on each of four lanes at
 # once; no display needed).
+# -r: the records view only (a store of a million rows made in a temporary
+# folder, the view on the offscreen platform; no display needed).
 # Installs CuteCom from the Debian packages when it is missing. Everything
 # runs under an Xvfb server of its own; progress goes to standard error.
 set -eu
@@ -21,13 +24,15 @@ runs=15
 build="$root/build"
 cli_only=false
 station_only=false
-while getopts n:b:cs option; do
+records_only=false
+while getopts n:b:csr option; do
     case $option in
     n) runs=$OPTARG ;;
     b) build=$OPTARG ;;
     c) cli_only=true ;;
     s) station_only=true ;;
-    *) sed -n '2,17s/^# \{0,1\}//p' "$0" >&2; exit 2 ;;
+    r) records_only=true ;;
+    *) sed -n '2,20s/^# \{0,1\}//p' "$0" >&2; exit 2 ;;
     esac
 done
 [ "$runs" -ge 10 ] || { echo "at least 10 runs of each program" >&2; exit 2; }
@@ -120,6 +125,35 @@ build_bench() {
     cmake --build "$build" -j2 --target "$@" >&2
 }
 
+# --- the records view: a million rows ----------------------------------------
+records_rows=1000000
+records_measure() {
+    say "records view: a store of $records_rows rows, then the view's first paint and filter changes, 5 runs"
+    mkdir -p "$work/records"
+    QT_QPA_PLATFORM=offscreen "$build/bench/bench-records-view" --rows "$records_rows" --runs 5 --folder "$work/records" \
+        >"$work/records.txt" 2>>"$work/programs.log"
+}
+records_table() {
+    echo "### Records view"
+    echo
+    echo "Store in $(df --output=fstype "$work" | tail -n 1 | tr -d ' ') on $(df --output=source "$work" | tail -n 1)."
+    echo
+    cat "$work/records.txt"
+}
+
+if $records_only; then
+    build_bench bench-records-view
+    work=$(mktemp -d)
+    trap 'rm -rf "$work"' EXIT
+    trap 'exit 130' INT TERM
+    load_before=$(cut -d' ' -f1-3 /proc/loadavg)
+    records_measure || { tail -n 20 "$work/programs.log" >&2; exit 1; }
+    echo "Load average (1, 5, 15 min): $load_before before, $(cut -d' ' -f1-3 /proc/loadavg) after; build type $(sed -n 's/^CMAKE_BUILD_TYPE:STRING=//p' "$build/CMakeCache.txt")."
+    echo
+    records_table
+    exit 0
+fi
+
 if $station_only; then
     build_bench bench-station
     work=$(mktemp -d)
@@ -157,7 +191,7 @@ if ! command -v cutecom >/dev/null 2>&1; then
 fi
 command -v Xvfb >/dev/null 2>&1 || { echo "Xvfb is needed (Debian package xvfb)" >&2; exit 1; }
 
-build_bench carrier-config carrier-cli carrier-module-sim bench-reply bench-idle bench-station map-timer
+build_bench carrier-config carrier-cli carrier-module-sim bench-reply bench-idle bench-station bench-records-view map-timer
 
 # --- a display and a serial line of their own --------------------------------
 work=$(mktemp -d)
@@ -229,6 +263,7 @@ say "reply handling: 30 reads at 1200 and at 9600 Bps"
 
 cli_measure
 station_measure
+records_measure
 
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 
@@ -278,4 +313,6 @@ $(cat "$work/idle-open.txt")
 $(cli_table)
 
 $(station_table)
+
+$(records_table)
 EOF

@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
   g++ cmake make ccache pkg-config
-  qt6-base-dev qt6-serialport-dev qt6-multimedia-dev libgl-dev
+  qt6-base-dev qt6-serialport-dev qt6-multimedia-dev qt6-charts-dev libqt6opengl6-dev libgl-dev
   qt6-qpa-plugins qt6-translations-l10n
   libqt6sql6-sqlite libqt6sql6-psql
   qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools

@@ -304,11 +304,323 @@ Its software version: %2</translation>
     </message>
 </context>
 <context>
+    <name>RecordsCharts</name>
+    <message>
+        <location filename="../src/gui/station_window/records_charts.cpp" line="72"/>
+        <source>模块数与合格率</source>
+        <translation>Units and yield</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/records_charts.cpp" line="73"/>
+        <source>不合格原因</source>
+        <translation>Failure reasons</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/records_charts.cpp" line="74"/>
+        <source>各工位与通道的模块数</source>
+        <translation>Units per station and lane</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/records_charts.cpp" line="94"/>
+        <location filename="../src/gui/station_window/records_charts.cpp" line="163"/>
+        <source>合格</source>
+        <translation>Passed</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/records_charts.cpp" line="95"/>
+        <location filename="../src/gui/station_window/records_charts.cpp" line="164"/>
+        <source>不合格</source>
+        <translation>Failed</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/records_charts.cpp" line="97"/>
+        <source>合格率</source>
+        <translation>Yield</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/records_charts.cpp" line="129"/>
+        <source>次数</source>
+        <translation>Failures</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/records_charts.cpp" line="131"/>
+        <source>累计占比</source>
+        <translation>Cumulative share</translation>
+    </message>
+</context>
+<context>
     <name>RecordsCsv</name>
     <message>
         <location filename="../src/core/records/records_csv.cpp" line="52"/>
         <source>无法写入 CSV 文件 %1：%2</source>
         <translation>Cannot write the CSV file %1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>RecordsReader</name>
+    <message>
+        <location filename="../src/core/records/records_reader.cpp" line="46"/>
+        <source>记录数据库 %1 还不存在：还没有记录</source>
+        <translation>The records %1 do not exist yet: nothing recorded</translation>
+    </message>
+    <message>
+        <location filename="../src/core/records/records_reader.cpp" line="63"/>
+        <source>无法连接记录数据库 %1</source>
+        <translation>Cannot reach the records %1</translation>
+    </message>
+    <message>
+        <location filename="../src/core/records/records_reader.cpp" line="125"/>
+        <location filename="../src/core/records/records_reader.cpp" line="134"/>
+        <source>读取记录数据库 %1 失败：%2</source>
+        <translation>Reading the records %1 failed: %2</translation>
+    </message>
+</context>
+<context>
+    <name>RecordsTableModel</name>
+    <message>
+        <location filename="../src/gui/station_window/records_table_model.cpp" line="20"/>
+        <source>合格</source>
+        <translation>PASS</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/records_table_model.cpp" line="22"/>
+        <source>不合格</source>
+        <translation>FAIL</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/records_table_model.cpp" line="26"/>
+        <source>进行中</source>
+        <translation>under way</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/records_table_model.cpp" line="54"/>
+        <source>未配置</source>
+        <translation>unconfigured</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/records_table_model.cpp" line="56"/>
+        <source>地址 %1 类型 %2 长度 %3 线速 %4 串口 %5 频点 %6</source>
+        <translation>address %1 type %2 length %3 line %4 serial %5 frequency %6</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/records_table_model.cpp" line="106"/>
+        <source>时间</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/records_table_model.cpp" line="108"/>
+        <source>工位</source>
+        <translation>Station</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/records_table_model.cpp" line="110"/>
+        <source>通道</source>
+        <translation>Lane</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/records_table_model.cpp" line="112"/>
+        <source>结果</source>
+        <translation>Result</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/records_table_model.cpp" line="114"/>
+        <source>原因</source>
+        <translation>Reason</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/records_table_model.cpp" line="116"/>
+        <source>地址</source>
+        <translation>Address</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/records_table_model.cpp" line="118"/>
+        <source>读回参数</source>
+        <translation>Read back</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/records_table_model.cpp" line="120"/>
+        <source>硬件号</source>
+        <translation>Hardware</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/records_table_model.cpp" line="122"/>
+        <source>软件版本</source>
+        <translation>Software</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/records_table_model.cpp" line="124"/>
+        <source>文件</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/records_table_model.cpp" line="126"/>
+        <source>SHA-256</source>
+        <translation>SHA-256</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/records_table_model.cpp" line="128"/>
+        <source>用时 ms</source>
+        <translation>ms</translation>
+    </message>
+</context>
+<context>
+    <name>RecordsView</name>
+    <message>
+        <location filename="../src/gui/station_window/records_view.cpp" line="113"/>
+        <source>最近 8 小时</source>
+        <translation>Last 8 hours</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/records_view.cpp" line="113"/>
+        <source>今天</source>
+        <translation>Today</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/records_view.cpp" line="113"/>
+        <source>最近 24 小时</source>
+        <translation>Last 24 hours</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/records_view.cpp" line="113"/>
+        <source>最近 7 天</source>
+        <translation>Last 7 days</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/records_view.cpp" line="113"/>
+        <source>全部</source>
+        <translation>Everything</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/records_view.cpp" line="113"/>
+        <source>自选时间</source>
+        <translation>Chosen times</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/records_view.cpp" line="121"/>
+        <source>全部工位</source>
+        <translation>All stations</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/records_view.cpp" line="124"/>
+        <source>全部通道</source>
+        <translation>All lanes</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/records_view.cpp" line="126"/>
+        <source>全部结果</source>
+        <translation>All results</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/records_view.cpp" line="126"/>
+        <source>合格</source>
+        <translation>PASS</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/records_view.cpp" line="126"/>
+        <source>不合格</source>
+        <translation>FAIL</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/records_view.cpp" line="126"/>
+        <source>进行中</source>
+        <translation>Under way</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/records_view.cpp" line="128"/>
+        <location filename="../src/gui/station_window/records_view.cpp" line="156"/>
+        <source>地址</source>
+        <translation>Address</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/records_view.cpp" line="131"/>
+        <source>全部文件</source>
+        <translation>All files</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/records_view.cpp" line="137"/>
+        <source>时间</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/records_view.cpp" line="156"/>
+        <source>硬件号</source>
+        <translation>Hardware number</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/records_view.cpp" line="156"/>
+        <source>软件版本</source>
+        <translation>Software version</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/records_view.cpp" line="159"/>
+        <source>输入或扫描后按回车：这个模块的全部记录</source>
+        <translation>Type or scan, then Enter: every record of this unit</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/records_view.cpp" line="160"/>
+        <location filename="../src/gui/station_window/records_view.cpp" line="166"/>
+        <source>查找模块</source>
+        <translation>Find a unit</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/records_view.cpp" line="161"/>
+        <source>返回筛选</source>
+        <translation>Back to the selection</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/records_view.cpp" line="162"/>
+        <source>班次报告…</source>
+        <translation>Shift report…</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/records_view.cpp" line="260"/>
+        <source>正在读取记录…</source>
+        <translation>Reading the records…</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/records_view.cpp" line="284"/>
+        <source>请输入 0 到 %1 之间的数字</source>
+        <translation>Enter a number from 0 to %1</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/records_view.cpp" line="306"/>
+        <source>记录无法读取：%1</source>
+        <translation>The records cannot be read: %1</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/records_view.cpp" line="309"/>
+        <source>%1 %2：%3 条记录</source>
+        <translation>%1 %2: %3 records</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/records_view.cpp" line="326"/>
+        <source>模块 %1&#x3000;合格 %2&#x3000;不合格 %3&#x3000;合格率 %4&#x3000;每小时 %5</source>
+        <translation>Units %1   passed %2   failed %3   yield %4   per hour %5</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/records_view.cpp" line="333"/>
+        <source>&#x3000;（表中为最新的 %1 条）</source>
+        <translation>   (the table holds the newest %1)</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/records_view.cpp" line="342"/>
+        <source>班次报告</source>
+        <translation>Shift report</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/records_view.cpp" line="342"/>
+        <source>PDF 或 HTML 文件</source>
+        <translation>PDF or HTML files</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/records_view.cpp" line="353"/>
+        <source>报告未能写入：%1</source>
+        <translation>The report was not written: %1</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/records_view.cpp" line="356"/>
+        <source>班次报告已写入 %1</source>
+        <translation>Shift report written to %1</translation>
     </message>
 </context>
 <context>
@@ -440,6 +752,214 @@ Its software version: %2</translation>
         <location filename="../src/gui/station_window/setup_panel.cpp" line="167"/>
         <source>SQLite 数据库</source>
         <translation>SQLite database</translation>
+    </message>
+</context>
+<context>
+    <name>ShiftReport</name>
+    <message>
+        <location filename="../src/report/report_charts.cpp" line="63"/>
+        <source>所选范围内没有数据</source>
+        <translation>Nothing in the range chosen</translation>
+    </message>
+    <message>
+        <location filename="../src/report/report_charts.cpp" line="81"/>
+        <location filename="../src/report/report_charts.cpp" line="86"/>
+        <source>（无原因）</source>
+        <translation>(no reason)</translation>
+    </message>
+    <message>
+        <location filename="../src/report/report_charts.cpp" line="91"/>
+        <source>%1 通道 %2</source>
+        <translation>%1 lane %2</translation>
+    </message>
+    <message>
+        <location filename="../src/report/shift_report.cpp" line="48"/>
+        <source>最早的记录</source>
+        <translation>the first record</translation>
+    </message>
+    <message>
+        <location filename="../src/report/shift_report.cpp" line="49"/>
+        <source>现在</source>
+        <translation>now</translation>
+    </message>
+    <message>
+        <location filename="../src/report/shift_report.cpp" line="88"/>
+        <source>工位 %1</source>
+        <translation>station %1</translation>
+    </message>
+    <message>
+        <location filename="../src/report/shift_report.cpp" line="90"/>
+        <source>通道 %1</source>
+        <translation>lane %1</translation>
+    </message>
+    <message>
+        <location filename="../src/report/shift_report.cpp" line="92"/>
+        <source>结果 %1</source>
+        <translation>result %1</translation>
+    </message>
+    <message>
+        <location filename="../src/report/shift_report.cpp" line="94"/>
+        <source>地址 %1</source>
+        <translation>address %1</translation>
+    </message>
+    <message>
+        <location filename="../src/report/shift_report.cpp" line="96"/>
+        <source>文件 %1</source>
+        <translation>file %1</translation>
+    </message>
+    <message>
+        <location filename="../src/report/shift_report.cpp" line="108"/>
+        <location filename="../src/report/shift_report.cpp" line="113"/>
+        <location filename="../src/report/shift_report.cpp" line="204"/>
+        <source>班次报告</source>
+        <translation>Shift report</translation>
+    </message>
+    <message>
+        <location filename="../src/report/shift_report.cpp" line="115"/>
+        <source>时间范围</source>
+        <translation>Time range</translation>
+    </message>
+    <message>
+        <location filename="../src/report/shift_report.cpp" line="118"/>
+        <source>筛选</source>
+        <translation>Selection</translation>
+    </message>
+    <message>
+        <location filename="../src/report/shift_report.cpp" line="119"/>
+        <source>记录</source>
+        <translation>Records</translation>
+    </message>
+    <message>
+        <location filename="../src/report/shift_report.cpp" line="120"/>
+        <source>生成时间</source>
+        <translation>Made</translation>
+    </message>
+    <message>
+        <location filename="../src/report/shift_report.cpp" line="123"/>
+        <source>数量</source>
+        <translation>Counts</translation>
+    </message>
+    <message>
+        <location filename="../src/report/shift_report.cpp" line="124"/>
+        <location filename="../src/report/shift_report.cpp" line="135"/>
+        <location filename="../src/report/shift_report.cpp" line="156"/>
+        <location filename="../src/report/shift_report.cpp" line="166"/>
+        <source>模块</source>
+        <translation>Units</translation>
+    </message>
+    <message>
+        <location filename="../src/report/shift_report.cpp" line="124"/>
+        <location filename="../src/report/shift_report.cpp" line="135"/>
+        <location filename="../src/report/shift_report.cpp" line="156"/>
+        <source>合格</source>
+        <translation>Passed</translation>
+    </message>
+    <message>
+        <location filename="../src/report/shift_report.cpp" line="124"/>
+        <source>不合格</source>
+        <translation>Failed</translation>
+    </message>
+    <message>
+        <location filename="../src/report/shift_report.cpp" line="124"/>
+        <location filename="../src/report/shift_report.cpp" line="135"/>
+        <location filename="../src/report/shift_report.cpp" line="156"/>
+        <source>合格率</source>
+        <translation>Yield</translation>
+    </message>
+    <message>
+        <location filename="../src/report/shift_report.cpp" line="124"/>
+        <source>每小时模块数</source>
+        <translation>Units per hour</translation>
+    </message>
+    <message>
+        <location filename="../src/report/shift_report.cpp" line="124"/>
+        <source>进行中</source>
+        <translation>Under way</translation>
+    </message>
+    <message>
+        <location filename="../src/report/shift_report.cpp" line="133"/>
+        <source>每小时的模块数与合格率</source>
+        <translation>Units and yield per hour</translation>
+    </message>
+    <message>
+        <location filename="../src/report/shift_report.cpp" line="133"/>
+        <source>每天的模块数与合格率</source>
+        <translation>Units and yield per day</translation>
+    </message>
+    <message>
+        <location filename="../src/report/shift_report.cpp" line="135"/>
+        <source>小时</source>
+        <translation>Hour</translation>
+    </message>
+    <message>
+        <location filename="../src/report/shift_report.cpp" line="135"/>
+        <source>日期</source>
+        <translation>Day</translation>
+    </message>
+    <message>
+        <location filename="../src/report/shift_report.cpp" line="144"/>
+        <source>不合格原因</source>
+        <translation>Failure reasons</translation>
+    </message>
+    <message>
+        <location filename="../src/report/shift_report.cpp" line="146"/>
+        <source>原因</source>
+        <translation>Reason</translation>
+    </message>
+    <message>
+        <location filename="../src/report/shift_report.cpp" line="146"/>
+        <source>代码</source>
+        <translation>Code</translation>
+    </message>
+    <message>
+        <location filename="../src/report/shift_report.cpp" line="146"/>
+        <source>次数</source>
+        <translation>Count</translation>
+    </message>
+    <message>
+        <location filename="../src/report/shift_report.cpp" line="146"/>
+        <source>占不合格</source>
+        <translation>Share of failures</translation>
+    </message>
+    <message>
+        <location filename="../src/report/shift_report.cpp" line="154"/>
+        <source>工位与通道</source>
+        <translation>Stations and lanes</translation>
+    </message>
+    <message>
+        <location filename="../src/report/shift_report.cpp" line="156"/>
+        <source>工位</source>
+        <translation>Station</translation>
+    </message>
+    <message>
+        <location filename="../src/report/shift_report.cpp" line="156"/>
+        <source>通道</source>
+        <translation>Lane</translation>
+    </message>
+    <message>
+        <location filename="../src/report/shift_report.cpp" line="165"/>
+        <source>模块配置文件</source>
+        <translation>Module files</translation>
+    </message>
+    <message>
+        <location filename="../src/report/shift_report.cpp" line="166"/>
+        <source>文件</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <location filename="../src/report/shift_report.cpp" line="166"/>
+        <source>SHA-256（前 12 位）</source>
+        <translation>SHA-256 (first 12 digits)</translation>
+    </message>
+    <message>
+        <location filename="../src/report/shift_report.cpp" line="224"/>
+        <source>报告文件 %1 须以 .pdf 或 .html 结尾</source>
+        <translation>The report file %1 must end in .pdf or .html</translation>
+    </message>
+    <message>
+        <location filename="../src/report/shift_report.cpp" line="229"/>
+        <source>无法写入报告 %1：%2</source>
+        <translation>Cannot write the report %1: %2</translation>
     </message>
 </context>
 <context>
@@ -735,42 +1255,52 @@ Its software version: %2</translation>
 <context>
     <name>StationWindow</name>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="52"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="54"/>
         <source>载波模块生产工位</source>
         <translation>Carrier module production station</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="84"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="91"/>
         <source>开始</source>
         <translation>Start</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="85"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="92"/>
         <source>停止</source>
         <translation>Stop</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="86"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="93"/>
         <source>导出 CSV</source>
         <translation>Export CSV</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="154"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="189"/>
         <source>无法开始：%1</source>
         <translation>Cannot start: %1</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="115"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="150"/>
         <source>选好设置后按“开始”：每个串口一个通道。</source>
         <translation>Choose the setup, then press Start: one lane per port.</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="87"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="95"/>
+        <source>记录与报告</source>
+        <translation>Records and report</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/station_window.cpp" line="94"/>
         <source>退出</source>
         <translation>Quit</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="146"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="116"/>
+        <source>返回生产</source>
+        <translation>Back to production</translation>
+    </message>
+    <message>
+        <location filename="../src/gui/station_window/station_window.cpp" line="181"/>
         <source>%1。
 
 若本工位的记录应在别处，请选择“否”并检查记录位置。确认使用这个记录数据库，从第一个地址开始吗？</source>
@@ -779,82 +1309,82 @@ Its software version: %2</translation>
 If this station&apos;s records should be somewhere else, choose No and check the records location. Use this records database and start at the first address?</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="156"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="191"/>
         <source>未开始：%1</source>
         <translation>Not started: %1</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="165"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="200"/>
         <source>运行中：%1 个通道</source>
         <translation>Running: %1 lane(s)</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="174"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="209"/>
         <source>；新的记录数据库 %1，从第一个地址开始</source>
         <translation>; new records database %1, starting at the first address</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="176"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="211"/>
         <source>；记录数据库 %1 中已用 %2 个地址，不会再次分配</source>
         <translation>; %2 addresses used in records database %1, none is handed out again</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="178"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="213"/>
         <source>；地址列表中有 %1 个地址以前用过，已跳过</source>
         <translation>; %1 addresses of the list were used before and are passed over</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="226"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="261"/>
         <source>停止本次运行吗？各通道做完当前这一步后停止。</source>
         <translation>Stop this run? Each lane stops after its current step.</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="229"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="264"/>
         <source>正在停止…</source>
         <translation>Stopping…</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="236"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="271"/>
         <source>已停止</source>
         <translation>Stopped</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="256"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="291"/>
         <source>模块配置文件：未选择</source>
         <translation>Module file: none chosen</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="258"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="293"/>
         <source>模块配置文件：%1（无法读取）</source>
         <translation>Module file: %1 (cannot be read)</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="260"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="295"/>
         <source>模块配置文件：%1&#x3000;SHA-256 %2</source>
         <translation>Module file: %1   SHA-256 %2</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="271"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="306"/>
         <source>导出记录</source>
         <translation>Export records</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="271"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="306"/>
         <source>CSV 文件</source>
         <translation>CSV file</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="281"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="316"/>
         <source>记录未能导出：%1</source>
         <translation>The records were not exported: %1</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="284"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="319"/>
         <source>已导出 %1 条记录到 %2</source>
         <translation>%1 records exported to %2</translation>
     </message>
     <message>
-        <location filename="../src/gui/station_window/station_window.cpp" line="290"/>
+        <location filename="../src/gui/station_window/station_window.cpp" line="325"/>
         <source>正在运行。停止并关闭窗口吗？</source>
         <translation>A run is on. Stop it and close the window?</translation>
     </message>

@@ -1,6 +1,7 @@
 #include "cli_command_line.h"
 
 #include "exit_code.h"
+#include "shift_report.h"
 #include "serial/port_map.h"
 #include "station/station_options.h"
 #include "text/whole_number.h"
@@ -63,7 +64,8 @@ const QStringList stationOptions{QStringLiteral("file"),         QStringLiteral(
                                  QStringLiteral("address-space"), QStringLiteral("new-records")};
 
 const QStringList recordsOptions{QStringLiteral("from"), QStringLiteral("to"), QStringLiteral("station"),
-                                 QStringLiteral("csv"), QStringLiteral("duplicates")};
+                                 QStringLiteral("csv"), QStringLiteral("duplicates"), QStringLiteral("report"),
+                                 QStringLiteral("lang")};
 
 const QString commandList = QStringLiteral("ports, read, write, scan, apply FILE, save FILE, station or records");
 
@@ -142,6 +144,10 @@ CliCommandLine::CliCommandLine()
         {"to", "records: before this time; a date alone takes in that whole day.", "WHEN"},
         {"station", "records: of this station only (its name in the records).", "NAME"},
         {"csv", "records: write them as CSV (UTF-8 with BOM) into FILE, - for standard output.", "FILE"},
+        {"report", "records: write a shift report of the records selected (--from, --to, --station, --address) "
+                   "into FILE.pdf or FILE.html: counts, yield, units per hour, charts, failure reasons, files, "
+                   "stations and lanes.", "FILE"},
+        {"lang", "records --report: the report's language, en (default) or zh.", "LANG"},
     });
     for (const ParameterOptionHelp& option : parameterOptionHelp) {
         QString text = QStringLiteral("write: ") + QString::fromLatin1(option.description);
@@ -368,5 +374,26 @@ bool CliCommandLine::readRecordsOptions()
     }
     if (records.query.from && records.query.to && *records.query.to <= *records.query.from)
         return fail(QStringLiteral("--to must come after --from"));
+    return readReportOptions();
+}
+
+bool CliCommandLine::readReportOptions()
+{
+    RecordsRequest& records = request_.records;
+    records.report = parser_.value(QStringLiteral("report"));
+    records.language = parser_.isSet(QStringLiteral("lang")) ? parser_.value(QStringLiteral("lang")) : QStringLiteral("en");
+    if (records.language != QLatin1String("en") && records.language != QLatin1String("zh"))
+        return fail(QStringLiteral("--lang must be en or zh, not \"%1\"").arg(records.language));
+    if (records.report.isEmpty()) {
+        if (parser_.isSet(QStringLiteral("lang")))
+            return fail(QStringLiteral("--lang goes with --report"));
+        return true;
+    }
+    if (!isShiftReportPath(records.report))
+        return fail(QStringLiteral("--report takes a file ending in .pdf or .html, not \"%1\"").arg(records.report));
+    for (const char* other : {"csv", "duplicates", "address-space"}) {
+        if (parser_.isSet(QLatin1String(other)))
+            return fail(QStringLiteral("--report does not go with --%1").arg(QLatin1String(other)));
+    }
     return true;
 }

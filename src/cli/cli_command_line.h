@@ -28,6 +28,7 @@ private:
     bool readParameterOptions();
     bool readStationOptions();
     bool readRecordsOptions();
+    bool readReportOptions();
     std::optional<int> wholeNumberOption(const QString& name, int minimum, int maximum);
     bool refuseOptionsNotFor(const QStringList& options, const QString& commandName);
     bool fail(const QString& text, ExitCode code = ExitCode::Usage);

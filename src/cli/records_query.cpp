@@ -2,6 +2,7 @@
 
 #include "cli_output.h"
 #include "records/records_csv.h"
+#include "records_report.h"
 #include "station_lines.h"
 #include "text_table.h"
 
@@ -80,6 +81,8 @@ QList<StationRecord> selectedRecords(RecordStore& store, const RecordsRequest& r
 
 int queryRecords(const RecordsRequest& request, bool json)
 {
+    if (!request.report.isEmpty())
+        return writeRecordsReport(request, json);
     // A query never creates a records file: no file means no records yet.
     const QString file = request.location.isEmpty() ? defaultRecordsPath() : request.location;
     if (!isPostgresLocation(file) && !QFile::exists(file))

@@ -10,6 +10,8 @@ struct RecordsRequest {
     RecordQuery query;
     QString csv;      // a CSV file to write, "-" for standard output; empty: a table or JSON lines
     bool duplicates = false; // every attempt whose address went into another unit too
+    QString report;   // a shift report to write, FILE.pdf or FILE.html
+    QString language = QStringLiteral("en"); // the report's: en or zh
 };
 
 // carrier-cli records: the records the query selects, as a table, JSON lines

@@ -519,7 +519,7 @@ private slots:
         QVERIFY(run.json().value("devices").isArray());
     }
 
-    void linksNoGuiOrWidgets()
+    void linksNoWidgets()
     {
         QProcess readelf;
         readelf.start("readelf", {"-d", carrierCliPath()});
@@ -527,12 +527,14 @@ private slots:
         const QString needed = QString::fromUtf8(readelf.readAllStandardOutput());
         QVERIFY2(needed.contains("libQt6Core.so"), qPrintable(needed));
         QVERIFY2(needed.contains("libQt6SerialPort.so"), qPrintable(needed));
-        // Not even through another library.
+        // Not even through another library. Qt Gui (and the X and GL
+        // libraries it brings) is there for the shift report's PDF, drawn on
+        // the offscreen platform (runsWithoutADisplay, test_records_report).
         QProcess ldd;
         ldd.start("ldd", {carrierCliPath()});
         QVERIFY(ldd.waitForFinished(10000));
         const QString everything = needed + QString::fromUtf8(ldd.readAllStandardOutput());
-        for (const char* library : {"libQt6Gui", "libQt6Widgets", "libQt6Multimedia", "libX11", "libxcb", "libGL"})
+        for (const char* library : {"libQt6Widgets", "libQt6Multimedia", "libQt6OpenGLWidgets", "libQt6Charts"})
             QVERIFY2(!everything.contains(QLatin1String(library)), library);
     }
 

@@ -5,6 +5,7 @@
 #include "records/records_csv.h"
 #include "station_window/counters_panel.h"
 #include "station_window/lane_banner.h"
+#include "station_window/records_view.h"
 #include "station_window/setup_panel.h"
 #include "station_window/station_tones.h"
 
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -64,7 +66,12 @@ StationWindow::StationWindow(Station& station, Platform& platform, QWidget* pare
     setupArea->setMaximumWidth(setupArea->minimumSizeHint().width());
     layout->addWidget(setupArea, 0);
     layout->addWidget(buildRunArea(), 1);
-    setCentralWidget(central);
+    // The records take the whole window in turn with the production, which
+    // keeps every pixel of its height for the lanes.
+    pages_ = new QStackedWidget;
+    pages_->addWidget(central);
+    pages_->addWidget(buildRecordsPage());
+    setCentralWidget(pages_);
     statusBar()->setObjectName(QStringLiteral("statusBar"));
 
     connect(setup_, &SetupPanel::moduleFileChanged, this, &StationWindow::showChosenModuleFile);
@@ -85,16 +92,44 @@ QWidget* StationWindow::buildButtons()
     stop_ = bigButton(tr("停止"), QStringLiteral("stopButton"));
     export_ = bigButton(tr("导出 CSV"), QStringLiteral("exportButton"));
     quit_ = bigButton(tr("退出"), QStringLiteral("quitButton"));
+    recordsButton_ = bigButton(tr("记录与报告"), QStringLiteral("recordsButton"));
     connect(start_, &QPushButton::clicked, this, &StationWindow::startRun);
     connect(stop_, &QPushButton::clicked, this, &StationWindow::askToStopRun);
     connect(export_, &QPushButton::clicked, this, &StationWindow::exportRecords);
+    connect(recordsButton_, &QPushButton::clicked, this, [this] { showRecords(true); });
     // Closing asks first during a run (closeEvent).
     connect(quit_, &QPushButton::clicked, this, &QWidget::close);
     layout->addWidget(start_, 0, 0);
     layout->addWidget(stop_, 0, 1);
     layout->addWidget(export_, 1, 0);
     layout->addWidget(quit_, 1, 1);
+    layout->addWidget(recordsButton_, 2, 0, 1, 2);
     return holder;
+}
+
+// The records of the running station, else of those set up, with the way back.
+QWidget* StationWindow::buildRecordsPage()
+{
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* back = new QPushButton(tr("返回生产"));
+    back->setObjectName(QStringLiteral("productionButton"));
+    connect(back, &QPushButton::clicked, this, [this] { showRecords(false); });
+    auto* bar = new QHBoxLayout;
+    bar->addWidget(back);
+    bar->addStretch();
+    layout->addLayout(bar);
+    records_ = new RecordsView(platform_, [this] {
+        return station_.isRunning() ? station_.setup().records : setup_->recordsLocation();
+    });
+    layout->addWidget(records_, 1);
+    return page;
+}
+
+void StationWindow::showRecords(bool shown)
+{
+    pages_->setCurrentIndex(shown ? 1 : 0);
 }
 
 QWidget* StationWindow::buildRunArea()

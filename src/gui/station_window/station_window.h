@@ -11,10 +11,13 @@ class Platform;
 class QGridLayout;
 class QLabel;
 class QPushButton;
+class QStackedWidget;
+class RecordsView;
 class SetupPanel;
 
 // The production station's window: the setup, Start, Stop and Quit, a banner
-// per lane, the counters, the module file always named, and the records export.
+// per lane, the counters, the module file always named, the records export,
+// and the records view in the window's place.
 // A thin face over Station, which runs the lanes.
 class StationWindow : public QMainWindow {
     Q_OBJECT
@@ -23,11 +26,14 @@ public:
     ~StationWindow() override;
 
     SetupPanel& setupPanel() { return *setup_; }
+    RecordsView& recordsView() { return *records_; }
     LaneBanner* banner(int lane) const;
 
     void startRun();
     void askToStopRun();
     void exportRecords();
+    // The records and the shift report in the window's place, or the production again.
+    void showRecords(bool shown);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -36,6 +42,7 @@ private:
     QString recordsNote(const RecordsAtStart& found) const;
     QWidget* buildButtons();
     QWidget* buildRunArea();
+    QWidget* buildRecordsPage();
     void buildLaneBanners(bool takeTypedAddresses);
     void showLane(const LaneView& view);
     void soundOutcome(const StationRecord& record);
@@ -51,9 +58,12 @@ private:
     QPushButton* stop_ = nullptr;
     QPushButton* export_ = nullptr;
     QPushButton* quit_ = nullptr;
+    QPushButton* recordsButton_ = nullptr;
+    QStackedWidget* pages_ = nullptr;
     QLabel* moduleFile_ = nullptr;
     QLabel* lanesHint_ = nullptr;
     QGridLayout* lanes_ = nullptr;
     QList<LaneBanner*> banners_;
     CountersPanel* counters_ = nullptr;
+    RecordsView* records_ = nullptr;
 };

@@ -1,0 +1,273 @@
+#include "records/records_reader.h"
+
+#include "records/record_columns.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMap>
+#include <QPair>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <algorithm>
+
+namespace {
+
+void setError(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+}
+
+QString recordColumnList()
+{
+    return QStringLiteral("id, ") + recordColumnNames().join(QStringLiteral(", "));
+}
+
+} // namespace
+
+RecordsReader::RecordsReader(const QString& location, const QString& connectionName)
+    : location_(location)
+    , connectionName_(connectionName)
+    , postgres_(isPostgresLocation(location))
+{
+}
+
+RecordsReader::~RecordsReader() = default;
+
+bool RecordsReader::open(QString* error)
+{
+    store_.reset();
+    // Looking never creates a records file: no file means no records yet.
+    const QString file = location_.isEmpty() ? defaultRecordsPath() : location_;
+    if (!postgres_ && !QFileInfo(file).isFile()) {
+        setError(error, QCoreApplication::translate("RecordsReader", "记录数据库 %1 还不存在：还没有记录")
+                            .arg(QDir::toNativeSeparators(file)));
+        return false;
+    }
+    std::unique_ptr<RecordStore> store = createRecordStore(location_, connectionName_);
+    if (!store->openForReading(error))
+        return false;
+    store_ = std::move(store);
+    return true;
+}
+
+// Opened, and the server reached again after it went away.
+bool RecordsReader::ready(QString* error)
+{
+    if (!store_ && !open(error))
+        return false;
+    if (postgres_ && !store_->isReachable()) {
+        setError(error, QCoreApplication::translate("RecordsReader", "无法连接记录数据库 %1").arg(shownRecordsLocation(location_)));
+        return false;
+    }
+    return true;
+}
+
+QString RecordsReader::whereClause(const RecordFilter& filter, QVariantMap* values) const
+{
+    QStringList conditions;
+    // SQLite keeps times as text with their offset: julianday() compares the
+    // instants, and the index is on julianday(time).
+    if (filter.from) {
+        conditions << (postgres_ ? QStringLiteral("time >= :from") : QStringLiteral("julianday(time) >= julianday(:from)"));
+        values->insert(QStringLiteral(":from"), postgres_ ? QVariant(*filter.from) : QVariant(recordTimeText(*filter.from)));
+    }
+    if (filter.to) {
+        conditions << (postgres_ ? QStringLiteral("time < :to") : QStringLiteral("julianday(time) < julianday(:to)"));
+        values->insert(QStringLiteral(":to"), postgres_ ? QVariant(*filter.to) : QVariant(recordTimeText(*filter.to)));
+    }
+    if (!filter.station.isEmpty()) {
+        conditions << QStringLiteral("station = :station");
+        values->insert(QStringLiteral(":station"), filter.station);
+    }
+    if (filter.lane) {
+        conditions << QStringLiteral("lane = :lane");
+        values->insert(QStringLiteral(":lane"), *filter.lane);
+    }
+    if (filter.result) {
+        conditions << QStringLiteral("result = :result");
+        values->insert(QStringLiteral(":result"), resultCode(*filter.result));
+    }
+    if (filter.address) {
+        conditions << QStringLiteral("address = :address");
+        values->insert(QStringLiteral(":address"), int(*filter.address));
+    }
+    if (!filter.fileName.isEmpty()) {
+        conditions << QStringLiteral("file_name = :file");
+        values->insert(QStringLiteral(":file"), filter.fileName);
+    }
+    return conditions.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+}
+
+// The rows of a time range are found by the time index first: without the
+// statistics of ANALYZE (a reader may not write them) SQLite would rather
+// take a station's index and read a year of that station.
+QString RecordsReader::attemptsTable(const RecordFilter& filter) const
+{
+    const bool range = filter.from || filter.to;
+    return !postgres_ && range ? QStringLiteral("attempts INDEXED BY attempts_time") : QStringLiteral("attempts");
+}
+
+QString RecordsReader::timeColumnOrder() const
+{
+    return postgres_ ? QStringLiteral("time DESC, id DESC") : QStringLiteral("julianday(time) DESC, id DESC");
+}
+
+namespace {
+
+bool runQuery(QSqlQuery& query, const QString& sql, const QVariantMap& values, const QString& where, QString* error)
+{
+    query.setForwardOnly(true);
+    if (!query.prepare(sql)) {
+        setError(error, QCoreApplication::translate("RecordsReader", "读取记录数据库 %1 失败：%2").arg(where, query.lastError().text()));
+        return false;
+    }
+    for (auto value = values.begin(); value != values.end(); ++value)
+        query.bindValue(value.key(), value.value());
+    if (query.exec())
+        return true;
+    const QSqlError failure = query.lastError();
+    const QString said = failure.databaseText().isEmpty() ? failure.text() : failure.databaseText();
+    setError(error, QCoreApplication::translate("RecordsReader", "读取记录数据库 %1 失败：%2")
+                        .arg(where, said.trimmed().section(QLatin1Char('\n'), 0, 0)));
+    return false;
+}
+
+} // namespace
+
+std::optional<RecordFigures> RecordsReader::figures(const RecordFilter& filter, QString* error)
+{
+    if (!ready(error))
+        return std::nullopt;
+    const QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+    const QString where = shownRecordsLocation(location_);
+    QVariantMap values;
+    const QString condition = whereClause(filter, &values);
+    RecordFigures figures;
+    figures.bucketSeconds = bucketSecondsForRange(filter.from, filter.to);
+
+    // One pass over the rows chosen (the time index finds them), counted by
+    // every key the figures need at once; the few groups are added up here.
+    const int offset = (filter.from ? *filter.from : QDateTime::currentDateTime()).toLocalTime().offsetFromUtc();
+    values.insert(QStringLiteral(":offset"), offset);
+    values.insert(QStringLiteral(":bucket"), figures.bucketSeconds);
+    // Stretches aligned on the local clock (the offset of the range's start),
+    // so hour 08 is 08:00 to 09:00 where the supervisor reads it.
+    const QString bucket = postgres_
+        ? QStringLiteral("CAST(floor((extract(epoch FROM time) + :offset) / :bucket) AS BIGINT)")
+        : QStringLiteral("((CAST(strftime('%s', time) AS INTEGER) + :offset) / :bucket)");
+    QSqlQuery groups(db);
+    if (!runQuery(groups,
+                  QStringLiteral("SELECT %1 AS bucket, station, lane, result, reason_code, file_name, file_hash, COUNT(*)"
+                                 " FROM %2%3 GROUP BY bucket, station, lane, result, reason_code, file_name, file_hash"
+                                 " LIMIT %4")
+                      .arg(bucket, attemptsTable(filter), condition)
+                      .arg(maxGroups),
+                  values, where, error))
+        return std::nullopt;
+    QMap<qint64, FigureBucket> buckets;
+    QMap<QString, int> reasons;
+    QMap<QPair<QString, int>, LaneFigures> lanes;
+    QMap<QPair<QString, QString>, int> files;
+    while (groups.next()) {
+        const int count = groups.value(7).toInt();
+        const std::optional<StationRecord::Result> result = resultOfCode(groups.value(3).toString());
+        const bool passed = result == StationRecord::Result::Pass;
+        if (result != StationRecord::Result::Pass && result != StationRecord::Result::Fail) {
+            figures.started += count;
+            continue;
+        }
+        (passed ? figures.passed : figures.failed) += count;
+        FigureBucket& stretch = buckets[groups.value(0).toLongLong()];
+        stretch.units += count;
+        stretch.passed += passed ? count : 0;
+        if (!passed)
+            reasons[groups.value(4).toString()] += count;
+        LaneFigures& lane = lanes[{groups.value(1).toString(), groups.value(2).toInt()}];
+        lane.units += count;
+        lane.passed += passed ? count : 0;
+        files[{groups.value(5).toString(), groups.value(6).toString()}] += count;
+    }
+    for (auto stretch = buckets.begin(); stretch != buckets.end(); ++stretch) {
+        stretch->start = QDateTime::fromSecsSinceEpoch(stretch.key() * figures.bucketSeconds - offset);
+        figures.buckets << *stretch;
+    }
+    for (auto reason = reasons.begin(); reason != reasons.end(); ++reason)
+        figures.reasons << ReasonCount{reason.key(), reasonOfCode(reason.key()), reason.value()};
+    std::stable_sort(figures.reasons.begin(), figures.reasons.end(),
+                     [](const ReasonCount& a, const ReasonCount& b) { return a.count > b.count; });
+    for (auto lane = lanes.begin(); lane != lanes.end(); ++lane) {
+        LaneFigures shown = *lane;
+        shown.station = lane.key().first;
+        shown.lane = lane.key().second;
+        figures.lanes << shown;
+    }
+    for (auto file = files.begin(); file != files.end(); ++file)
+        figures.files << FileUse{file.key().first, file.key().second, file.value()};
+    std::stable_sort(figures.files.begin(), figures.files.end(),
+                     [](const FileUse& a, const FileUse& b) { return a.units > b.units; });
+    // Bounded for the charts and the report: the newest stretches, the first lanes and files.
+    figures.buckets = figures.buckets.mid(qMax<qsizetype>(0, figures.buckets.size() - maxBuckets));
+    figures.lanes = figures.lanes.mid(0, maxLanes);
+    figures.files = figures.files.mid(0, maxFiles);
+    return figures;
+}
+
+std::optional<QList<StationRecord>> RecordsReader::selectRecords(const QString& sql, const QVariantMap& values,
+                                                                 QString* error)
+{
+    QSqlQuery query(QSqlDatabase::database(connectionName_, false));
+    if (!runQuery(query, sql, values, shownRecordsLocation(location_), error))
+        return std::nullopt;
+    QList<StationRecord> found;
+    while (query.next()) {
+        StationRecord record = recordOfRow(query.record());
+        // The server gives the instant; SQLite the text with its offset.
+        if (postgres_)
+            record.time = query.value(QStringLiteral("time")).toDateTime();
+        found << record;
+    }
+    return found;
+}
+
+std::optional<QList<StationRecord>> RecordsReader::newest(const RecordFilter& filter, int offset, int limit, QString* error)
+{
+    if (!ready(error))
+        return std::nullopt;
+    QVariantMap values;
+    const QString condition = whereClause(filter, &values);
+    return selectRecords(QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 LIMIT %5 OFFSET %6")
+                             .arg(recordColumnList(), attemptsTable(filter), condition, timeColumnOrder())
+                             .arg(qMax(0, limit))
+                             .arg(qMax(0, offset)),
+                         values, error);
+}
+
+std::optional<QList<StationRecord>> RecordsReader::unitAttempts(const UnitSearch& search, int limit, QString* error)
+{
+    if (!ready(error))
+        return std::nullopt;
+    QString condition;
+    QVariantMap values{{QStringLiteral(":value"), search.value}};
+    switch (search.kind) {
+    case UnitSearch::Kind::Address:
+        // The address it took, or the one it held when read (a refused or
+        // already configured unit).
+        condition = QStringLiteral("address = :value OR read_address = :held");
+        values.insert(QStringLiteral(":held"), search.value);
+        break;
+    case UnitSearch::Kind::HardwareNumber:
+        condition = QStringLiteral("hardware_number = :value");
+        break;
+    case UnitSearch::Kind::SoftwareVersion:
+        condition = QStringLiteral("software_version = :value");
+        break;
+    }
+    return selectRecords(QStringLiteral("SELECT %1 FROM attempts WHERE %2 ORDER BY %3 LIMIT %4")
+                             .arg(recordColumnList(), condition, timeColumnOrder())
+                             .arg(qMax(0, limit)),
+                         values, error);
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "records/record_figures.h"
+#include "records/record_filter.h"
+#include "records/record_store.h"
+
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+#include <memory>
+#include <optional>
+
+// Reads the records of any store (the SQLite file or the shared database) for
+// a supervisor: the figures and the newest rows a filter selects, and every
+// attempt that touched one unit. Counted by the database, each query bounded,
+// the store opened only to read and never created. One instance per thread.
+class RecordsReader {
+public:
+    RecordsReader(const QString& location, const QString& connectionName);
+    ~RecordsReader();
+    RecordsReader(const RecordsReader&) = delete;
+    RecordsReader& operator=(const RecordsReader&) = delete;
+
+    const QString& location() const { return location_; }
+    bool open(QString* error);
+
+    std::optional<RecordFigures> figures(const RecordFilter& filter, QString* error);
+    // The newest first; offset and limit page through them.
+    std::optional<QList<StationRecord>> newest(const RecordFilter& filter, int offset, int limit, QString* error);
+    // Every attempt that touched the unit, the newest first, up to limit.
+    std::optional<QList<StationRecord>> unitAttempts(const UnitSearch& search, int limit, QString* error);
+
+    // Kept whatever a filter asks, so that a query stays bounded.
+    static constexpr int maxBuckets = 2000;
+    // Groups of one pass (stretch, station, lane, result, reason, file):
+    // far more than a line makes, a bound all the same.
+    static constexpr int maxGroups = 500000;
+    static constexpr int maxLanes = 500;
+    static constexpr int maxFiles = 200;
+
+private:
+    // "WHERE …" for the filter (empty without conditions) with its values.
+    QString whereClause(const RecordFilter& filter, QVariantMap* values) const;
+    QString attemptsTable(const RecordFilter& filter) const;
+    QString timeColumnOrder() const;
+    bool ready(QString* error);
+    std::optional<QList<StationRecord>> selectRecords(const QString& sql, const QVariantMap& values, QString* error);
+
+    QString location_;
+    QString connectionName_;
+    bool postgres_ = false;
+    std::unique_ptr<RecordStore> store_;
+};

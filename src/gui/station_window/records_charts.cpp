@@ -1,0 +1,188 @@
+#include "station_window/records_charts.h"
+
+#include "report_charts.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QHBoxLayout>
+#include <QHorizontalStackedBarSeries>
+#include <QLineSeries>
+#include <QStackedBarSeries>
+#include <QValueAxis>
+
+namespace {
+
+const QColor passColour(0x2e, 0x9e, 0x4f);
+const QColor failColour(0xd0, 0x3b, 0x3b);
+const QColor lineColour(0x1f, 0x5f, 0xbf);
+
+QChartView* chartView(const QString& title)
+{
+    auto* chart = new QChart;
+    chart->setTitle(title);
+    chart->legend()->setAlignment(Qt::AlignBottom);
+    chart->setMargins(QMargins(4, 4, 4, 4));
+    auto* view = new QChartView(chart);
+    view->setRenderHint(QPainter::Antialiasing);
+    view->setMinimumHeight(220);
+    return view;
+}
+
+QBarSet* barSet(const QString& name, const QColor& colour)
+{
+    auto* set = new QBarSet(name);
+    set->setColor(colour);
+    set->setBorderColor(colour);
+    return set;
+}
+
+// A share axis 0..100 % on the right, for a line over bars.
+QValueAxis* shareAxis(QChart* chart)
+{
+    auto* axis = new QValueAxis;
+    axis->setRange(0, 100);
+    axis->setLabelFormat(QStringLiteral("%d%"));
+    chart->addAxis(axis, Qt::AlignRight);
+    return axis;
+}
+
+void clear(QChart* chart)
+{
+    chart->removeAllSeries();
+    for (QAbstractAxis* axis : chart->axes()) {
+        chart->removeAxis(axis);
+        delete axis;
+    }
+}
+
+} // namespace
+
+struct RecordsCharts::Parts {
+    QChartView* overTime = nullptr;
+    QChartView* reasons = nullptr;
+    QChartView* lanes = nullptr;
+};
+
+RecordsCharts::RecordsCharts(QWidget* parent) : QWidget(parent), parts_(new Parts)
+{
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    parts_->overTime = chartView(tr("模块数与合格率"));
+    parts_->reasons = chartView(tr("不合格原因"));
+    parts_->lanes = chartView(tr("各工位与通道的模块数"));
+    parts_->overTime->setObjectName(QStringLiteral("unitsOverTimeChart"));
+    parts_->reasons->setObjectName(QStringLiteral("reasonsChart"));
+    parts_->lanes->setObjectName(QStringLiteral("lanesChart"));
+    layout->addWidget(parts_->overTime, 3);
+    layout->addWidget(parts_->reasons, 2);
+    layout->addWidget(parts_->lanes, 2);
+}
+
+RecordsCharts::~RecordsCharts()
+{
+    delete parts_;
+}
+
+void RecordsCharts::showFigures(const RecordFigures& figures)
+{
+    const bool hours = figures.bucketSeconds < 24 * 3600;
+    {
+        QChart* chart = parts_->overTime->chart();
+        clear(chart);
+        auto* passed = barSet(tr("合格"), passColour);
+        auto* failed = barSet(tr("不合格"), failColour);
+        auto* yield = new QLineSeries;
+        yield->setName(tr("合格率"));
+        yield->setColor(lineColour);
+        QStringList categories;
+        int n = 0;
+        for (const FigureBucket& bucket : figures.buckets) {
+            categories << bucket.start.toLocalTime().toString(hours ? QStringLiteral("HH") : QStringLiteral("MM-dd"));
+            *passed << bucket.passed;
+            *failed << bucket.units - bucket.passed;
+            if (bucket.units > 0)
+                yield->append(n, 100.0 * bucket.passed / bucket.units);
+            ++n;
+        }
+        auto* bars = new QStackedBarSeries;
+        bars->append(passed);
+        bars->append(failed);
+        chart->addSeries(bars);
+        chart->addSeries(yield);
+        auto* axisX = new QBarCategoryAxis;
+        axisX->append(categories);
+        chart->addAxis(axisX, Qt::AlignBottom);
+        auto* axisY = new QValueAxis;
+        axisY->setLabelFormat(QStringLiteral("%d"));
+        chart->addAxis(axisY, Qt::AlignLeft);
+        bars->attachAxis(axisX);
+        bars->attachAxis(axisY);
+        yield->attachAxis(axisX);
+        yield->attachAxis(shareAxis(chart));
+        axisY->applyNiceNumbers();
+    }
+    {
+        QChart* chart = parts_->reasons->chart();
+        clear(chart);
+        auto* counts = barSet(tr("次数"), failColour);
+        auto* cumulative = new QLineSeries;
+        cumulative->setName(tr("累计占比"));
+        cumulative->setColor(lineColour);
+        QStringList categories;
+        int sum = 0;
+        const int shown = int(qMin<qsizetype>(figures.reasons.size(), 8));
+        for (int n = 0; n < shown; ++n) {
+            const ReasonCount& reason = figures.reasons.at(n);
+            categories << ReportCharts::reasonShortLabel(reason);
+            *counts << reason.count;
+            sum += reason.count;
+            cumulative->append(n, figures.failed ? 100.0 * sum / figures.failed : 0);
+        }
+        auto* bars = new QStackedBarSeries;
+        bars->append(counts);
+        chart->addSeries(bars);
+        chart->addSeries(cumulative);
+        auto* axisX = new QBarCategoryAxis;
+        axisX->append(categories);
+        axisX->setLabelsAngle(-90); // the codes whole, however narrow the bars
+        chart->addAxis(axisX, Qt::AlignBottom);
+        auto* axisY = new QValueAxis;
+        axisY->setLabelFormat(QStringLiteral("%d"));
+        chart->addAxis(axisY, Qt::AlignLeft);
+        bars->attachAxis(axisX);
+        bars->attachAxis(axisY);
+        cumulative->attachAxis(axisX);
+        cumulative->attachAxis(shareAxis(chart));
+        axisY->applyNiceNumbers();
+    }
+    {
+        QChart* chart = parts_->lanes->chart();
+        clear(chart);
+        auto* passed = barSet(tr("合格"), passColour);
+        auto* failed = barSet(tr("不合格"), failColour);
+        QStringList categories;
+        const int shown = int(qMin<qsizetype>(figures.lanes.size(), 12));
+        // The first lane at the top.
+        for (int n = shown - 1; n >= 0; --n) {
+            const LaneFigures& lane = figures.lanes.at(n);
+            categories << ReportCharts::laneLabel(lane);
+            *passed << lane.passed;
+            *failed << lane.units - lane.passed;
+        }
+        auto* bars = new QHorizontalStackedBarSeries;
+        bars->append(passed);
+        bars->append(failed);
+        chart->addSeries(bars);
+        auto* axisY = new QBarCategoryAxis;
+        axisY->append(categories);
+        chart->addAxis(axisY, Qt::AlignLeft);
+        auto* axisX = new QValueAxis;
+        axisX->setLabelFormat(QStringLiteral("%d"));
+        chart->addAxis(axisX, Qt::AlignBottom);
+        bars->attachAxis(axisY);
+        bars->attachAxis(axisX);
+        axisX->applyNiceNumbers();
+    }
+}
