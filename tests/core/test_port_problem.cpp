@@ -20,6 +20,7 @@
 #include <QTranslator>
 #include <QtTest>
 #include <cstdio>
+#include <grp.h>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -194,25 +195,25 @@ void TestPortProblem::deviceHeldUnderAnotherName()
 void TestPortProblem::refusedUser_data()
 {
     QTest::addColumn<uint>("mode");
-    QTest::addColumn<bool>("rootGroup");
+    QTest::addColumn<QString>("group");
     QTest::addColumn<QString>("chineseAdvice");
     QTest::addColumn<QString>("englishAdvice");
     const QString askChinese = QStringLiteral("请联系管理员为该设备开放读写权限（例如添加一条 udev 规则）。");
     const QString askEnglish = QStringLiteral("Ask an administrator for access to the device (a udev rule).");
-    QTest::newRow("group may use it") << 0660u << false << QStringLiteral("请用命令 sudo usermod -aG {group} nobody 加入该组")
+    QTest::newRow("group may use it") << 0660u << "dialout" << QStringLiteral("请用命令 sudo usermod -aG {group} nobody 加入该组")
                                       << QStringLiteral("join it with sudo usermod -aG {group} nobody");
-    QTest::newRow("owner only (0600)") << 0600u << false
+    QTest::newRow("owner only (0600)") << 0600u << "dialout"
                                        << QStringLiteral("（权限 0600），该组的成员也不能读写，加入该组无济于事。") + askChinese
                                        << QStringLiteral("(mode 0600): members of the group may not use it either");
-    QTest::newRow("group root") << 0660u << true << QStringLiteral("用户组 root（权限 0660），不应为使用串口加入该组。") + askChinese
+    QTest::newRow("group root") << 0660u << "root" << QStringLiteral("用户组 root（权限 0660），不应为使用串口加入该组。") + askChinese
                                 << QStringLiteral("nobody should join that group to use a serial port. ") + askEnglish;
-    QTest::newRow("no rights at all") << 0000u << false << askChinese << askEnglish;
+    QTest::newRow("no rights at all") << 0000u << "dialout" << askChinese << askEnglish;
 }
 
 void TestPortProblem::refusedUser()
 {
     QFETCH(uint, mode);
-    QFETCH(bool, rootGroup);
+    QFETCH(QString, group);
     QFETCH(QString, chineseAdvice);
     QFETCH(QString, englishAdvice);
     if (!OtherUser::testRunsAsRoot())
@@ -221,10 +222,11 @@ void TestPortProblem::refusedUser()
     PseudoTerminal line;
     QVERIFY(line.isValid());
     const QString path = line.devicePath();
-    if (rootGroup)
-        QCOMPARE(::chown(QFile::encodeName(path).constData(), 0, 0), 0);
+    const struct group* owningGroup = getgrnam(group.toLocal8Bit().constData());
+    if (!owningGroup)
+        QSKIP("the system has no such group");
+    QCOMPARE(::chown(QFile::encodeName(path).constData(), 0, owningGroup->gr_gid), 0);
     QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode), 0);
-    const QString group = QFileInfo(path).group();
     chineseAdvice.replace(QStringLiteral("{group}"), group);
     englishAdvice.replace(QStringLiteral("{group}"), group);
     const bool joinAdvised = chineseAdvice.contains(QStringLiteral("usermod"));

@@ -121,6 +121,7 @@ void TestUserFiles::installedProgramStartsForAUserWithoutPermission()
         refused.userName = QStringLiteral("nobody");
         refused.ownerName = QFileInfo(line.devicePath()).owner();
         refused.groupName = QFileInfo(line.devicePath()).group();
+        refused.groupIsRoot = QFileInfo(line.devicePath()).groupId() == 0;
         refused.mode = 0;
         const QString reason = portDiagnosisText(refused);
         QVERIFY2(reason.contains(QStringLiteral("udev")) && !reason.contains(QStringLiteral("usermod")), qPrintable(reason));
