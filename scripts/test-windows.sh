@@ -120,7 +120,7 @@ log "the module hangs up while in use"
 start_sim "$work/com5" --serial-baud 9600 --address 17 --delay 0 --hang-up-after 1
 check "write to a module that hangs up exits 3" \
   test "$(cli_run "$work/lost.txt" write --port COM5 --baud 9600 --address 99)" = 3
-check "... saying the port was lost" has "$work/lost.txt.err" "已断开"
+check "... saying the port was lost, in English" has "$work/lost.txt.err" "went away"
 stop_sims
 check "a port without a device exits 3" test "$(cli_run "$work/missing.txt" read --port COM5 --baud 9600)" = 3
 check "... saying there is no such device" has "$work/missing.txt.err" "no such device"

@@ -8,6 +8,7 @@ add_library(test_support_core STATIC
   support/recording_platform.cpp support/recording_platform.h
   support/resident_memory.cpp support/resident_memory.h
   support/test_seed.cpp support/test_seed.h
+  support/wait_for.cpp support/wait_for.h
 )
 target_include_directories(test_support_core PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(test_support_core PUBLIC carrier_core Qt6::Test)

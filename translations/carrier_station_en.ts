@@ -2,6 +2,29 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US">
 <context>
+    <name>CommControl</name>
+    <message>
+        <location filename="../src/core/serial/comm_control.cpp" line="98"/>
+        <source>%1 已经打开</source>
+        <translation>%1 is already open</translation>
+    </message>
+    <message>
+        <location filename="../src/core/serial/comm_control.cpp" line="126"/>
+        <source>串口设置“%1”不可用：%2</source>
+        <translation>The line settings &quot;%1&quot; cannot be used: %2</translation>
+    </message>
+    <message>
+        <location filename="../src/core/serial/comm_control.cpp" line="157"/>
+        <source>串口设置“%1”被 %2 拒绝：%3</source>
+        <translation>%2 refused the line settings &quot;%1&quot;: %3</translation>
+    </message>
+    <message>
+        <location filename="../src/core/serial/comm_control.cpp" line="260"/>
+        <source>%1 已断开：%2</source>
+        <translation>%1 went away: %2</translation>
+    </message>
+</context>
+<context>
     <name>CountersPanel</name>
     <message>
         <location filename="../src/gui/station_window/counters_panel.cpp" line="11"/>
@@ -109,6 +132,79 @@ Its software version: %2</translation>
         <location filename="../src/gui/station_window/lane_banner.cpp" line="155"/>
         <source>“%1”不是地址：地址应为 1 到 65535 的整数</source>
         <translation>&quot;%1&quot; is not an address: an address is a whole number from 1 to 65535</translation>
+    </message>
+</context>
+<context>
+    <name>PortDiagnosis</name>
+    <message>
+        <location filename="../src/core/serial/port_diagnosis_text.cpp" line="9"/>
+        <source>无权打开 %1：当前用户 %2 没有使用该设备的权限。</source>
+        <translation>%1: permission denied. User %2 may not use this device.</translation>
+    </message>
+    <message>
+        <location filename="../src/core/serial/port_diagnosis_text.cpp" line="10"/>
+        <source>请联系管理员为该设备开放读写权限（例如添加一条 udev 规则）。</source>
+        <translation> Ask an administrator for access to the device (a udev rule).</translation>
+    </message>
+    <message>
+        <location filename="../src/core/serial/port_diagnosis_text.cpp" line="13"/>
+        <source>设备属于用户组 %1，请用命令 sudo usermod -aG %1 %2 加入该组，然后注销并重新登录。</source>
+        <translation> The device belongs to the group %1: join it with sudo usermod -aG %1 %2, then log out and log in again.</translation>
+    </message>
+    <message>
+        <location filename="../src/core/serial/port_diagnosis_text.cpp" line="16"/>
+        <source>用户 %2 已加入设备所属的用户组 %1，只差重新登录：请注销并重新登录。</source>
+        <translation> User %2 has joined the device&apos;s group %1 since this login began: log out and log in again.</translation>
+    </message>
+    <message>
+        <location filename="../src/core/serial/port_diagnosis_text.cpp" line="23"/>
+        <source>设备属于用户组 %1，用户 %2 已在该组中，但设备的权限设置不允许读写。</source>
+        <translation> The device belongs to the group %1 and user %2 is in it, but the device&apos;s permissions do not allow reading and writing.</translation>
+    </message>
+    <message>
+        <location filename="../src/core/serial/port_diagnosis_text.cpp" line="26"/>
+        <source>设备属于用户 %1 和用户组 %2（权限 %3），不应为使用串口加入该组。</source>
+        <translation> The device belongs to the user %1 and the group %2 (mode %3); nobody should join that group to use a serial port.</translation>
+    </message>
+    <message>
+        <location filename="../src/core/serial/port_diagnosis_text.cpp" line="29"/>
+        <source>设备属于用户 %1 和用户组 %2（权限 %3），该组的成员也不能读写，加入该组无济于事。</source>
+        <translation> The device belongs to the user %1 and the group %2 (mode %3): members of the group may not use it either, so joining the group would not help.</translation>
+    </message>
+    <message>
+        <location filename="../src/core/serial/port_diagnosis_text.cpp" line="37"/>
+        <source>%1 正被其他程序占用，请先关闭该程序。</source>
+        <translation>%1 is in use by another program. Close that program and try again.</translation>
+    </message>
+    <message>
+        <location filename="../src/core/serial/port_diagnosis_text.cpp" line="38"/>
+        <source>%1（进程 %2）</source>
+        <translation>%1 (process %2)</translation>
+    </message>
+    <message>
+        <location filename="../src/core/serial/port_diagnosis_text.cpp" line="39"/>
+        <source>%1 正被其他程序 %2 占用，请先关闭该程序。</source>
+        <translation>%1 is in use by another program, %2. Close that program and try again.</translation>
+    </message>
+    <message>
+        <location filename="../src/core/serial/port_diagnosis_text.cpp" line="45"/>
+        <source>（系统提示：%1）</source>
+        <translation> (the system says: %1)</translation>
+    </message>
+    <message>
+        <location filename="../src/core/serial/port_diagnosis_text.cpp" line="56"/>
+        <source>%1 没有对应的串口设备</source>
+        <translation>%1: no serial device stands for this port</translation>
+    </message>
+    <message>
+        <location filename="../src/core/serial/port_diagnosis_text.cpp" line="58"/>
+        <source>%1 已不存在：设备可能已被拔出或已断开。</source>
+        <translation>%1: no such device. It may have been unplugged or disconnected.</translation>
+    </message>
+    <message>
+        <location filename="../src/core/serial/port_diagnosis_text.cpp" line="64"/>
+        <source>%1 无法打开：%2</source>
+        <translation>%1 cannot be opened: %2</translation>
     </message>
 </context>
 <context>

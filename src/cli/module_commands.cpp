@@ -16,6 +16,22 @@ namespace {
 
 const QString readBackAdvice = QStringLiteral("read the module to see what it holds");
 
+// The port's failure, with this tool's way to find the right port where the
+// device is missing.
+QString portFailureText(const CommFailure& failure)
+{
+    switch (failure.diagnosis.kind) {
+    case PortDiagnosis::Kind::Unassigned:
+        return failure.description
+            + QStringLiteral(". Plug the adapter in, name the device with --port DEVICE_PATH, or list the ports with "
+                             "\"carrier-cli ports\".");
+    case PortDiagnosis::Kind::Gone:
+        return failure.description + QStringLiteral(" List the ports with \"carrier-cli ports\".");
+    default:
+        return failure.description;
+    }
+}
+
 QString commandName(CliRequest::Command command)
 {
     switch (command) {
@@ -88,9 +104,9 @@ bool ModuleCommands::fail(ExitCode code, const QString& message)
 bool ModuleCommands::openPort()
 {
     const int firstRate = request_.baud ? request_.baud : scanOrder().first();
-    const std::optional<PortAdvice> problem = link_.open(request_.port, map_, firstRate);
+    const std::optional<CommFailure> problem = link_.open(request_.port, map_, firstRate);
     report_.device = link_.devicePath();
-    return problem ? fail(ExitCode::Port, problem->message) : true;
+    return problem ? fail(ExitCode::Port, portFailureText(*problem)) : true;
 }
 
 bool ModuleCommands::portStillThere()
@@ -105,7 +121,7 @@ std::optional<ModuleReading> ModuleCommands::attempt(int rate, ScanAttempt& outc
     ProbeResult probe = probeAt(link_, rate);
     outcome = probe.attempt;
     if (probe.problem)
-        fail(ExitCode::Port, probe.problem->message);
+        fail(ExitCode::Port, probe.problem->description);
     return probe.reading;
 }
 
@@ -136,7 +152,7 @@ bool ModuleCommands::scanRates()
     const ScanResult scan = ::scanRates(link_);
     report_.attempts = scan.attempts;
     if (scan.problem)
-        return fail(ExitCode::Port, scan.problem->message);
+        return fail(ExitCode::Port, scan.problem->description);
     if (!portStillThere())
         return false;
     if (scan.reading) {

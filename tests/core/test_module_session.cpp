@@ -7,8 +7,8 @@
 #include "link/module_session.h"
 #include "serial/comm_control.h"
 #include "serial/pseudo_terminal.h"
+#include "support/wait_for.h"
 
-#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QThread>
 #include <QtTest>
@@ -21,19 +21,6 @@ namespace {
 QString hexOf(const QByteArray& bytes)
 {
     return bytesToHex(bytes);
-}
-
-bool waitFor(const std::function<bool()>& done, int timeoutMs = 3000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
-    }
-    return true;
 }
 
 // A session on COM1, which leads to the given device, its port open.

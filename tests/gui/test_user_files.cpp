@@ -5,7 +5,7 @@
 // folder nor open the device.
 #include "ini/files_folder.h"
 #include "serial/port_map.h"
-#include "serial/port_problem.h"
+#include "serial/port_diagnosis_text.h"
 #include "serial/pseudo_terminal.h"
 #include "support/other_user.h"
 
@@ -115,8 +115,16 @@ void TestUserFiles::installedProgramStartsForAUserWithoutPermission()
     // The box's button, Qt's own, speaks the window's language.
     QVERIFY2(errors.contains(QStringLiteral(" [确定]\n")), qPrintable(errors));
     if (OtherUser::testRunsAsRoot()) {
-        const QString reason = noPermissionText(QStringLiteral("COM1 (%1)").arg(line.devicePath()), QStringLiteral("nobody"), QFileInfo(line.devicePath()).group(),
-                                                GroupMembership::NotMember);
+        // nobody, without any group, on a device no group may use: joining
+        // one would not help, an administrator has to give access.
+        PortDiagnosis refused(PortDiagnosis::Kind::NoPermission, QStringLiteral("COM1 (%1)").arg(line.devicePath()));
+        refused.userName = QStringLiteral("nobody");
+        refused.ownerName = QFileInfo(line.devicePath()).owner();
+        refused.groupName = QFileInfo(line.devicePath()).group();
+        refused.groupIsRoot = QFileInfo(line.devicePath()).groupId() == 0;
+        refused.mode = 0;
+        const QString reason = portDiagnosisText(refused);
+        QVERIFY2(reason.contains(QStringLiteral("udev")) && !reason.contains(QStringLiteral("usermod")), qPrintable(reason));
         QVERIFY2(errors.contains(QStringLiteral("\r\n") + reason + QStringLiteral(" [确定]\n")), qPrintable(errors));
     }
     const QDir userFolder(QDir(home).filePath(QStringLiteral("carrier-config")));

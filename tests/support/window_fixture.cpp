@@ -1,5 +1,7 @@
 #include "support/window_fixture.h"
 
+#include "support/wait_for.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -85,13 +87,5 @@ void WindowFixture::pump(int ms)
 
 bool WindowFixture::waitFor(const std::function<bool()>& pred, int timeoutMs)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!pred()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
-    }
-    return true;
+    return ::waitFor(pred, timeoutMs);
 }

@@ -6,6 +6,7 @@
 #include "wire/hex_text.h"
 #include "wire/module_frames.h"
 #include "wire/reply_fields.h"
+#include "serial/port_diagnosis_text.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -31,7 +32,7 @@ ModuleLink::ModuleLink(TraceSink& trace, int allowanceMs)
     connect(&port_, &CommControl::portLost, this, [this](const QString& description) { lost_ = description; });
 }
 
-std::optional<PortAdvice> ModuleLink::open(const QString& portName, const PortMap& map, int firstRate)
+std::optional<CommFailure> ModuleLink::open(const QString& portName, const PortMap& map, int firstRate)
 {
     portName_ = portName;
     PortMap used = map;
@@ -43,19 +44,25 @@ std::optional<PortAdvice> ModuleLink::open(const QString& portName, const PortMa
     port_.setPortMap(used);
     port_.setCommPort(number);
     port_.setSettings(QStringLiteral("%1,n,8,1").arg(firstRate));
-    const CommFailure failure = port_.setPortOpen(true);
-    if (failure.failed())
-        return portAdviceOf(portName, port_.devicePath(), failure);
+    CommFailure failure = port_.setPortOpen(true);
+    if (failure.failed()) {
+        if (failure.diagnosis.found()) {
+            const QString path = port_.devicePath();
+            failure.diagnosis.port = path.isEmpty() || path == portName ? portName : QStringLiteral("%1 (%2)").arg(portName, path);
+            failure.description = portDiagnosisText(failure.diagnosis);
+        }
+        return failure;
+    }
     trace_.note(QStringLiteral("opened %1").arg(port_.devicePath()));
     return std::nullopt;
 }
 
-std::optional<PortAdvice> ModuleLink::setRate(int rate)
+std::optional<CommFailure> ModuleLink::setRate(int rate)
 {
     const QString settings = QStringLiteral("%1,n,8,1").arg(rate);
     const CommFailure failure = port_.setSettings(settings);
     if (failure.failed())
-        return PortAdvice{PortAdvice::Kind::Other, failure.description};
+        return failure;
     rate_ = rate;
     trace_.note(QStringLiteral("line %1").arg(settings));
     return std::nullopt;

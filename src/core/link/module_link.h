@@ -2,7 +2,6 @@
 
 #include "wire/reply_check.h"
 #include "serial/comm_control.h"
-#include "serial/port_advice.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -29,14 +28,15 @@ public:
     ModuleLink(TraceSink& trace, int allowanceMs);
 
     // portName: COM1..COM4 through the port map, or a device path; the line
-    // is set up at once at the rate tried first.
-    std::optional<PortAdvice> open(const QString& portName, const PortMap& map, int firstRate);
+    // is set up at once at the rate tried first. A failure names the port as
+    // it was given.
+    std::optional<CommFailure> open(const QString& portName, const PortMap& map, int firstRate);
     QString devicePath() const { return port_.devicePath(); }
     // The port went away while in use; its description.
     std::optional<QString> lost() const { return lost_; }
 
     // Sets the line to rate,n,8,1; a refusal is a port problem.
-    std::optional<PortAdvice> setRate(int rate);
+    std::optional<CommFailure> setRate(int rate);
     int rate() const { return rate_; }
 
     Answer read();

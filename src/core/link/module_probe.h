@@ -1,7 +1,6 @@
 #pragma once
 
 #include "link/module_link.h"
-#include "serial/port_advice.h"
 
 #include <QByteArray>
 #include <QList>
@@ -31,7 +30,7 @@ struct ScanAttempt {
 struct ProbeResult {
     ScanAttempt attempt;
     std::optional<ModuleReading> reading;
-    std::optional<PortAdvice> problem;
+    std::optional<CommFailure> problem;
 };
 ProbeResult probeAt(ModuleLink& link, int rate);
 
@@ -41,7 +40,7 @@ ProbeResult probeAt(ModuleLink& link, int rate);
 struct ScanResult {
     std::optional<ModuleReading> reading;
     QList<ScanAttempt> attempts;
-    std::optional<PortAdvice> problem;
+    std::optional<CommFailure> problem;
     // Something began a reply at some rate, but it never came whole.
     bool brokenReply() const;
 };

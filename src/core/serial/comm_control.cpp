@@ -1,7 +1,9 @@
 #include "serial/comm_control.h"
 
 #include "serial/low_latency.h"
-#include "serial/port_problem.h"
+#include "serial/port_diagnosis_text.h"
+
+#include <QCoreApplication>
 
 #include <algorithm>
 #include <utility>
@@ -49,6 +51,26 @@ bool isFatal(SerialDevice::SerialPortError error)
     }
 }
 
+// An open that failed, numbered as the serial control numbers it.
+CommFailure openFailure(const PortDiagnosis& diagnosis)
+{
+    int number = CommControl::DeviceUnavailable;
+    switch (diagnosis.kind) {
+    case PortDiagnosis::Kind::Unassigned:
+    case PortDiagnosis::Kind::Gone:
+        number = CommControl::InvalidPortNumber;
+        break;
+    case PortDiagnosis::Kind::NoPermission:
+    case PortDiagnosis::Kind::InUse:
+        number = CommControl::PortAlreadyOpen;
+        break;
+    case PortDiagnosis::Kind::None:
+    case PortDiagnosis::Kind::Other:
+        break;
+    }
+    return {number, portDiagnosisText(diagnosis), diagnosis};
+}
+
 } // namespace
 
 CommControl::CommControl(QObject* parent) : QObject(parent)
@@ -73,34 +95,21 @@ CommFailure CommControl::setPortOpen(bool open)
         return {};
     }
     if (port_.isOpen())
-        return {PortAlreadyOpen, QStringLiteral("%1 已经打开").arg(deviceName())};
+        return {PortAlreadyOpen, QCoreApplication::translate("CommControl", "%1 已经打开").arg(deviceName())};
     const QString path = devicePath();
     if (path.isEmpty())
-        return {InvalidPortNumber,
-                QStringLiteral("COM%1 没有对应的串口设备").arg(commPort_)};
+        return openFailure(unassignedPort(deviceName()));
 
     port_.setPortName(path);
     if (!port_.open(QIODevice::ReadWrite)) {
-        const auto error = port_.error();
-        const QString reason = port_.errorString();
+        const OpenRefusal said{port_.error() == SerialDevice::DeviceNotFoundError,
+                               port_.error() == SerialDevice::PermissionError, port_.errorString()};
         port_.clearError();
-#ifdef Q_OS_WIN
-        const PortProblem problem = windowsOpenProblem(deviceName(), error == SerialDevice::DeviceNotFoundError,
-                                                       error == SerialDevice::PermissionError, reason);
-#else
-        const PortProblem problem = diagnosePortProblem(path, deviceName(), error == SerialDevice::PermissionError);
-#endif
-        if (problem.found())
-            return {problem.kind == PortProblem::Gone ? InvalidPortNumber : PortAlreadyOpen, problem.description};
-        if (error == SerialDevice::DeviceNotFoundError)
-            return {InvalidPortNumber, QStringLiteral("%1 设备不存在：%2").arg(deviceName(), reason)};
-        if (error == SerialDevice::PermissionError)
-            return {PortAlreadyOpen, QStringLiteral("%1 正被其他程序占用或无权访问：%2").arg(deviceName(), reason)};
-        return {DeviceUnavailable, QStringLiteral("%1 无法打开：%2").arg(deviceName(), reason)};
+        return openFailure(diagnoseOpenFailure(path, deviceName(), said));
     }
     if (!lockDevice(port_.handle())) {
         port_.close();
-        return {PortAlreadyOpen, diagnosePortProblem(path, deviceName(), true).description};
+        return openFailure(heldPort(path, deviceName()));
     }
     requestLowLatency(port_.handle());
     const CommFailure failure = applySettings(settings_);
@@ -113,7 +122,8 @@ CommFailure CommControl::setSettings(const QString& text)
 {
     const LineSettingsParse parsed = parseLineSettings(text);
     if (!parsed.settings)
-        return {SettingsRefused, QStringLiteral("串口设置“%1”不可用：%2").arg(text, parsed.refusal)};
+        return {SettingsRefused,
+                QCoreApplication::translate("CommControl", "串口设置“%1”不可用：%2").arg(text, parsed.refusal)};
     // The program asks for the same line before every request; a driver call
     // that changes nothing would only hold the request back (on a USB
     // adapter each one is a round trip to the device).
@@ -144,7 +154,7 @@ CommFailure CommControl::applySettings(const LineSettings& s)
     const QString reason = port_.errorString();
     port_.clearError();
     return {SettingsRefused,
-            QStringLiteral("串口设置“%1”被 %2 拒绝：%3").arg(s.text, deviceName(), reason)};
+            QCoreApplication::translate("CommControl", "串口设置“%1”被 %2 拒绝：%3").arg(s.text, deviceName(), reason)};
 }
 
 int CommControl::inBufferCount() const
@@ -246,7 +256,8 @@ void CommControl::handleError(SerialDevice::SerialPortError error)
     // the first fatal error closes the port.
     if (!isFatal(error) || !port_.isOpen())
         return;
-    const QString description = QStringLiteral("%1 已断开：%2").arg(deviceName(), port_.errorString());
+    const QString description =
+        QCoreApplication::translate("CommControl", "%1 已断开：%2").arg(deviceName(), port_.errorString());
     port_.close();
     port_.clearError();
     held_.clear();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "serial/line_settings.h"
+#include "serial/port_diagnosis.h"
 #include "serial/port_map.h"
 #include "serial/serial_device.h"
 
@@ -11,10 +12,18 @@
 #include <optional>
 
 // A failure of the serial port: an error number and a description that names
-// the device and the reason. Number 0 means no failure.
+// the device and the reason, in the language installed. Number 0 means no
+// failure. An open that failed also carries what was found about the device.
 struct CommFailure {
+    CommFailure() = default;
+    CommFailure(int number, const QString& description, const PortDiagnosis& diagnosis = PortDiagnosis())
+        : number(number), description(description), diagnosis(diagnosis)
+    {
+    }
+
     int number = 0;
     QString description;
+    PortDiagnosis diagnosis;
     bool failed() const { return number != 0; }
 };
 

@@ -114,8 +114,8 @@ bool Station::checkPorts(const StationSetup& setup, QString* error)
     TraceSink silent(false);
     for (const QString& port : setup.ports) {
         ModuleLink link(silent, setup.responseAllowanceMs);
-        if (const std::optional<PortAdvice> problem = link.open(port, map, file_.parameters.serialBaudRate()))
-            return fail(error, problem->message);
+        if (const std::optional<CommFailure> problem = link.open(port, map, file_.parameters.serialBaudRate()))
+            return fail(error, problem->description);
     }
     return true;
 }

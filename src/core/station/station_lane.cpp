@@ -111,12 +111,12 @@ bool StationLane::prepare()
     if (!openStore())
         return false;
     const int fileRate = settings_.file.parameters.serialBaudRate();
-    if (const std::optional<PortAdvice> problem = link_->open(settings_.port, settings_.portMap, fileRate)) {
-        endLane(StationReason::PortLost, problem->message);
+    if (const std::optional<CommFailure> problem = link_->open(settings_.port, settings_.portMap, fileRate)) {
+        endLane(StationReason::PortLost, problem->description);
         return false;
     }
-    if (const std::optional<PortAdvice> problem = link_->setRate(fileRate)) {
-        endLane(StationReason::PortLost, problem->message);
+    if (const std::optional<CommFailure> problem = link_->setRate(fileRate)) {
+        endLane(StationReason::PortLost, problem->description);
         return false;
     }
     view_.devicePath = link_->devicePath();
@@ -132,7 +132,7 @@ std::optional<StationLane::Detection> StationLane::waitForModule()
     for (int poll = 1; !stopping(); ++poll) {
         const ProbeResult probe = probeAt(*link_, fileRate);
         if (probe.problem)
-            endLane(StationReason::PortLost, probe.problem->message);
+            endLane(StationReason::PortLost, probe.problem->description);
         if (portLost() || probe.problem)
             return std::nullopt;
         if (probe.reading)
@@ -141,7 +141,7 @@ std::optional<StationLane::Detection> StationLane::waitForModule()
         if (!probe.attempt.silent() || poll % scanEveryPolls == 0) {
             const ScanResult scan = scanRates(*link_);
             if (scan.problem)
-                endLane(StationReason::PortLost, scan.problem->message);
+                endLane(StationReason::PortLost, scan.problem->description);
             if (portLost() || scan.problem)
                 return std::nullopt;
             if (scan.reading)
@@ -295,7 +295,7 @@ StationLane::UnitEnd StationLane::writeAndCheck(StationRecord record, const Modu
     const ProbeResult readBack = probeAt(*link_, planned.serialBaudRate());
     if (portLost() || readBack.problem) {
         finish(record, StationRecord::Result::Fail, StationReason::PortLost);
-        endLane(StationReason::PortLost, readBack.problem ? readBack.problem->message : *link_->lost());
+        endLane(StationReason::PortLost, readBack.problem ? readBack.problem->description : *link_->lost());
         return UnitEnd::LaneEnds;
     }
     record.baudRate = planned.serialBaudRate();

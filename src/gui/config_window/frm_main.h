@@ -2,6 +2,7 @@
 
 #include "wire/code_tables.h"
 #include "wire/module_file.h"
+#include "config_window/frm_main_controls.h"
 #include "config_window/main_form_state.h"
 #include "platform/platform.h"
 #include "link/module_session.h"
@@ -42,7 +43,7 @@ class FrmAbout;
 // Pure rules (hex text, code tables, INI text, settings strings, reply
 // reception, the search) are in the core library. Every dialog, tone and
 // document opening goes through `platform`, so the tests can answer them.
-class FrmMain : public QMainWindow {
+class FrmMain : public QMainWindow, private FrmMainControls {
     Q_OBJECT
 public:
     explicit FrmMain(Platform& platform, QWidget* parent = nullptr);
@@ -55,6 +56,8 @@ public:
     CommControl& serialPort() { return MSComm1; }
     const CommControl& serialPort() const { return MSComm1; }
     const MainFormState& formState() const { return state; }
+    // Its controls, for those who look on (the tests).
+    const FrmMainControls& controls() const { return *this; }
 
     // --- hex codec ---
     QString Add0(const QString& numberText);
@@ -179,41 +182,6 @@ private:
     void showSearchTick();
     void showSearchGaveUp();
     void trySearchStep(int step, qint32 rate);
-
-    // --- controls ---
-    QPushButton *Command1 = nullptr, *Command2 = nullptr, *Command3 = nullptr, *Command4 = nullptr,
-                *Command5 = nullptr, *Command6 = nullptr, *Command7 = nullptr, *Command8 = nullptr,
-                *Command9 = nullptr, *Command10 = nullptr, *lick = nullptr;
-    QComboBox *Combo1 = nullptr, *Combo3 = nullptr, *Combo4 = nullptr, *Combo5 = nullptr,
-              *Combo6 = nullptr, *Combo7 = nullptr;
-    QRadioButton *Option1 = nullptr, *Option2 = nullptr;
-    QLineEdit *DA_Address = nullptr, *Text2 = nullptr;
-    QGroupBox *Frame1 = nullptr, *Frame2 = nullptr, *Frame4 = nullptr, *Frame5 = nullptr,
-              *Frame6 = nullptr;
-    QLabel* Label25[8] = {};
-    QLabel *Label2 = nullptr, *Label4 = nullptr, *Label9 = nullptr, *Label10 = nullptr,
-           *Label13 = nullptr, *Label21 = nullptr, *Label22 = nullptr, *Label24 = nullptr,
-           *Label26 = nullptr, *Label3 = nullptr, *Label6 = nullptr, *Label7 = nullptr,
-           *Label8 = nullptr, *Label28 = nullptr;
-    QLabel *Label23 = nullptr, *Label11 = nullptr, *Label17 = nullptr, *Label30 = nullptr,
-           *Label31 = nullptr, *Label32 = nullptr, *Label18 = nullptr, *Label20 = nullptr,
-           *Label33 = nullptr;
-    ClickableLabel* Picture1 = nullptr;
-    // Hidden storage controls.
-    QLineEdit *txtResponse = nullptr, *Text3 = nullptr, *Text9 = nullptr, *Text4 = nullptr,
-              *Text5 = nullptr;
-    QLabel *Label12 = nullptr, *Label16 = nullptr, *Label27 = nullptr, *Label29 = nullptr;
-    QTimer *Timer2 = nullptr, *Timer3 = nullptr, *Timer4 = nullptr;
-    // Menus; arrays are indexed as their items are numbered.
-    QMenu *mnuSettings = nullptr, *mnuPort = nullptr, *mnuSpeed = nullptr, *mnuDataB = nullptr,
-          *mnuParity = nullptr, *mnuStop = nullptr, *mnuHelp = nullptr;
-    QAction* mnuCom[5] = {};
-    QAction* mnuSpeedSel[13] = {};
-    QAction* mnuDataBSel[9] = {};
-    QAction* mnuParitySel[5] = {};
-    QAction* mnuStopSel[3] = {};
-    QAction* mnuConnect = nullptr;
-    QAction* mnuHelpSel[2] = {};
 
     Platform& platform_;
     ModuleSession session_{MSComm1, BaudSearch::windowPlan(), this};

@@ -1,7 +1,7 @@
 // The start-up sequence of the main window.
 #include "config_window/frm_main.h"
 #include "wire/list_texts.h"
-#include "serial/port_problem.h"
+#include "serial/port_diagnosis_text.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -24,8 +24,8 @@ void fillList(QComboBox* list, const QStringList& entries)
 QString noPortsText(const PortMap& ports)
 {
     const QString text = QStringLiteral("    电脑上找不到串口端口    .");
-    const QString reason = firstPermissionProblem(ports);
-    return reason.isEmpty() ? text : text + QStringLiteral("\r\n") + reason;
+    const std::optional<PortDiagnosis> refused = firstRefusedPort(ports);
+    return refused ? text + QStringLiteral("\r\n") + portDiagnosisText(*refused) : text;
 }
 
 } // namespace
