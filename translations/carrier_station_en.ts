@@ -455,6 +455,11 @@ Its software version: %2</translation>
 <context>
     <name>RecordsReader</name>
     <message>
+        <location filename="../src/core/records/records_reader.cpp" line="180"/>
+        <source>所选记录太杂（超过 %1 组），请缩小时间范围或加条件</source>
+        <translation>The records chosen fall into more than %1 groups: choose a shorter time range or more conditions</translation>
+    </message>
+    <message>
         <location filename="../src/core/records/records_reader.cpp" line="46"/>
         <source>记录数据库 %1 还不存在：还没有记录</source>
         <translation>The records %1 do not exist yet: nothing recorded</translation>

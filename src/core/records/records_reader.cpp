@@ -165,14 +165,21 @@ std::optional<RecordFigures> RecordsReader::figures(const RecordFilter& filter, 
                                  " FROM %2%3 GROUP BY bucket, station, lane, result, reason_code, file_name, file_hash"
                                  " LIMIT %4")
                       .arg(bucket, attemptsTable(filter), condition)
-                      .arg(maxGroups),
+                      .arg(maxGroups + 1),
                   values, where, error))
         return std::nullopt;
     QMap<qint64, FigureBucket> buckets;
     QMap<QString, int> reasons;
     QMap<QPair<QString, int>, LaneFigures> lanes;
     QMap<QPair<QString, QString>, int> files;
+    int groupsRead = 0;
     while (groups.next()) {
+        // Figures counted from part of the groups would be wrong, not rough.
+        if (++groupsRead > maxGroups) {
+            setError(error, QCoreApplication::translate("RecordsReader", "所选记录太杂（超过 %1 组），请缩小时间范围或加条件")
+                                .arg(maxGroups));
+            return std::nullopt;
+        }
         const int count = groups.value(7).toInt();
         const std::optional<StationRecord::Result> result = resultOfCode(groups.value(3).toString());
         const bool passed = result == StationRecord::Result::Pass;
