@@ -1,7 +1,8 @@
 // Frames put on the line by ashex and Seashex, read at the device's end of
 // the port.
-#include "wire/hex_text.h"
+#include "support/frames.h"
 #include "support/window_fixture.h"
+#include "wire/hex_text.h"
 
 #include <QPushButton>
 #include <QtTest>
@@ -66,11 +67,10 @@ void FrameOutputTest::framesReachTheLine_data()
     QTest::addColumn<int>("sendRepeat");
     QTest::addColumn<QByteArray>("bytes");
 
-    const QString readRequest = "9192939401014C";
-    const QByteArray readBytes = QByteArray::fromHex(readRequest.toLatin1());
-    const QString writeFields = "E1E2E3E4" "02010301040001" + QString(40, u'F');
-    const QString writeRequest = writeFields + checksumDigits(writeFields);
-    const QByteArray writeBytes = QByteArray::fromHex(writeRequest.toLatin1());
+    const QByteArray readBytes = frames::readRequest1;
+    const QString readRequest = bytesToHex(readBytes);
+    const QByteArray writeBytes = frames::defaultWriteRequest;
+    const QString writeRequest = bytesToHex(writeBytes);
 
     QTest::newRow("ashex, header only") << "ashex" << "E1E2" << 1 << QByteArray("\xE1\xE2") + zeros(30);
     QTest::newRow("ashex, write request") << "ashex" << writeRequest << 1 << writeBytes;
@@ -100,7 +100,7 @@ void FrameOutputTest::closedPortWritesNothing_data()
     QTest::addColumn<QString>("procedure");
     QTest::addColumn<QString>("hex");
     QTest::newRow("ashex") << "ashex" << "E1E2";
-    QTest::newRow("Seashex") << "Seashex" << "9192939401014C";
+    QTest::newRow("Seashex") << "Seashex" << bytesToHex(frames::readRequest1);
 }
 
 void FrameOutputTest::closedPortWritesNothing()

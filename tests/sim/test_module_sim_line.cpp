@@ -1,5 +1,6 @@
 // The simulated module on a pseudo-terminal, seen from the program's end of
 // the line through a real serial port.
+#include "support/frames.h"
 #include "wire/frame_text.h"
 #include "wire/module_frames.h"
 #include "module_sim/module_simulator.h"
@@ -412,7 +413,7 @@ private slots:
         QVERIFY(bench);
         bench->send(QByteArray::fromHex("00") + readRequestFrame(1));
         bench->receive(readReplySize);
-        bench->send(QByteArray::fromHex("9192939401014D"));
+        bench->send(frames::readRequest1BadSum);
         QTRY_COMPARE(bench->log.size(), 4);
         const QRegularExpression line(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d (<-|->) [0-9A-F ]+  \\S"));
         for (const QString& entry : bench->log)

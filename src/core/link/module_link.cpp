@@ -30,6 +30,19 @@ ModuleLink::ModuleLink(TraceSink& trace, int allowanceMs)
     : trace_(trace), allowanceMs_(allowanceMs)
 {
     connect(&port_, &CommControl::portLost, this, [this](const QString& description) { lost_ = description; });
+    connect(&port_, &CommControl::onComm, this, &ModuleLink::takeReceived);
+}
+
+// Bytes are taken off the port whenever they come, also between requests
+// (a late answer), so that none are left waiting to be handed on again and
+// again; only a request's own wait looks at them.
+void ModuleLink::takeReceived()
+{
+    if (port_.commEvent() != CommControl::ReceiveEvent)
+        return;
+    const QByteArray bytes = port_.input();
+    if (answerTaker_)
+        answerTaker_(bytes);
 }
 
 std::optional<CommFailure> ModuleLink::open(const QString& portName, const PortMap& map, int firstRate)
@@ -107,10 +120,7 @@ ModuleLink::Answer ModuleLink::exchange(int requestBytes, int answerBytes,
     QElapsedTimer clock;
     connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
     connect(&port_, &CommControl::portLost, &loop, &QEventLoop::quit);
-    connect(&port_, &CommControl::onComm, &loop, [&] {
-        if (port_.commEvent() != CommControl::ReceiveEvent)
-            return;
-        const QByteArray bytes = port_.input();
+    answerTaker_ = [&](const QByteArray& bytes) {
         answer.bytes += bytes;
         answer.verdict = judge(answer.bytes);
         trace_.received(bytes, meaningOf(answer.verdict, answer.bytes, answerBytes));
@@ -121,7 +131,7 @@ ModuleLink::Answer ModuleLink::exchange(int requestBytes, int answerBytes,
         // Bytes keep coming: give the rest its time on the line.
         const int missing = std::max(0, answerBytes - int(answer.bytes.size()));
         deadline.start(std::max(deadline.remainingTime(), answerWaitMs(0, missing, rate_, allowanceMs_)));
-    });
+    };
 
     clock.start();
     // A receive event as soon as the whole answer is waiting; a piece comes
@@ -130,6 +140,7 @@ ModuleLink::Answer ModuleLink::exchange(int requestBytes, int answerBytes,
     send();
     deadline.start(answerWaitMs(requestBytes, answerBytes, rate_, allowanceMs_));
     loop.exec();
+    answerTaker_ = nullptr;
     answer.elapsedMs = clock.elapsed();
     if (answer.silent())
         trace_.note(QStringLiteral("no answer within %1 ms").arg(answer.elapsedMs));

@@ -48,11 +48,14 @@ private:
     Answer exchange(int requestBytes, int answerBytes, const std::function<ReplyVerdict(const QByteArray&)>& judge,
                     const std::function<void()>& send);
     QString meaningOf(ReplyVerdict verdict, const QByteArray& received, int expected) const;
+    void takeReceived();
 
     TraceSink& trace_;
     int allowanceMs_;
     QString portName_;
     CommControl port_;
+    // Takes the bytes received while a request waits for its answer.
+    std::function<void(const QByteArray&)> answerTaker_;
     int sequence_ = 0; // of the last read request
     int rate_ = 0;
     std::optional<QString> lost_;
