@@ -1177,62 +1177,62 @@ Its software version: %2</translation>
         <translation>Response time</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station_option_refusal.cpp" line="75"/>
+        <location filename="../src/core/station/station_option_refusal.cpp" line="69"/>
         <source>请选择%1：写入每个模块的参数文件</source>
         <translation>%1: choose the file whose parameters are written into every unit</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station_option_refusal.cpp" line="77"/>
+        <location filename="../src/core/station/station_option_refusal.cpp" line="71"/>
         <source>请至少选择一个%1：每个串口一条工位线</source>
         <translation>%1: choose at least one, one lane for each port</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station_option_refusal.cpp" line="78"/>
+        <location filename="../src/core/station/station_option_refusal.cpp" line="72"/>
         <source>请选择%1</source>
         <translation>%1 is needed</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station_option_refusal.cpp" line="80"/>
+        <location filename="../src/core/station/station_option_refusal.cpp" line="74"/>
         <source>%1 应为 COM1、COM2、COM3、COM4 或设备路径，不是“%2”</source>
         <translation>%1 must be COM1, COM2, COM3, COM4 or a device path, not &quot;%2&quot;</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station_option_refusal.cpp" line="82"/>
+        <location filename="../src/core/station/station_option_refusal.cpp" line="76"/>
         <source>%1 “%2”选择了两次：每条工位线需要自己的串口</source>
         <translation>%1 &quot;%2&quot; is given twice: every lane needs a port of its own</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station_option_refusal.cpp" line="84"/>
+        <location filename="../src/core/station/station_option_refusal.cpp" line="78"/>
         <source>只能选择一种地址方式：%1/%2、%3 或 %4</source>
         <translation>choose one address policy: %1/%2, %3 or %4</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station_option_refusal.cpp" line="88"/>
+        <location filename="../src/core/station/station_option_refusal.cpp" line="82"/>
         <source>%1 必须是 %2 到 %3 之间的整数，不是“%4”</source>
         <translation>%1 must be a whole number from %2 to %3, not &quot;%4&quot;</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station_option_refusal.cpp" line="90"/>
+        <location filename="../src/core/station/station_option_refusal.cpp" line="84"/>
         <source>%1 不能使用：%2</source>
         <translation>%1 cannot be used: %2</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station_option_refusal.cpp" line="92"/>
+        <location filename="../src/core/station/station_option_refusal.cpp" line="86"/>
         <source>%1 应为 0 到 255 之间的数，以逗号分隔：%2</source>
         <translation>%1 must be numbers from 0 to 255 separated by commas: %2</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station_option_refusal.cpp" line="94"/>
+        <location filename="../src/core/station/station_option_refusal.cpp" line="88"/>
         <source>%1 中不能写密码：请把密码放在 PGPASSWORD 环境变量或 ~/.pgpass 文件中</source>
         <translation>%1 must not hold a password: put it in the PGPASSWORD environment variable or in ~/.pgpass</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station_option_refusal.cpp" line="96"/>
+        <location filename="../src/core/station/station_option_refusal.cpp" line="90"/>
         <source>%1 “%2”无效：最多 64 个字母、数字、“.”、“_”或“-”</source>
         <translation>%1 &quot;%2&quot; is not valid: up to 64 letters, digits, &apos;.&apos;, &apos;_&apos; or &apos;-&apos;</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station_option_refusal.cpp" line="98"/>
+        <location filename="../src/core/station/station_option_refusal.cpp" line="92"/>
         <source>%1 不能含有控制字符（换行、制表符、转义符等）</source>
         <translation>%1 must not hold control characters (line breaks, tabs, escapes and the like)</translation>
     </message>

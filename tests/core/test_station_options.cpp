@@ -11,7 +11,6 @@
 
 Q_DECLARE_METATYPE(StationOptionTexts)
 Q_DECLARE_METATYPE(StationOptionRefusal)
-Q_DECLARE_METATYPE(StationSetupUse)
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <csignal>
 
 #ifdef Q_OS_UNIX
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #endif
@@ -48,8 +49,11 @@ void onSignal(int number)
 QuitSignals::QuitSignals(QObject* parent) : QObject(parent)
 {
 #ifdef Q_OS_UNIX
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalSocket) != 0)
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalSocket) != 0)
         return;
+    // Not handed on to the programs this one starts.
+    for (const int socket : signalSocket)
+        ::fcntl(socket, F_SETFD, FD_CLOEXEC);
     notifier_ = new QSocketNotifier(signalSocket[0], QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &QuitSignals::takeCaughtSignal);
     struct sigaction action {};

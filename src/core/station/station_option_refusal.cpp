@@ -53,12 +53,6 @@ const char* optionName(StationOption option)
 
 } // namespace
 
-bool StationOptionRefusal::operator==(const StationOptionRefusal& other) const
-{
-    return option == other.option && problem == other.problem && value == other.value && detail == other.detail
-           && lowest == other.lowest && highest == other.highest;
-}
-
 QString stationOptionName(StationOption option, StationOptionNaming naming)
 {
     return naming == StationOptionNaming::CommandLine ? QString::fromLatin1(optionName(option)) : fieldName(option);

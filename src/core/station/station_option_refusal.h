@@ -42,8 +42,6 @@ struct StationOptionRefusal {
     QString detail; // UnusableAddressList, NotNumberList: the reader's own words
     int lowest = 0; // OutOfRange
     int highest = 0;
-
-    bool operator==(const StationOptionRefusal& other) const;
 };
 
 // Who reads the words: a command line names its options (--start), the
