@@ -210,7 +210,7 @@ private slots:
         QFETCH(int, currentLength);
         QFETCH(int, lengthCode);
         SimulatorCommandLine commandLine;
-        QCOMPARE(commandLine.parse(arguments(options)), SimulatorCommandLine::Outcome::Run);
+        QCOMPARE(commandLine.parse(arguments(options)), CommandLineOutcome::Run);
         const StateOverrides& overrides = commandLine.setup().overrides;
         ModuleState current;
         current.typeCode = quint8(currentType);
