@@ -31,23 +31,6 @@ StationOptionTexts runnableWith(Change change)
     return texts;
 }
 
-StationOptionRefusal refusal(StationOption option, StationOptionProblem problem, const QString& value = QString())
-{
-    StationOptionRefusal refused;
-    refused.option = option;
-    refused.problem = problem;
-    refused.value = value;
-    return refused;
-}
-
-StationOptionRefusal outOfRange(StationOption option, const QString& value, int lowest, int highest)
-{
-    StationOptionRefusal refused = refusal(option, StationOptionProblem::OutOfRange, value);
-    refused.lowest = lowest;
-    refused.highest = highest;
-    return refused;
-}
-
 bool holdsChinese(const QString& text)
 {
     static const QRegularExpression han(QStringLiteral("\\p{Han}"));
@@ -110,56 +93,56 @@ void StationOptionsTest::refusedAsFacts_data()
     QTest::addColumn<StationOptionRefusal>("expected");
     using O = StationOption;
     using P = StationOptionProblem;
-    QTest::newRow("no file") << runnableWith([](auto& t) { t.file.clear(); }) << refusal(O::File, P::Missing);
+    QTest::newRow("no file") << runnableWith([](auto& t) { t.file.clear(); }) << refusalOf(O::File, P::Missing);
     QTest::newRow("no port") << runnableWith([](auto& t) { t.ports = QStringList{" , "}; })
-                             << refusal(O::Port, P::Missing);
+                             << refusalOf(O::Port, P::Missing);
     QTest::newRow("COM5 (Linux knows COM1 to COM4)")
-        << runnableWith([](auto& t) { t.ports = QStringList{"COM5"}; }) << refusal(O::Port, P::NotAPort, "COM5");
+        << runnableWith([](auto& t) { t.ports = QStringList{"COM5"}; }) << refusalOf(O::Port, P::NotAPort, "COM5");
     QTest::newRow("one port twice, in two cases")
         << runnableWith([](auto& t) { t.ports = QStringList{"com1", "/dev/ttyUSB0,COM1"}; })
-        << refusal(O::Port, P::PortTwice, "COM1");
+        << refusalOf(O::Port, P::PortTwice, "COM1");
     QTest::newRow("port with an escape")
         << runnableWith([](auto& t) { t.ports = QStringList{"/dev/tty\x1b[2J"}; })
-        << refusal(O::Port, P::ControlCharacters, "/dev/tty\x1b[2J");
+        << refusalOf(O::Port, P::ControlCharacters, "/dev/tty\x1b[2J");
     QTest::newRow("sequence and typed") << runnableWith([](auto& t) {
         t.step = "2";
         t.typed = true;
-    }) << refusal(O::Start, P::PoliciesTogether);
+    }) << refusalOf(O::Start, P::PoliciesTogether);
     QTest::newRow("list and sequence") << runnableWith([](auto& t) {
         t.start = "5";
         t.addressList = "list.csv";
-    }) << refusal(O::Start, P::PoliciesTogether);
-    QTest::newRow("start 0") << runnableWith([](auto& t) { t.start = "0"; }) << outOfRange(O::Start, "0", 1, 65535);
+    }) << refusalOf(O::Start, P::PoliciesTogether);
+    QTest::newRow("start 0") << runnableWith([](auto& t) { t.start = "0"; }) << outOfRangeRefusal(O::Start, "0", 1, 65535);
     QTest::newRow("start 65536") << runnableWith([](auto& t) { t.start = "65536"; })
-                                 << outOfRange(O::Start, "65536", 1, 65535);
+                                 << outOfRangeRefusal(O::Start, "65536", 1, 65535);
     QTest::newRow("step not a number") << runnableWith([](auto& t) { t.step = "2x"; })
-                                       << outOfRange(O::Step, "2x", 1, 65535);
-    QTest::newRow("poll 0") << runnableWith([](auto& t) { t.poll = "0"; }) << outOfRange(O::Poll, "0", 1, 60000);
+                                       << outOfRangeRefusal(O::Step, "2x", 1, 65535);
+    QTest::newRow("poll 0") << runnableWith([](auto& t) { t.poll = "0"; }) << outOfRangeRefusal(O::Poll, "0", 1, 60000);
     QTest::newRow("address list named empty") << runnableWith([](auto& t) { t.addressList = " "; })
-                                              << refusal(O::AddressList, P::Missing);
-    StationOptionRefusal hardware = refusal(O::Hardware, P::NotNumberList, "18,256");
+                                              << refusalOf(O::AddressList, P::Missing);
+    StationOptionRefusal hardware = refusalOf(O::Hardware, P::NotNumberList, "18,256");
     hardware.detail = QStringLiteral("“256”不是 0 到 255 之间的数");
     QTest::newRow("hardware above 255") << runnableWith([](auto& t) { t.hardware = "18,256"; }) << hardware;
-    StationOptionRefusal software = refusal(O::Software, P::NotNumberList, "ten");
+    StationOptionRefusal software = refusalOf(O::Software, P::NotNumberList, "ten");
     software.detail = QStringLiteral("“ten”不是 0 到 255 之间的数");
     QTest::newRow("software a word") << runnableWith([](auto& t) { t.software = "ten"; }) << software;
     QTest::newRow("password in the location")
         << runnableWith([](auto& t) { t.records = "postgresql://line:s3cret@db.example:5432/records"; })
-        << refusal(O::Records, P::PasswordInRecords);
+        << refusalOf(O::Records, P::PasswordInRecords);
     QTest::newRow("password as a setting")
         << runnableWith([](auto& t) { t.records = "postgresql://line@db.example/records?password=s3cret"; })
-        << refusal(O::Records, P::PasswordInRecords);
+        << refusalOf(O::Records, P::PasswordInRecords);
     QTest::newRow("password under a mistyped scheme")
         << runnableWith([](auto& t) { t.records = "postgresq://line:s3cret@db.example/records"; })
-        << refusal(O::Records, P::PasswordInRecords);
+        << refusalOf(O::Records, P::PasswordInRecords);
     QTest::newRow("address space with a blank")
         << runnableWith([](auto& t) { t.addressSpace = "product a"; })
-        << refusal(O::AddressSpace, P::NotAnAddressSpace, "product a");
+        << refusalOf(O::AddressSpace, P::NotAnAddressSpace, "product a");
     QTest::newRow("station name with a line break")
         << runnableWith([](auto& t) { t.stationName = "line-1\nlane 1  /dev/x  PASS"; })
-        << refusal(O::StationName, P::ControlCharacters, "line-1\nlane 1  /dev/x  PASS");
+        << refusalOf(O::StationName, P::ControlCharacters, "line-1\nlane 1  /dev/x  PASS");
     QTest::newRow("file name with a tab") << runnableWith([](auto& t) { t.file = "/line/a\tb.ini"; })
-                                          << refusal(O::File, P::ControlCharacters, "/line/a\tb.ini");
+                                          << refusalOf(O::File, P::ControlCharacters, "/line/a\tb.ini");
 }
 
 void StationOptionsTest::refusedAsFacts()
@@ -235,7 +218,7 @@ void StationOptionsTest::everyRefusalWordedInBothLanguages()
     QSet<QString> chineseTexts;
     for (int o = int(StationOption::File); o <= int(StationOption::ResponseTime); ++o) {
         for (int p = int(StationOptionProblem::Missing); p <= int(StationOptionProblem::ControlCharacters); ++p) {
-            StationOptionRefusal refused = refusal(StationOption(o), StationOptionProblem(p), QStringLiteral("x"));
+            StationOptionRefusal refused = refusalOf(StationOption(o), StationOptionProblem(p), QStringLiteral("x"));
             refused.lowest = 1;
             refused.highest = 9;
             const QString tag = QStringLiteral("option %1, problem %2").arg(o).arg(p);
@@ -253,11 +236,11 @@ void StationOptionsTest::everyRefusalWordedInBothLanguages()
             }
         }
     }
-    QCOMPARE(refusalText(outOfRange(StationOption::Start, "0", 1, 65535), StationOptionNaming::CommandLine),
+    QCOMPARE(refusalText(outOfRangeRefusal(StationOption::Start, "0", 1, 65535), StationOptionNaming::CommandLine),
              QStringLiteral("--start 必须是 1 到 65535 之间的整数，不是“0”"));
     // A value is echoed, but never so that it could forge a line.
     const QString echoed =
-        refusalText(refusal(StationOption::Port, StationOptionProblem::PortTwice, "/dev/a\nPASS"), StationOptionNaming::CommandLine);
+        refusalText(refusalOf(StationOption::Port, StationOptionProblem::PortTwice, "/dev/a\nPASS"), StationOptionNaming::CommandLine);
     QVERIFY2(!echoed.contains(QLatin1Char('\n')) && echoed.contains(QLatin1String("\\x0a")), qPrintable(echoed));
 }
 

@@ -93,3 +93,20 @@ QString refusalText(const StationOptionRefusal& refusal, StationOptionNaming nam
     }
     return QString();
 }
+
+StationOptionRefusal refusalOf(StationOption option, StationOptionProblem problem, const QString& value)
+{
+    StationOptionRefusal refused;
+    refused.option = option;
+    refused.problem = problem;
+    refused.value = value;
+    return refused;
+}
+
+StationOptionRefusal outOfRangeRefusal(StationOption option, const QString& value, int lowest, int highest)
+{
+    StationOptionRefusal refused = refusalOf(option, StationOptionProblem::OutOfRange, value);
+    refused.lowest = lowest;
+    refused.highest = highest;
+    return refused;
+}

@@ -48,6 +48,10 @@ struct StationOptionRefusal {
 // window its fields (起始地址).
 enum class StationOptionNaming { CommandLine, Fields };
 
+// A refusal of a value given for an option; outOfRangeRefusal adds the range.
+StationOptionRefusal refusalOf(StationOption option, StationOptionProblem problem, const QString& value = QString());
+StationOptionRefusal outOfRangeRefusal(StationOption option, const QString& value, int lowest, int highest);
+
 QString stationOptionName(StationOption option, StationOptionNaming naming);
 // The refusal in words, in the installed language (Chinese written, English
 // translated, as the other station texts).

@@ -16,23 +16,6 @@ namespace {
 constexpr int highestAddress = 65535;
 constexpr int longestWaitMs = 60000;
 
-StationOptionRefusal refusal(StationOption option, StationOptionProblem problem, const QString& value = QString())
-{
-    StationOptionRefusal refused;
-    refused.option = option;
-    refused.problem = problem;
-    refused.value = value;
-    return refused;
-}
-
-StationOptionRefusal outOfRange(StationOption option, const QString& value, int lowest, int highest)
-{
-    StationOptionRefusal refused = refusal(option, StationOptionProblem::OutOfRange, value);
-    refused.lowest = lowest;
-    refused.highest = highest;
-    return refused;
-}
-
 QStringList portsOf(const QStringList& texts)
 {
     static const QRegularExpression separators(QStringLiteral("[,\\s]+"));
@@ -47,7 +30,7 @@ std::optional<StationOptionRefusal> readAddressPolicy(const StationOptionTexts& 
     const bool sequence = texts.start || texts.step;
     const bool list = bool(texts.addressList);
     if (int(sequence) + int(list) + int(texts.typed) > 1)
-        return refusal(StationOption::Start, StationOptionProblem::PoliciesTogether);
+        return refusalOf(StationOption::Start, StationOptionProblem::PoliciesTogether);
     if (texts.typed) {
         policy.kind = AddressPolicy::Kind::PerUnit;
         return std::nullopt;
@@ -56,9 +39,9 @@ std::optional<StationOptionRefusal> readAddressPolicy(const StationOptionTexts& 
         policy.kind = AddressPolicy::Kind::List;
         policy.listPath = texts.addressList->trimmed();
         if (policy.listPath.isEmpty())
-            return refusal(StationOption::AddressList, StationOptionProblem::Missing);
+            return refusalOf(StationOption::AddressList, StationOptionProblem::Missing);
         StationOptionRefusal unusable =
-            refusal(StationOption::AddressList, StationOptionProblem::UnusableAddressList, policy.listPath);
+            refusalOf(StationOption::AddressList, StationOptionProblem::UnusableAddressList, policy.listPath);
         policy.list = readAddressList(policy.listPath, &unusable.detail);
         if (policy.list.isEmpty())
             return unusable;
@@ -68,13 +51,13 @@ std::optional<StationOptionRefusal> readAddressPolicy(const StationOptionTexts& 
     if (texts.start) {
         const std::optional<int> start = wholeNumberIn(*texts.start, 1, highestAddress);
         if (!start)
-            return outOfRange(StationOption::Start, *texts.start, 1, highestAddress);
+            return outOfRangeRefusal(StationOption::Start, *texts.start, 1, highestAddress);
         policy.start = quint16(*start);
     }
     if (texts.step) {
         const std::optional<int> step = wholeNumberIn(*texts.step, 1, highestAddress);
         if (!step)
-            return outOfRange(StationOption::Step, *texts.step, 1, highestAddress);
+            return outOfRangeRefusal(StationOption::Step, *texts.step, 1, highestAddress);
         policy.step = *step;
     }
     return std::nullopt;
@@ -82,7 +65,7 @@ std::optional<StationOptionRefusal> readAddressPolicy(const StationOptionTexts& 
 
 std::optional<StationOptionRefusal> readAllowedNumbers(StationOption option, const QString& text, QList<quint8>& numbers)
 {
-    StationOptionRefusal refused = refusal(option, StationOptionProblem::NotNumberList, text);
+    StationOptionRefusal refused = refusalOf(option, StationOptionProblem::NotNumberList, text);
     const std::optional<QList<quint8>> read = parseNumberList(text, &refused.detail);
     if (!read)
         return refused;
@@ -93,16 +76,16 @@ std::optional<StationOptionRefusal> readAllowedNumbers(StationOption option, con
 std::optional<StationOptionRefusal> checkPorts(QStringList& ports, StationSetupUse use)
 {
     if (ports.isEmpty() && use == StationSetupUse::Run)
-        return refusal(StationOption::Port, StationOptionProblem::Missing);
+        return refusalOf(StationOption::Port, StationOptionProblem::Missing);
     QSet<QString> seen;
     for (QString& port : ports) {
         port = portNameOf(port);
         if (port.trimmed().isEmpty() || (port.startsWith(QLatin1String("COM"), Qt::CaseInsensitive) && !isComPortName(port)))
-            return refusal(StationOption::Port, StationOptionProblem::NotAPort, port);
+            return refusalOf(StationOption::Port, StationOptionProblem::NotAPort, port);
         if (hasControlCharacters(port))
-            return refusal(StationOption::Port, StationOptionProblem::ControlCharacters, port);
+            return refusalOf(StationOption::Port, StationOptionProblem::ControlCharacters, port);
         if (seen.contains(port))
-            return refusal(StationOption::Port, StationOptionProblem::PortTwice, port);
+            return refusalOf(StationOption::Port, StationOptionProblem::PortTwice, port);
         seen.insert(port);
     }
     return std::nullopt;
@@ -112,11 +95,11 @@ std::optional<StationOptionRefusal> checkAddressPolicy(const AddressPolicy& poli
 {
     // Modules take addresses 1 to 65535: a sequence from 0 would hand out 0.
     if (policy.kind == AddressPolicy::Kind::Sequence && policy.start < 1)
-        return outOfRange(StationOption::Start, QString::number(policy.start), 1, highestAddress);
+        return outOfRangeRefusal(StationOption::Start, QString::number(policy.start), 1, highestAddress);
     if (policy.kind == AddressPolicy::Kind::Sequence && (policy.step < 1 || policy.step > highestAddress))
-        return outOfRange(StationOption::Step, QString::number(policy.step), 1, highestAddress);
+        return outOfRangeRefusal(StationOption::Step, QString::number(policy.step), 1, highestAddress);
     if (policy.kind == AddressPolicy::Kind::List && policy.list.isEmpty() && use == StationSetupUse::Run)
-        return refusal(StationOption::AddressList, StationOptionProblem::Missing, policy.listPath);
+        return refusalOf(StationOption::AddressList, StationOptionProblem::Missing, policy.listPath);
     return std::nullopt;
 }
 
@@ -164,7 +147,7 @@ StationOptionsReading readStationOptions(const StationOptionTexts& texts, Statio
         if (poll)
             setup.pollIntervalMs = *poll;
         else
-            reading.refusal = outOfRange(StationOption::Poll, *texts.poll, 1, longestWaitMs);
+            reading.refusal = outOfRangeRefusal(StationOption::Poll, *texts.poll, 1, longestWaitMs);
     }
     if (!reading.refusal)
         reading.refusal = checkStationSetup(setup, use);
@@ -174,9 +157,9 @@ StationOptionsReading readStationOptions(const StationOptionTexts& texts, Statio
 std::optional<StationOptionRefusal> checkStationSetup(StationSetup& setup, StationSetupUse use)
 {
     if (setup.moduleFilePath.trimmed().isEmpty() && use == StationSetupUse::Run)
-        return refusal(StationOption::File, StationOptionProblem::Missing);
+        return refusalOf(StationOption::File, StationOptionProblem::Missing);
     if (hasControlCharacters(QFileInfo(setup.moduleFilePath).fileName()))
-        return refusal(StationOption::File, StationOptionProblem::ControlCharacters, setup.moduleFilePath);
+        return refusalOf(StationOption::File, StationOptionProblem::ControlCharacters, setup.moduleFilePath);
     if (auto refused = checkPorts(setup.ports, use))
         return refused;
     if (auto refused = checkAddressPolicy(setup.addresses, use))
@@ -184,13 +167,13 @@ std::optional<StationOptionRefusal> checkStationSetup(StationSetup& setup, Stati
     if (auto refused = checkRecordsLocation(setup.records))
         return refused;
     if (!isValidAddressSpace(setup.addressSpace, nullptr))
-        return refusal(StationOption::AddressSpace, StationOptionProblem::NotAnAddressSpace, setup.addressSpace);
+        return refusalOf(StationOption::AddressSpace, StationOptionProblem::NotAnAddressSpace, setup.addressSpace);
     if (hasControlCharacters(setup.stationName))
-        return refusal(StationOption::StationName, StationOptionProblem::ControlCharacters, setup.stationName);
+        return refusalOf(StationOption::StationName, StationOptionProblem::ControlCharacters, setup.stationName);
     if (setup.pollIntervalMs < 1 || setup.pollIntervalMs > longestWaitMs)
-        return outOfRange(StationOption::Poll, QString::number(setup.pollIntervalMs), 1, longestWaitMs);
+        return outOfRangeRefusal(StationOption::Poll, QString::number(setup.pollIntervalMs), 1, longestWaitMs);
     if (setup.responseAllowanceMs < 1 || setup.responseAllowanceMs > longestWaitMs)
-        return outOfRange(StationOption::ResponseTime, QString::number(setup.responseAllowanceMs), 1, longestWaitMs);
+        return outOfRangeRefusal(StationOption::ResponseTime, QString::number(setup.responseAllowanceMs), 1, longestWaitMs);
     return std::nullopt;
 }
 
@@ -203,5 +186,5 @@ std::optional<StationOptionRefusal> checkRecordsLocation(const QString& location
     const QUrl url(location);
     if (url.password().isEmpty() && !QUrlQuery(url).hasQueryItem(QStringLiteral("password")))
         return std::nullopt;
-    return refusal(StationOption::Records, StationOptionProblem::PasswordInRecords);
+    return refusalOf(StationOption::Records, StationOptionProblem::PasswordInRecords);
 }

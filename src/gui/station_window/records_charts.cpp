@@ -48,6 +48,29 @@ QValueAxis* shareAxis(QChart* chart)
     return axis;
 }
 
+// Stacked bars over categories with a share line (0..100 %) on the right.
+void showBarsWithShare(QChart* chart, const QList<QBarSet*>& sets, QLineSeries* share, const QStringList& categories,
+                       int categoryLabelAngle = 0)
+{
+    auto* bars = new QStackedBarSeries;
+    for (QBarSet* set : sets)
+        bars->append(set);
+    chart->addSeries(bars);
+    chart->addSeries(share);
+    auto* axisX = new QBarCategoryAxis;
+    axisX->append(categories);
+    axisX->setLabelsAngle(categoryLabelAngle);
+    chart->addAxis(axisX, Qt::AlignBottom);
+    auto* axisY = new QValueAxis;
+    axisY->setLabelFormat(QStringLiteral("%d"));
+    chart->addAxis(axisY, Qt::AlignLeft);
+    bars->attachAxis(axisX);
+    bars->attachAxis(axisY);
+    share->attachAxis(axisX);
+    share->attachAxis(shareAxis(chart));
+    axisY->applyNiceNumbers();
+}
+
 void clear(QChart* chart)
 {
     chart->removeAllSeries();
@@ -106,22 +129,7 @@ void RecordsCharts::showFigures(const RecordFigures& figures)
                 yield->append(n, 100.0 * bucket.passed / bucket.units);
             ++n;
         }
-        auto* bars = new QStackedBarSeries;
-        bars->append(passed);
-        bars->append(failed);
-        chart->addSeries(bars);
-        chart->addSeries(yield);
-        auto* axisX = new QBarCategoryAxis;
-        axisX->append(categories);
-        chart->addAxis(axisX, Qt::AlignBottom);
-        auto* axisY = new QValueAxis;
-        axisY->setLabelFormat(QStringLiteral("%d"));
-        chart->addAxis(axisY, Qt::AlignLeft);
-        bars->attachAxis(axisX);
-        bars->attachAxis(axisY);
-        yield->attachAxis(axisX);
-        yield->attachAxis(shareAxis(chart));
-        axisY->applyNiceNumbers();
+        showBarsWithShare(chart, {passed, failed}, yield, categories);
     }
     {
         QChart* chart = parts_->reasons->chart();
@@ -140,22 +148,8 @@ void RecordsCharts::showFigures(const RecordFigures& figures)
             sum += reason.count;
             cumulative->append(n, figures.failed ? 100.0 * sum / figures.failed : 0);
         }
-        auto* bars = new QStackedBarSeries;
-        bars->append(counts);
-        chart->addSeries(bars);
-        chart->addSeries(cumulative);
-        auto* axisX = new QBarCategoryAxis;
-        axisX->append(categories);
-        axisX->setLabelsAngle(-90); // the codes whole, however narrow the bars
-        chart->addAxis(axisX, Qt::AlignBottom);
-        auto* axisY = new QValueAxis;
-        axisY->setLabelFormat(QStringLiteral("%d"));
-        chart->addAxis(axisY, Qt::AlignLeft);
-        bars->attachAxis(axisX);
-        bars->attachAxis(axisY);
-        cumulative->attachAxis(axisX);
-        cumulative->attachAxis(shareAxis(chart));
-        axisY->applyNiceNumbers();
+        // The codes whole, however narrow the bars.
+        showBarsWithShare(chart, {counts}, cumulative, categories, -90);
     }
     {
         QChart* chart = parts_->lanes->chart();
