@@ -1,6 +1,6 @@
 // The reception of the module's bytes fed random bytes in random pieces
 // while a read, a write or nothing is outstanding; after every piece the
-// outcome and the texts must be what the reception rules can produce, and
+// outcome and the bytes kept must be what the reception rules can produce, and
 // the fields of a shown reply must decode to texts the window can show.
 //
 // Input: a mode byte (low two bits: nothing outstanding, a read, a write, a
@@ -10,11 +10,10 @@
 #include "fuzz_check.h"
 #include "fuzz_input.h"
 
+#include "link/reply_reception.h"
 #include "wire/hex_text.h"
 #include "wire/module_frames.h"
-#include "link/received_text.h"
 #include "wire/reply_fields.h"
-#include "link/reply_reception.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -24,9 +23,6 @@ namespace {
 
 using Outcome = ReplyReception::Outcome;
 
-constexpr int replyDigits = 2 * readReplySize;
-constexpr int echoDigits = 2 * writeRequestSize;
-const QString replyHeader = QStringLiteral("E1E2E3E4");
 
 enum class Outstanding { Nothing, Read, Write, EchoedWrite };
 
@@ -37,11 +33,6 @@ bool matches(const QString& pattern, const QString& text)
     if (it == compiled.end())
         it = compiled.insert(pattern, QRegularExpression(QRegularExpression::anchoredPattern(pattern)));
     return it->match(text).hasMatch();
-}
-
-bool isHexPairs(const QString& text)
-{
-    return text.size() % 2 == 0 && matches(QStringLiteral("[0-9A-F]*"), text);
 }
 
 bool isNumberUpTo(const QString& text, int largest)
@@ -112,58 +103,55 @@ private:
     // The module's echo of the write request, in two pieces: confirmed once.
     void deliverEcho(uint8_t split)
     {
-        const QByteArray echo = QByteArray::fromHex(request_.toLatin1());
+        const QByteArray& echo = request_;
         const int at = split % (echo.size() + 1);
         int confirmations = 0;
         if (at > 0)
             confirmations += deliver(echo.left(at)) == Outcome::WriteConfirmed;
         confirmations += deliver(echo.mid(at)) == Outcome::WriteConfirmed;
         FUZZ_CHECK(confirmations == 1, QStringLiteral("split at %1").arg(at));
-        FUZZ_CHECK(reception_.echo() == request_, reception_.echo());
+        FUZZ_CHECK(reception_.echo() == request_, bytesToHex(reception_.echo()));
     }
 
     Outcome deliver(const QByteArray& bytes)
     {
-        const QString accumulatedBefore = reception_.accumulated();
-        sinceEmptied_ = (sinceEmptied_ + bytes).left(receivedTextLimit / 2);
+        const QByteArray accumulatedBefore = reception_.accumulated();
+        sinceEmptied_ = (sinceEmptied_ + bytes).left(ReplyReception::receivedLimit);
         const Outcome outcome = reception_.receive(bytes);
-        const QString what = QString::fromLatin1(bytes.toHex()) + QStringLiteral(" received ") + reception_.received();
-        checkTexts(what);
+        const QString what = bytesToHex(bytes) + QStringLiteral(" received ") + bytesToHex(reception_.received());
+        checkBounds(what);
         checkAccumulation(accumulatedBefore, what);
         checkOutcome(outcome, what);
         return outcome;
     }
 
-    // Hex pairs only, bounded, and never a byte lost or out of order.
-    void checkTexts(const QString& what)
+    // Bounded, and never a byte lost or out of order.
+    void checkBounds(const QString& what)
     {
         const ReplyReception& r = reception_;
-        for (const QString* text : {&r.received(), &r.lastReply(), &r.accumulated(), &r.firstDigits(), &r.echo()})
-            FUZZ_CHECK(isHexPairs(*text), what + QStringLiteral(" text ") + *text);
-        FUZZ_CHECK(r.received().size() <= receivedTextLimit, what);
-        FUZZ_CHECK(r.lastReply().size() <= receivedTextLimit, what);
-        FUZZ_CHECK(r.firstDigits().size() <= echoDigits, what);
-        FUZZ_CHECK(r.accumulated().size() <= replyDigits + receivedTextLimit, what);
+        FUZZ_CHECK(r.received().size() <= ReplyReception::receivedLimit, what);
+        FUZZ_CHECK(r.lastReply().size() <= ReplyReception::receivedLimit, what);
+        FUZZ_CHECK(r.firstBytes().size() <= writeRequestSize, what);
+        FUZZ_CHECK(r.accumulated().size() <= readReplySize + ReplyReception::receivedLimit, what);
         FUZZ_CHECK(r.readPending() == readPending_ && r.writePending() == writePending_, what);
-        FUZZ_CHECK(r.writeRequest() == (writePending_ ? request_ : QString()), what);
+        FUZZ_CHECK(r.writeRequest() == (writePending_ ? request_ : QByteArray()), what);
     }
 
-    // The second accumulation grows by the text of each event until it is
+    // The second accumulation grows by the bytes of each event until it is
     // longer than a reply.
-    void checkAccumulation(const QString& before, const QString& what)
+    void checkAccumulation(const QByteArray& before, const QString& what)
     {
-        const QString expected = before.size() <= replyDigits
-            ? before + bytesToHex(sinceEmptied_)
-            : before;
-        FUZZ_CHECK(reception_.accumulated() == expected, what + QStringLiteral(" accumulated ") + reception_.accumulated());
+        const QByteArray expected = before.size() <= readReplySize ? before + sinceEmptied_ : before;
+        FUZZ_CHECK(reception_.accumulated() == expected,
+                   what + QStringLiteral(" accumulated ") + bytesToHex(reception_.accumulated()));
     }
 
     void checkOutcome(Outcome outcome, const QString& what)
     {
         const ReplyReception& r = reception_;
-        const QString text = bytesToHex(sinceEmptied_);
-        FUZZ_CHECK(r.lastReply() == (outcome == Outcome::WriteConfirmed ? QString() : text), what);
-        FUZZ_CHECK(r.firstDigits() == text.left(echoDigits), what);
+        const QByteArray& text = sinceEmptied_;
+        FUZZ_CHECK(r.lastReply() == (outcome == Outcome::WriteConfirmed ? QByteArray() : text), what);
+        FUZZ_CHECK(r.firstBytes() == text.left(writeRequestSize), what);
 
         switch (outstanding_) {
         case Outstanding::Nothing:
@@ -180,17 +168,17 @@ private:
 
     // A read reply shows its fields; anything else is the unconfigured
     // module or a failed read, which starts the text over.
-    void checkReadOutcome(Outcome outcome, const QString& text, const QString& what)
+    void checkReadOutcome(Outcome outcome, const QByteArray& text, const QString& what)
     {
         const ReplyReception& r = reception_;
-        if (text.startsWith(replyHeader)) {
+        if (text.startsWith(parameterFrameHeader())) {
             FUZZ_CHECK(outcome == Outcome::ReadReplyShown, what);
             FUZZ_CHECK(r.received() == text, what);
             for (const ReplyFieldPlace& place : replyFieldPlaces) {
                 const QString shown = replyFieldText(r.lastReply(), place.field);
                 FUZZ_CHECK(isShowable(place.field, shown), what + QStringLiteral(" field ") + shown);
             }
-        } else if (isUnconfiguredReply(r.accumulated())) {
+        } else if (r.accumulated().size() == readReplySize && r.accumulated().startsWith(unconfiguredReplyFill())) {
             FUZZ_CHECK(outcome == Outcome::Unconfigured, what);
             FUZZ_CHECK(r.received() == text, what);
             for (ReplyField field : {ReplyField::Hardware, ReplyField::Software})
@@ -202,12 +190,12 @@ private:
         }
     }
 
-    // Confirmed exactly when the first 64 digits since the last emptying are
-    // the request's; the confirmation empties the text.
-    void checkWriteOutcome(Outcome outcome, const QString& text, const QString& what)
+    // Confirmed exactly when the first 32 bytes since the last emptying are
+    // the request's; the confirmation empties what was received.
+    void checkWriteOutcome(Outcome outcome, const QByteArray& text, const QString& what)
     {
         const ReplyReception& r = reception_;
-        if (text.left(echoDigits) == request_) {
+        if (text.left(writeRequestSize) == request_) {
             FUZZ_CHECK(outcome == Outcome::WriteConfirmed, what);
             FUZZ_CHECK(r.echo() == text && r.received().isEmpty(), what);
             sinceEmptied_.clear();
@@ -217,13 +205,13 @@ private:
         }
     }
 
-    const QString request_ = bytesToHex(writeRequestFrame(ModuleState()));
+    const QByteArray request_ = writeRequestFrame(ModuleState());
     ReplyReception reception_;
     Outstanding outstanding_ = Outstanding::Nothing;
     bool readPending_ = false;
     bool writePending_ = false;
-    // The bytes received since the text was last emptied, as many as its
-    // bound keeps.
+    // The bytes received since the reception last emptied them, as many as
+    // its bound keeps.
     QByteArray sinceEmptied_;
 };
 
