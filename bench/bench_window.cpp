@@ -25,10 +25,10 @@ bool BenchWindow::start(const QString& devicePath, int baudRate)
         return false;
     }
     window_->show();
-    window_->Command7->click();
-    window_->setListText(window_->Combo1, QString::number(baudRate));
+    window_->controls().Command7->click();
+    window_->setListText(window_->controls().Combo1, QString::number(baudRate));
     runEventsFor(300); // mapped and painted before anything is timed
-    if (!window_->MSComm1.portOpen()) {
+    if (!window_->serialPort().portOpen()) {
         std::fprintf(stderr, "the port %s did not open\n", qPrintable(devicePath));
         return false;
     }

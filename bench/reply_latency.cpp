@@ -103,7 +103,7 @@ protected:
             handOnNs = benchNowNs();
         if (type == QEvent::UpdateRequest && handOnNs && !paintNs)
             paintNs = benchNowNs();
-        if (type == QEvent::Paint && receiver == window_.Label25[6] && !valuesPaintedNs
+        if (type == QEvent::Paint && receiver == window_.controls().Label25[6] && !valuesPaintedNs
             && shownValues(window_) == expected_)
             valuesPaintedNs = benchNowNs();
         return false;
@@ -145,7 +145,7 @@ public:
     {
         if (module_.devicePath().isEmpty() || !window_.start(module_.devicePath(), baudRate_))
             return false;
-        QObject::connect(&window_.window().MSComm1, &CommControl::onComm, [this] { ++receiveEvents_; });
+        QObject::connect(&window_.window().serialPort(), &CommControl::onComm, [this] { ++receiveEvents_; });
         return warmUp();
     }
 
