@@ -171,8 +171,8 @@ void TestPostgresRecordStore::schemaIsMadeOnceWhoeverComesFirst()
     QString error;
     QVERIFY2(server_->execute(location.section(QLatin1Char('/'), -1),
                               {QStringLiteral("DO $$ BEGIN IF (SELECT count(*) FROM schema_info) <> 1 "
-                                              "OR (SELECT version FROM schema_info) <> 2 THEN "
-                                              "RAISE 'schema_info is not one row of version 2'; END IF; END $$")},
+                                              "OR (SELECT version FROM schema_info) <> 3 THEN "
+                                              "RAISE 'schema_info is not one row of version 3'; END IF; END $$")},
                               &error),
              qPrintable(error));
 }
@@ -188,11 +188,11 @@ void TestPostgresRecordStore::newerSchemaIsRefusedUntouched()
         QVERIFY(store->insertRecord(attemptOf(QStringLiteral("old"), 1), &error) > 0);
     }
     QString error;
-    QVERIFY2(server_->execute(database, {QStringLiteral("UPDATE schema_info SET version = 3")}, &error), qPrintable(error));
+    QVERIFY2(server_->execute(database, {QStringLiteral("UPDATE schema_info SET version = 4")}, &error), qPrintable(error));
 
     const std::unique_ptr<RecordStore> store = storeAt(location);
     QVERIFY(!store->open(&error));
-    QVERIFY2(error.contains(QLatin1String("3")) && error.contains(QLatin1String("2"))
+    QVERIFY2(error.contains(QLatin1String("4")) && error.contains(QLatin1String("3"))
                  && error.contains(server_->location(database)),
              qPrintable(error));
     // Nothing is taken or written while the schema is not this program's.
@@ -201,7 +201,7 @@ void TestPostgresRecordStore::newerSchemaIsRefusedUntouched()
     QVERIFY(server_->execute(database,
                              {QStringLiteral("DO $$ BEGIN IF (SELECT count(*) FROM attempts) <> 1 "
                                              "OR (SELECT count(*) FROM taken_addresses) <> 0 "
-                                             "OR (SELECT version FROM schema_info) <> 3 THEN "
+                                             "OR (SELECT version FROM schema_info) <> 4 THEN "
                                              "RAISE 'the newer database was changed'; END IF; END $$")},
                              &error));
 }

@@ -3,6 +3,9 @@
 #include "support/postgres_server.h"
 #include "support/records_fixture.h"
 
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -25,6 +28,107 @@ const QList<QPair<QString, int>> handCountedReasons{{QStringLiteral("no-answer")
                                                     {QStringLiteral("hardware-refused"), 1},
                                                     {QStringLiteral("wrong-echo"), 1}};
 
+// The fixture's figures for any filter, counted one record at a time.
+RecordFigures countedOneByOne(const RecordFilter& filter)
+{
+    RecordFigures figures;
+    figures.bucketSeconds = bucketSecondsForRange(filter.from, filter.to);
+    const int offset = (filter.from ? *filter.from : QDateTime::currentDateTime()).toLocalTime().offsetFromUtc();
+    QMap<qint64, FigureBucket> buckets;
+    QMap<QString, int> reasons;
+    QMap<QPair<QString, int>, LaneFigures> lanes;
+    QMap<QString, int> files;
+    for (const StationRecord& r : RecordsFixture::records()) {
+        if ((filter.from && r.time < *filter.from) || (filter.to && r.time >= *filter.to)
+            || (!filter.station.isEmpty() && r.station != filter.station) || (filter.lane && r.lane != *filter.lane)
+            || (filter.result && r.result != *filter.result) || (filter.address && r.address != filter.address)
+            || (!filter.fileName.isEmpty() && r.fileName != filter.fileName))
+            continue;
+        if (r.result == StationRecord::Result::Started) {
+            ++figures.started;
+            continue;
+        }
+        const bool passed = r.result == StationRecord::Result::Pass;
+        ++(passed ? figures.passed : figures.failed);
+        const qint64 key = (r.time.toSecsSinceEpoch() + offset) / figures.bucketSeconds;
+        buckets[key].start = QDateTime::fromSecsSinceEpoch(key * figures.bucketSeconds - offset);
+        ++buckets[key].units;
+        buckets[key].passed += passed;
+        if (!passed)
+            ++reasons[reasonCode(r.reason)];
+        LaneFigures& lane = lanes[{r.station, r.lane}];
+        ++lane.units;
+        lane.passed += passed;
+        ++files[r.fileName];
+    }
+    figures.buckets = buckets.values();
+    for (auto reason = reasons.begin(); reason != reasons.end(); ++reason)
+        figures.reasons << ReasonCount{reason.key(), std::nullopt, reason.value()};
+    for (auto lane = lanes.begin(); lane != lanes.end(); ++lane)
+        figures.lanes << LaneFigures{lane.key().first, lane.key().second, lane->units, lane->passed};
+    for (auto file = files.begin(); file != files.end(); ++file)
+        figures.files << FileUse{file.key(), QString(), file.value()};
+    return figures;
+}
+
+// The figures as comparable text, in a fixed order.
+QStringList figureLines(const RecordFigures& figures)
+{
+    QStringList lines{QStringLiteral("passed %1 failed %2 started %3 per %4 s")
+                          .arg(figures.passed)
+                          .arg(figures.failed)
+                          .arg(figures.started)
+                          .arg(figures.bucketSeconds)};
+    for (const FigureBucket& b : figures.buckets)
+        lines << QStringLiteral("from %1: %2 units, %3 passed").arg(b.start.toUTC().toString(Qt::ISODate)).arg(b.units).arg(b.passed);
+    QStringList reasons;
+    for (const ReasonCount& r : figures.reasons)
+        reasons << QStringLiteral("reason %1: %2").arg(r.code).arg(r.count);
+    QStringList lanes;
+    for (const LaneFigures& l : figures.lanes)
+        lanes << QStringLiteral("%1 lane %2: %3 units, %4 passed").arg(l.station).arg(l.lane).arg(l.units).arg(l.passed);
+    QStringList files;
+    for (const FileUse& f : figures.files)
+        files << QStringLiteral("file %1: %2").arg(f.name).arg(f.units);
+    reasons.sort();
+    files.sort();
+    return lines + reasons + lanes + files;
+}
+
+// Counts that differ between attempt_hours and the rows counted now, both ways.
+int hourCountsAgainstRows(const QSqlDatabase& db, bool postgres, QString* error)
+{
+    const QString hour = postgres ? QStringLiteral("CAST(floor(extract(epoch FROM time) / 3600) AS BIGINT)")
+                                  : QStringLiteral("CAST(strftime('%s', time) AS INTEGER) / 3600");
+    const QString counts = QStringLiteral("SELECT hour, station, lane, result, reason_code, file_name, file_hash, attempts"
+                                          " FROM attempt_hours");
+    const QString rows = QStringLiteral("SELECT %1, coalesce(station, ''), coalesce(lane, 0), result,"
+                                        " coalesce(reason_code, ''), coalesce(file_name, ''), coalesce(file_hash, ''),"
+                                        " count(*) FROM attempts GROUP BY 1, 2, 3, 4, 5, 6, 7")
+                             .arg(hour);
+    int differences = 0;
+    for (const QString& sql : {QStringLiteral("SELECT count(*) FROM (%1 EXCEPT %2) AS d").arg(counts, rows),
+                               QStringLiteral("SELECT count(*) FROM (%1 EXCEPT %2) AS d").arg(rows, counts)}) {
+        QSqlQuery query(db);
+        if (!query.exec(sql) || !query.next()) {
+            *error = query.lastError().text();
+            return -1;
+        }
+        differences += query.value(0).toInt();
+    }
+    return differences;
+}
+
+StationRecord unitOf(const char* station, int lane, const QDateTime& time)
+{
+    StationRecord r = RecordsFixture::records().at(1);
+    r.station = QString::fromLatin1(station);
+    r.lane = lane;
+    r.time = time;
+    r.address.reset();
+    return r;
+}
+
 } // namespace
 
 class TestRecordsFigures : public QObject {
@@ -41,9 +145,17 @@ private slots:
     void unitIsFoundByWhatTouchedIt_data();
     void unitIsFoundByWhatTouchedIt();
     void missingStoreIsSaidAndNotMade();
+    void figuresAgreeOverAnyRange_data();
+    void figuresAgreeOverAnyRange();
+    void hourCountsFollowEveryChange_data();
+    void hourCountsFollowEveryChange();
+    void hourCountsMadeWhereMissing_data();
+    void hourCountsMadeWhereMissing();
 
 private:
     void addStores();
+    // A new empty store of the kind; empty when the kind cannot be had here.
+    QString freshLocation(const QString& kind);
     // The fixture in the store the row names; the reader over it.
     std::unique_ptr<RecordsReader> fixtureReader(const QString& kind);
 
@@ -245,6 +357,201 @@ void TestRecordsFigures::missingStoreIsSaidAndNotMade()
     QVERIFY2(error.contains(QDir::toNativeSeparators(file)), qPrintable(error));
     QVERIFY(!QFile::exists(file));
     QVERIFY(!reader.figures(RecordFilter(), &error));
+}
+
+QString TestRecordsFigures::freshLocation(const QString& kind)
+{
+    static int made = 0;
+    const QString name = QStringLiteral("fresh_%1").arg(++made);
+    if (kind == QLatin1String("sqlite"))
+        return folder_.filePath(name + QStringLiteral(".sqlite"));
+    QString error;
+    if (!server_ || !server_->createDatabase(name, &error))
+        return QString();
+    return server_->location(name);
+}
+
+void TestRecordsFigures::figuresAgreeOverAnyRange_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<RecordFilter>("filter");
+    const auto range = [](const std::optional<QDateTime>& from, const std::optional<QDateTime>& to) {
+        RecordFilter filter;
+        filter.from = from;
+        filter.to = to;
+        return filter;
+    };
+    const auto F = [](int hour, int minute, int second = 0, int ms = 0) { return RecordsFixture::at(hour, minute, second, ms); };
+    const QList<QPair<const char*, RecordFilter>> filters{
+        {"whole hours", range(F(8, 0), F(12, 0))},
+        {"part hours at both ends", range(F(8, 30), F(11, 5))},
+        {"a millisecond either side of hours", range(F(7, 59, 59, 999), F(9, 0, 0, 1))},
+        {"inside one hour", range(F(9, 10), F(9, 50))},
+        {"part hour start, no end", range(F(8, 20), std::nullopt)},
+        {"no start, part hour end (days)", range(std::nullopt, F(10, 40))},
+        {"everything", RecordFilter()},
+    };
+    for (const char* kind : {"sqlite", "postgresql"}) {
+        for (const auto& [name, filter] : filters)
+            QTest::addRow("%s: %s", kind, name) << QString::fromLatin1(kind) << filter;
+        RecordFilter failedOfA = range(F(8, 10), F(11, 30));
+        failedOfA.station = QStringLiteral("line-a");
+        failedOfA.result = StationRecord::Result::Fail;
+        QTest::addRow("%s: station and result, part hours", kind) << QString::fromLatin1(kind) << failedOfA;
+        RecordFilter lane2OfB = range(F(9, 40), F(11, 6));
+        lane2OfB.lane = 2;
+        lane2OfB.fileName = QStringLiteral("product-b.ini");
+        QTest::addRow("%s: lane and file, part hours", kind) << QString::fromLatin1(kind) << lane2OfB;
+        RecordFilter oneAddress = range(F(8, 0), F(12, 0));
+        oneAddress.address = 107;
+        QTest::addRow("%s: an address (rows only)", kind) << QString::fromLatin1(kind) << oneAddress;
+    }
+}
+
+// Whole hours come from the hour counts, part hours from the rows: the
+// figures are the same as counting every record.
+void TestRecordsFigures::figuresAgreeOverAnyRange()
+{
+    QFETCH(QString, kind);
+    QFETCH(RecordFilter, filter);
+    FIXTURE_READER(reader, kind);
+    QString error;
+    const std::optional<RecordFigures> figures = reader->figures(filter, &error);
+    QVERIFY2(figures, qPrintable(error));
+    QCOMPARE(figureLines(*figures), figureLines(countedOneByOne(filter)));
+}
+
+void TestRecordsFigures::hourCountsFollowEveryChange_data()
+{
+    addStores();
+    QTest::newRow("sqlite") << QStringLiteral("sqlite");
+    QTest::newRow("postgresql") << QStringLiteral("postgresql");
+}
+
+// Claims, outcomes, interrupted attempts and a supervisor's own SQL: after
+// each, the hour counts are the rows counted again.
+void TestRecordsFigures::hourCountsFollowEveryChange()
+{
+    QFETCH(QString, kind);
+    if (kind == QLatin1String("postgresql") && postgresLocation_.isEmpty())
+        QSKIP("PostgreSQL 15 (initdb, pg_ctl) is not installed: apt-get install postgresql-15");
+    const QString connection = QStringLiteral("changes-") + kind;
+    std::unique_ptr<RecordStore> store = createRecordStore(freshLocation(kind), connection);
+    QString error;
+    QVERIFY2(store->open(&error), qPrintable(error));
+    QVERIFY(store->keepsHourCounts());
+    const QSqlDatabase db = QSqlDatabase::database(connection, false);
+    const bool postgres = kind == QLatin1String("postgresql");
+#define COUNTS_AGREE()                                                            \
+    QCOMPARE(hourCountsAgainstRows(db, postgres, &error), 0);                     \
+    QVERIFY2(error.isEmpty(), qPrintable(error))
+
+    AddressPolicy sequence;
+    sequence.kind = AddressPolicy::Kind::Sequence;
+    sequence.start = 1;
+    StationRecord passed = unitOf("line-a", 1, RecordsFixture::at(8, 59, 59, 500));
+    passed.result = StationRecord::Result::Started;
+    passed.reason = StationReason::None;
+    const AddressClaim first = store->claimAddress(passed, sequence, std::nullopt);
+    QCOMPARE(first.outcome, AddressClaim::Outcome::Taken);
+    COUNTS_AGREE();
+    // Finished in the next hour, with a file changed under way.
+    passed.id = first.recordId;
+    passed.time = RecordsFixture::at(9, 0, 1);
+    passed.fileName = QStringLiteral("product-b.ini");
+    passed.result = StationRecord::Result::Pass;
+    QVERIFY2(store->finishRecord(passed, &error), qPrintable(error));
+    COUNTS_AGREE();
+
+    StationRecord failed = unitOf("line-a", 2, RecordsFixture::at(9, 5));
+    failed.result = StationRecord::Result::Started;
+    failed.reason = StationReason::None;
+    failed.id = store->claimAddress(failed, sequence, std::nullopt).recordId;
+    failed.result = StationRecord::Result::Fail;
+    failed.reason = StationReason::NoAnswer;
+    failed.reasonText = reasonText(StationReason::NoAnswer);
+    QVERIFY2(store->finishRecord(failed, &error), qPrintable(error));
+    StationRecord cut = unitOf("line-b", 1, RecordsFixture::at(9, 6));
+    cut.result = StationRecord::Result::Started;
+    cut.reason = StationReason::None;
+    QCOMPARE(store->claimAddress(cut, sequence, std::nullopt).outcome, AddressClaim::Outcome::Taken);
+    QCOMPARE(store->closeInterrupted(QStringLiteral("line-b"), &error), 1);
+    COUNTS_AGREE();
+    StationRecord whole = unitOf("line-b", 2, RecordsFixture::at(10, 0));
+    const qint64 wholeId = store->insertRecord(whole, &error);
+    QVERIFY2(wholeId > 0, qPrintable(error));
+    COUNTS_AGREE();
+
+    QSqlQuery edit(db);
+    QVERIFY2(edit.exec(QStringLiteral("UPDATE attempts SET station = 'line-c', lane = NULL, reason_code = NULL"
+                                      " WHERE station = 'line-a'")),
+             qPrintable(edit.lastError().text()));
+    COUNTS_AGREE();
+    QVERIFY2(edit.exec(QStringLiteral("DELETE FROM attempts WHERE id = %1").arg(wholeId)), qPrintable(edit.lastError().text()));
+    COUNTS_AGREE();
+    QVERIFY(edit.exec(QStringLiteral("SELECT sum(attempts) FROM attempt_hours")) && edit.next());
+    QCOMPARE(edit.value(0).toInt(), 3);
+#undef COUNTS_AGREE
+}
+
+void TestRecordsFigures::hourCountsMadeWhereMissing_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QStringList>("damage");
+    const QStringList sqliteTriggers{QStringLiteral("DROP TRIGGER attempt_hours_on_insert"),
+                                     QStringLiteral("DROP TRIGGER attempt_hours_on_update"),
+                                     QStringLiteral("DROP TRIGGER attempt_hours_on_delete")};
+    const QStringList postgresTrigger{QStringLiteral("DROP TRIGGER attempt_hours_kept ON attempts"),
+                                      QStringLiteral("DROP FUNCTION attempt_hours_keep()")};
+    const QStringList older{QStringLiteral("DROP TABLE attempt_hours"), QStringLiteral("UPDATE schema_info SET version = 2")};
+    QTest::newRow("sqlite: older store") << QStringLiteral("sqlite") << sqliteTriggers + older;
+    QTest::newRow("sqlite: a trigger dropped") << QStringLiteral("sqlite") << sqliteTriggers.mid(1, 1);
+    QTest::newRow("sqlite: counts dropped") << QStringLiteral("sqlite") << QStringList{QStringLiteral("DROP TABLE attempt_hours")};
+    QTest::newRow("postgresql: older store") << QStringLiteral("postgresql") << postgresTrigger + older;
+    QTest::newRow("postgresql: trigger disabled")
+        << QStringLiteral("postgresql") << QStringList{QStringLiteral("ALTER TABLE attempts DISABLE TRIGGER attempt_hours_kept")};
+    QTest::newRow("postgresql: counts dropped")
+        << QStringLiteral("postgresql") << QStringList{QStringLiteral("DROP TABLE attempt_hours")};
+}
+
+// An older store, or one whose counts are gone: the next station to open it
+// counts its rows once, keeps its id, and from then on keeps the counts.
+void TestRecordsFigures::hourCountsMadeWhereMissing()
+{
+    QFETCH(QString, kind);
+    QFETCH(QStringList, damage);
+    if (kind == QLatin1String("postgresql") && postgresLocation_.isEmpty())
+        QSKIP("PostgreSQL 15 (initdb, pg_ctl) is not installed: apt-get install postgresql-15");
+    const QString location = freshLocation(kind);
+    const QString connection = QStringLiteral("missing-%1").arg(QTest::currentDataTag());
+    const bool postgres = kind == QLatin1String("postgresql");
+    QString error;
+    QString storeId;
+    {
+        std::unique_ptr<RecordStore> store = createRecordStore(location, connection + QStringLiteral("-before"));
+        QVERIFY2(store->open(&error) && RecordsFixture::insertInto(*store, &error), qPrintable(error));
+        QSqlQuery query(QSqlDatabase::database(connection + QStringLiteral("-before"), false));
+        QVERIFY(query.exec(QStringLiteral("SELECT store_id FROM schema_info")) && query.next());
+        storeId = query.value(0).toString();
+        for (const QString& statement : damage)
+            QVERIFY2(query.exec(statement), qPrintable(statement + QStringLiteral(": ") + query.lastError().text()));
+        // Rows written while the counts are missing or not kept.
+        if (!damage.contains(QStringLiteral("DROP TABLE attempt_hours")))
+            QVERIFY2(store->insertRecord(unitOf("line-c", 1, RecordsFixture::at(13, 0)), &error) > 0, qPrintable(error));
+    }
+    std::unique_ptr<RecordStore> store = createRecordStore(location, connection);
+    QVERIFY2(store->open(&error), qPrintable(error));
+    QVERIFY(store->keepsHourCounts());
+    const QSqlDatabase db = QSqlDatabase::database(connection, false);
+    QSqlQuery query(db);
+    QVERIFY(query.exec(QStringLiteral("SELECT version, store_id FROM schema_info")) && query.next());
+    QCOMPARE(query.value(0).toInt(), 3);
+    QCOMPARE(query.value(1).toString(), storeId);
+    QCOMPARE(hourCountsAgainstRows(db, postgres, &error), 0);
+    QVERIFY2(store->insertRecord(unitOf("line-c", 2, RecordsFixture::at(14, 0)), &error) > 0, qPrintable(error));
+    QCOMPARE(hourCountsAgainstRows(db, postgres, &error), 0);
+    QVERIFY(query.exec(QStringLiteral("SELECT sum(attempts) FROM attempt_hours")) && query.next());
+    QCOMPARE(query.value(0).toInt(), RecordsFixture::records().size() + (damage.contains(QStringLiteral("DROP TABLE attempt_hours")) ? 1 : 2));
 }
 
 QTEST_GUILESS_MAIN(TestRecordsFigures)

@@ -224,7 +224,7 @@ void SqliteRecordStoreTest::schemaCreatedThenReopened()
         QCOMPARE(pragma.value(0).toString(), QStringLiteral("wal"));
     }
     RawFile raw(path);
-    QCOMPARE(raw.value("SELECT group_concat(version) FROM schema_info").toString(), QStringLiteral("2"));
+    QCOMPARE(raw.value("SELECT group_concat(version) FROM schema_info").toString(), QStringLiteral("3"));
     QCOMPARE(raw.value("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN "
                        "('attempts', 'address_pools', 'used_addresses', 'taken_addresses', 'schema_info')").toInt(), 5);
     QCOMPARE(raw.value("SELECT length(store_id) FROM schema_info").toInt(), 36);
@@ -246,12 +246,12 @@ void SqliteRecordStoreTest::newerSchemaRefused()
     openStore(path).reset();
     {
         RawFile raw(path);
-        QVERIFY(raw.exec("UPDATE schema_info SET version = 3"));
+        QVERIFY(raw.exec("UPDATE schema_info SET version = 4"));
     }
     SqliteRecordStore store(path, "newer");
     QString error;
     QVERIFY(!store.open(&error));
-    QVERIFY2(error.contains(QDir::toNativeSeparators(path)) && error.contains("版本为 3") && error.contains("新版本的程序"),
+    QVERIFY2(error.contains(QDir::toNativeSeparators(path)) && error.contains("版本为 4") && error.contains("新版本的程序"),
              qPrintable(error));
     QVERIFY(!store.isReachable());
     const AddressClaim claim = store.claimAddress(attempt(), sequence(), std::nullopt);
@@ -261,7 +261,7 @@ void SqliteRecordStoreTest::newerSchemaRefused()
     // A lane tries again later on the same store; the file is usable again.
     {
         RawFile raw(path);
-        QVERIFY(raw.exec("UPDATE schema_info SET version = 2"));
+        QVERIFY(raw.exec("UPDATE schema_info SET version = 3"));
     }
     QTest::failOnWarning(QRegularExpression("."));
     QVERIFY2(store.open(&error), qPrintable(error));
@@ -562,7 +562,7 @@ void SqliteRecordStoreTest::olderStoreReadAsOneSpace()
     QCOMPARE(store->claimAddress(attempt(), perUnit(), quint16(5)).outcome, AddressClaim::Outcome::AlreadyUsed);
     QCOMPARE(store->reusedAddresses(&error).size(), 2);
     RawFile raw(path);
-    QCOMPARE(raw.value("SELECT version FROM schema_info").toInt(), 2);
+    QCOMPARE(raw.value("SELECT version FROM schema_info").toInt(), 3);
 }
 
 void SqliteRecordStoreTest::damagedStoreRefused_data()
@@ -570,7 +570,8 @@ void SqliteRecordStoreTest::damagedStoreRefused_data()
     QTest::addColumn<QString>("damage");
     QTest::addColumn<QString>("named");
     QTest::newRow("attempts renamed") << "ALTER TABLE attempts RENAME TO attempts_2025" << "table attempts";
-    QTest::newRow("column dropped") << "ALTER TABLE attempts DROP COLUMN file_hash" << "column attempts.file_hash";
+    // (SQLite will not drop a column that the hour counts' triggers read.)
+    QTest::newRow("column dropped") << "ALTER TABLE attempts DROP COLUMN duration_ms" << "column attempts.duration_ms";
     QTest::newRow("used addresses dropped") << "DROP TABLE taken_addresses" << "table taken_addresses";
     QTest::newRow("structure information dropped") << "DROP TABLE schema_info" << "table schema_info";
 }

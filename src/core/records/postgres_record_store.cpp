@@ -1,5 +1,6 @@
 #include "records/postgres_record_store.h"
 
+#include "records/hour_counts.h"
 #include "records/record_columns.h"
 
 #include <QCoreApplication>
@@ -72,6 +73,9 @@ const char* const upgradeStatements[] = {
     " SELECT '', address, min(id) FROM attempts WHERE address IS NOT NULL GROUP BY address",
     "CREATE INDEX attempts_by_space_address ON attempts (address_space, address)",
 };
+
+// Version 3 adds the attempts counted per hour (records/hour_counts.h),
+// made from the rows there are whenever they are missing.
 
 // Claims in one address space wait for each other (the two-key form of the
 // advisory locks: its keys never meet the schema's one-key lock).
@@ -248,7 +252,7 @@ bool PostgresRecordStore::prepareSchema(QString* error)
             return abandon(QCoreApplication::translate("RecordStore", "记录数据库 %1 的结构无法识别（版本 %2）：请选择另一个数据库")
                                .arg(location_.shown())
                                .arg(version));
-        if (version < schemaVersion && !upgradeSchema(query))
+        if (version < schemaVersion && !upgradeSchema(query, version))
             return abandon(describeFailure(query));
     } else if (!hasOthers) {
         for (const char* statement : schemaStatements) {
@@ -257,7 +261,7 @@ bool PostgresRecordStore::prepareSchema(QString* error)
         }
         if (!query.exec(QStringLiteral("INSERT INTO schema_info (version) VALUES (1)")))
             return abandon(describeFailure(query));
-        if (!upgradeSchema(query))
+        if (!upgradeSchema(query, 1))
             return abandon(describeFailure(query));
         created = true;
     }
@@ -265,6 +269,14 @@ bool PostgresRecordStore::prepareSchema(QString* error)
     QString damaged;
     if (!checkStructure(query, &damaged))
         return abandon(damaged);
+    if (!query.exec(HourCounts::presenceQuery(HourCounts::Dialect::Postgres)) || !query.next())
+        return abandon(describeFailure(query));
+    if (!query.value(0).toBool()) {
+        for (const QString& statement : HourCounts::rebuildStatements(HourCounts::Dialect::Postgres)) {
+            if (!query.exec(statement))
+                return abandon(describeFailure(query));
+        }
+    }
     if (!query.exec(QStringLiteral("SELECT store_id FROM schema_info")) || !query.next())
         return abandon(describeFailure(query));
     const QString storeId = query.value(0).toString();
@@ -276,13 +288,14 @@ bool PostgresRecordStore::prepareSchema(QString* error)
     return true;
 }
 
-bool PostgresRecordStore::upgradeSchema(QSqlQuery& query)
+bool PostgresRecordStore::upgradeSchema(QSqlQuery& query, int version)
 {
     for (const char* statement : upgradeStatements) {
-        if (!query.exec(QLatin1String(statement)))
+        if (version < 2 && !query.exec(QLatin1String(statement)))
             return false;
     }
-    query.prepare(QStringLiteral("UPDATE schema_info SET version = :version, store_id = :id"));
+    // The store keeps its id: a station still writing it goes on.
+    query.prepare(QStringLiteral("UPDATE schema_info SET version = :version, store_id = coalesce(store_id, :id)"));
     query.bindValue(QStringLiteral(":version"), schemaVersion);
     query.bindValue(QStringLiteral(":id"), QUuid::createUuid().toString(QUuid::WithoutBraces));
     return query.exec();

@@ -25,6 +25,8 @@ public:
     bool wasCreated() const override { return created_; }
     bool isReachable() override;
     bool isStoreOpened() override;
+    // Kept by every store of this version: made when the schema is prepared.
+    bool keepsHourCounts() const override { return schemaChecked_; }
     AddressClaim claimAddress(const StationRecord& attempt, const AddressPolicy& policy,
                               std::optional<quint16> typedAddress) override;
     qint64 insertRecord(const StationRecord& record, QString* error) override;
@@ -36,12 +38,12 @@ public:
     QList<StationRecord> reusedAddresses(QString* error) override;
 
     // The version of the records schema this program writes and reads.
-    static constexpr int schemaVersion = 2;
+    static constexpr int schemaVersion = 3;
 
 private:
     bool connect(QString* error);
     bool prepareSchema(QString* error);
-    bool upgradeSchema(QSqlQuery& query);
+    bool upgradeSchema(QSqlQuery& query, int version);
     bool checkStructure(QSqlQuery& query, QString* error);
     // Whether the database is still the one opened (its store id); nothing on failure.
     std::optional<bool> isSameStore(QSqlQuery& query);

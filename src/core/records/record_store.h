@@ -56,6 +56,9 @@ public:
     // False once the store is no longer the one opened (its file deleted or
     // replaced, the database made again): nothing is written into it then.
     virtual bool isStoreOpened() { return true; }
+    // Whether the store keeps its attempts counted per hour (records/hour_counts.h):
+    // an older store opened only to read does not.
+    virtual bool keepsHourCounts() const { return false; }
 
     // Takes the policy's next address not used in the attempt's address space
     // (Sequence, List) or the one given (PerUnit, refused with the attempt it

@@ -1,5 +1,6 @@
 #include "records/records_reader.h"
 
+#include "records/hour_counts.h"
 #include "records/record_columns.h"
 
 #include <QCoreApplication>
@@ -79,6 +80,17 @@ QString RecordsReader::whereClause(const RecordFilter& filter, QVariantMap* valu
         conditions << (postgres_ ? QStringLiteral("time < :to") : QStringLiteral("julianday(time) < julianday(:to)"));
         values->insert(QStringLiteral(":to"), postgres_ ? QVariant(*filter.to) : QVariant(recordTimeText(*filter.to)));
     }
+    if (filter.address) {
+        conditions << QStringLiteral("address = :address");
+        values->insert(QStringLiteral(":address"), int(*filter.address));
+    }
+    return joinedConditions(conditions + kindConditions(filter, values));
+}
+
+// What the attempts and their hour counts both have: station, lane, result, file.
+QStringList RecordsReader::kindConditions(const RecordFilter& filter, QVariantMap* values)
+{
+    QStringList conditions;
     if (!filter.station.isEmpty()) {
         conditions << QStringLiteral("station = :station");
         values->insert(QStringLiteral(":station"), filter.station);
@@ -91,14 +103,15 @@ QString RecordsReader::whereClause(const RecordFilter& filter, QVariantMap* valu
         conditions << QStringLiteral("result = :result");
         values->insert(QStringLiteral(":result"), resultCode(*filter.result));
     }
-    if (filter.address) {
-        conditions << QStringLiteral("address = :address");
-        values->insert(QStringLiteral(":address"), int(*filter.address));
-    }
     if (!filter.fileName.isEmpty()) {
         conditions << QStringLiteral("file_name = :file");
         values->insert(QStringLiteral(":file"), filter.fileName);
     }
+    return conditions;
+}
+
+QString RecordsReader::joinedConditions(const QStringList& conditions)
+{
     return conditions.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
 }
 
@@ -138,89 +151,183 @@ bool runQuery(QSqlQuery& query, const QString& sql, const QVariantMap& values, c
 
 } // namespace
 
-std::optional<RecordFigures> RecordsReader::figures(const RecordFilter& filter, QString* error)
-{
-    if (!ready(error))
-        return std::nullopt;
-    const QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
-    const QString where = shownRecordsLocation(location_);
-    QVariantMap values;
-    const QString condition = whereClause(filter, &values);
-    RecordFigures figures;
-    figures.bucketSeconds = bucketSecondsForRange(filter.from, filter.to);
+namespace {
 
-    // One pass over the rows chosen (the time index finds them), counted by
-    // every key the figures need at once; the few groups are added up here.
-    const int offset = (filter.from ? *filter.from : QDateTime::currentDateTime()).toLocalTime().offsetFromUtc();
-    values.insert(QStringLiteral(":offset"), offset);
-    values.insert(QStringLiteral(":bucket"), figures.bucketSeconds);
-    // Stretches aligned on the local clock (the offset of the range's start),
-    // so hour 08 is 08:00 to 09:00 where the supervisor reads it.
-    const QString bucket = postgres_
-        ? QStringLiteral("CAST(floor((extract(epoch FROM time) + :offset) / :bucket) AS BIGINT)")
-        : QStringLiteral("((CAST(strftime('%s', time) AS INTEGER) + :offset) / :bucket)");
-    QSqlQuery groups(db);
-    if (!runQuery(groups,
-                  QStringLiteral("SELECT %1 AS bucket, station, lane, result, reason_code, file_name, file_hash, COUNT(*)"
-                                 " FROM %2%3 GROUP BY bucket, station, lane, result, reason_code, file_name, file_hash"
-                                 " LIMIT %4")
-                      .arg(bucket, attemptsTable(filter), condition)
-                      .arg(maxGroups + 1),
-                  values, where, error))
-        return std::nullopt;
-    QMap<qint64, FigureBucket> buckets;
-    QMap<QString, int> reasons;
-    QMap<QPair<QString, int>, LaneFigures> lanes;
-    QMap<QPair<QString, QString>, int> files;
-    int groupsRead = 0;
+constexpr qint64 hourMs = 3600 * 1000;
+
+} // namespace
+
+// The groups of one or more passes (stretch, station, lane, result, reason,
+// file, count), added up into the figures.
+class RecordsReader::FigureTally {
+public:
+    explicit FigureTally(int bucketSeconds) { figures_.bucketSeconds = bucketSeconds; }
+    int bucketSeconds() const { return figures_.bucketSeconds; }
+
+    // False, with the reason, once there are more groups than a pass may bring.
+    bool add(QSqlQuery& groups, QString* error);
+    RecordFigures figures(int offset);
+
+private:
+    RecordFigures figures_;
+    QMap<qint64, FigureBucket> buckets_;
+    QMap<QString, int> reasons_;
+    QMap<QPair<QString, int>, LaneFigures> lanes_;
+    QMap<QPair<QString, QString>, int> files_;
+    int groupsRead_ = 0;
+};
+
+bool RecordsReader::FigureTally::add(QSqlQuery& groups, QString* error)
+{
     while (groups.next()) {
         // Figures counted from part of the groups would be wrong, not rough.
-        if (++groupsRead > maxGroups) {
+        if (++groupsRead_ > RecordsReader::maxGroups) {
             setError(error, QCoreApplication::translate("RecordsReader", "所选记录太杂（超过 %1 组），请缩小时间范围或加条件")
-                                .arg(maxGroups));
-            return std::nullopt;
+                                .arg(RecordsReader::maxGroups));
+            return false;
         }
         const int count = groups.value(7).toInt();
         const std::optional<StationRecord::Result> result = resultOfCode(groups.value(3).toString());
         const bool passed = result == StationRecord::Result::Pass;
         if (result != StationRecord::Result::Pass && result != StationRecord::Result::Fail) {
-            figures.started += count;
+            figures_.started += count;
             continue;
         }
-        (passed ? figures.passed : figures.failed) += count;
-        FigureBucket& stretch = buckets[groups.value(0).toLongLong()];
+        (passed ? figures_.passed : figures_.failed) += count;
+        FigureBucket& stretch = buckets_[groups.value(0).toLongLong()];
         stretch.units += count;
         stretch.passed += passed ? count : 0;
         if (!passed)
-            reasons[groups.value(4).toString()] += count;
-        LaneFigures& lane = lanes[{groups.value(1).toString(), groups.value(2).toInt()}];
+            reasons_[groups.value(4).toString()] += count;
+        LaneFigures& lane = lanes_[{groups.value(1).toString(), groups.value(2).toInt()}];
         lane.units += count;
         lane.passed += passed ? count : 0;
-        files[{groups.value(5).toString(), groups.value(6).toString()}] += count;
+        files_[{groups.value(5).toString(), groups.value(6).toString()}] += count;
     }
-    for (auto stretch = buckets.begin(); stretch != buckets.end(); ++stretch) {
+    return true;
+}
+
+RecordFigures RecordsReader::FigureTally::figures(int offset)
+{
+    RecordFigures figures = figures_;
+    for (auto stretch = buckets_.begin(); stretch != buckets_.end(); ++stretch) {
         stretch->start = QDateTime::fromSecsSinceEpoch(stretch.key() * figures.bucketSeconds - offset);
         figures.buckets << *stretch;
     }
-    for (auto reason = reasons.begin(); reason != reasons.end(); ++reason)
+    for (auto reason = reasons_.begin(); reason != reasons_.end(); ++reason)
         figures.reasons << ReasonCount{reason.key(), reasonOfCode(reason.key()), reason.value()};
     std::stable_sort(figures.reasons.begin(), figures.reasons.end(),
                      [](const ReasonCount& a, const ReasonCount& b) { return a.count > b.count; });
-    for (auto lane = lanes.begin(); lane != lanes.end(); ++lane) {
+    for (auto lane = lanes_.begin(); lane != lanes_.end(); ++lane) {
         LaneFigures shown = *lane;
         shown.station = lane.key().first;
         shown.lane = lane.key().second;
         figures.lanes << shown;
     }
-    for (auto file = files.begin(); file != files.end(); ++file)
+    for (auto file = files_.begin(); file != files_.end(); ++file)
         figures.files << FileUse{file.key().first, file.key().second, file.value()};
     std::stable_sort(figures.files.begin(), figures.files.end(),
                      [](const FileUse& a, const FileUse& b) { return a.units > b.units; });
     // Bounded for the charts and the report: the newest stretches, the first lanes and files.
-    figures.buckets = figures.buckets.mid(qMax<qsizetype>(0, figures.buckets.size() - maxBuckets));
-    figures.lanes = figures.lanes.mid(0, maxLanes);
-    figures.files = figures.files.mid(0, maxFiles);
+    figures.buckets = figures.buckets.mid(qMax<qsizetype>(0, figures.buckets.size() - RecordsReader::maxBuckets));
+    figures.lanes = figures.lanes.mid(0, RecordsReader::maxLanes);
+    figures.files = figures.files.mid(0, RecordsReader::maxFiles);
     return figures;
+}
+
+std::optional<RecordsReader::CountedHours> RecordsReader::countedHours(const RecordFilter& filter, int offset) const
+{
+    // The counts know no addresses, and their hours are UTC hours: a zone
+    // whose offset is no whole hour would see its stretches cut in two.
+    if (!store_->keepsHourCounts() || filter.address || offset % 3600 != 0)
+        return std::nullopt;
+    CountedHours hours;
+    if (filter.from) {
+        const qint64 from = filter.from->toMSecsSinceEpoch();
+        hours.first = from / hourMs + (from % hourMs > 0 ? 1 : 0);
+    }
+    if (filter.to)
+        hours.end = filter.to->toMSecsSinceEpoch() / hourMs;
+    if (hours.first && hours.end && *hours.first >= *hours.end)
+        return std::nullopt;
+    return hours;
+}
+
+std::optional<RecordFigures> RecordsReader::figures(const RecordFilter& filter, QString* error)
+{
+    if (!ready(error))
+        return std::nullopt;
+    // Stretches aligned on the local clock (the offset of the range's start),
+    // so hour 08 is 08:00 to 09:00 where the supervisor reads it.
+    const int offset = (filter.from ? *filter.from : QDateTime::currentDateTime()).toLocalTime().offsetFromUtc();
+    FigureTally tally(bucketSecondsForRange(filter.from, filter.to));
+    const std::optional<CountedHours> hours = countedHours(filter, offset);
+    if (!hours)
+        return countRows(filter, offset, tally, error) ? std::optional(tally.figures(offset)) : std::nullopt;
+
+    // The whole hours from their counts, the part hours at either end from the rows.
+    const auto hourStart = [](qint64 hour) { return QDateTime::fromMSecsSinceEpoch(hour * hourMs); };
+    if (!countHours(filter, *hours, offset, tally, error))
+        return std::nullopt;
+    if (filter.from && *filter.from < hourStart(*hours->first)) {
+        RecordFilter before = filter;
+        before.to = hourStart(*hours->first);
+        if (!countRows(before, offset, tally, error))
+            return std::nullopt;
+    }
+    if (filter.to && hourStart(*hours->end) < *filter.to) {
+        RecordFilter after = filter;
+        after.from = hourStart(*hours->end);
+        if (!countRows(after, offset, tally, error))
+            return std::nullopt;
+    }
+    return tally.figures(offset);
+}
+
+// One pass over the rows chosen (the time index finds them), counted by
+// every key the figures need at once.
+bool RecordsReader::countRows(const RecordFilter& filter, int offset, FigureTally& tally, QString* error)
+{
+    QVariantMap values{{QStringLiteral(":offset"), offset}, {QStringLiteral(":bucket"), tally.bucketSeconds()}};
+    const QString condition = whereClause(filter, &values);
+    const QString bucket = postgres_
+        ? QStringLiteral("CAST(floor((extract(epoch FROM time) + :offset) / :bucket) AS BIGINT)")
+        : QStringLiteral("((CAST(strftime('%s', time) AS INTEGER) + :offset) / :bucket)");
+    QSqlQuery groups(QSqlDatabase::database(connectionName_, false));
+    return runQuery(groups,
+                    QStringLiteral("SELECT %1 AS bucket, station, lane, result, reason_code, file_name, file_hash, COUNT(*)"
+                                   " FROM %2%3 GROUP BY bucket, station, lane, result, reason_code, file_name, file_hash"
+                                   " LIMIT %4")
+                        .arg(bucket, attemptsTable(filter), condition)
+                        .arg(maxGroups + 1),
+                    values, shownRecordsLocation(location_), error)
+        && tally.add(groups, error);
+}
+
+// The same groups from the counts kept per hour, over whole hours.
+bool RecordsReader::countHours(const RecordFilter& filter, const CountedHours& hours, int offset, FigureTally& tally,
+                               QString* error)
+{
+    QVariantMap values{{QStringLiteral(":offset"), offset}, {QStringLiteral(":bucket"), tally.bucketSeconds()}};
+    QStringList conditions = kindConditions(filter, &values);
+    if (hours.first) {
+        conditions << QStringLiteral("hour >= :first");
+        values.insert(QStringLiteral(":first"), *hours.first);
+    }
+    if (hours.end) {
+        conditions << QStringLiteral("hour < :end");
+        values.insert(QStringLiteral(":end"), *hours.end);
+    }
+    QSqlQuery groups(QSqlDatabase::database(connectionName_, false));
+    return runQuery(groups,
+                    QStringLiteral("SELECT (hour * 3600 + CAST(:offset AS BIGINT)) / CAST(:bucket AS BIGINT) AS bucket,"
+                                   " station, lane, result, reason_code, file_name, file_hash, CAST(SUM(attempts) AS BIGINT)"
+                                   " FROM %1%2 GROUP BY bucket, station, lane, result, reason_code, file_name, file_hash"
+                                   " LIMIT %3")
+                        .arg(HourCounts::table, joinedConditions(conditions))
+                        .arg(maxGroups + 1),
+                    values, shownRecordsLocation(location_), error)
+        && tally.add(groups, error);
 }
 
 std::optional<QList<StationRecord>> RecordsReader::selectRecords(const QString& sql, const QVariantMap& values,

@@ -39,8 +39,22 @@ public:
     static constexpr int maxFiles = 200;
 
 private:
+    class FigureTally;
+    // Whole hours since the epoch, [first, end), an open end where the filter has none.
+    struct CountedHours {
+        std::optional<qint64> first;
+        std::optional<qint64> end;
+    };
+
+    // The whole hours of the filter that the store's hour counts can give;
+    // nothing when the rows must be read for all of it.
+    std::optional<CountedHours> countedHours(const RecordFilter& filter, int offset) const;
+    bool countRows(const RecordFilter& filter, int offset, FigureTally& tally, QString* error);
+    bool countHours(const RecordFilter& filter, const CountedHours& hours, int offset, FigureTally& tally, QString* error);
     // "WHERE …" for the filter (empty without conditions) with its values.
     QString whereClause(const RecordFilter& filter, QVariantMap* values) const;
+    static QStringList kindConditions(const RecordFilter& filter, QVariantMap* values);
+    static QString joinedConditions(const QStringList& conditions);
     QString attemptsTable(const RecordFilter& filter) const;
     QString timeColumnOrder() const;
     bool ready(QString* error);

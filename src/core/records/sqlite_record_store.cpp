@@ -1,5 +1,6 @@
 #include "records/sqlite_record_store.h"
 
+#include "records/hour_counts.h"
 #include "records/record_columns.h"
 
 #include <QCoreApplication>
@@ -13,7 +14,7 @@
 
 namespace {
 
-constexpr int schemaVersion = 2;
+constexpr int schemaVersion = 3;
 
 // Version 1. Times are ISO 8601 text with their offset; julianday() reads
 // them, so a time range compares instants whatever zone each row was made in.
@@ -53,6 +54,9 @@ const char* const upgradeStatements[] = {
     " SELECT '', address, MIN(id) FROM attempts WHERE address IS NOT NULL GROUP BY address",
     "CREATE INDEX attempts_space_address ON attempts (address_space, address)",
 };
+
+// Version 3 adds the attempts counted per hour (records/hour_counts.h),
+// made from the rows there are whenever they are missing.
 
 // The first bytes of every SQLite database file.
 const QByteArray sqliteHeader("SQLite format 3\0", 16);
@@ -333,6 +337,7 @@ bool SqliteRecordStore::openForReading(QString* error)
     // Read as it is: a supervisor who may read the records but not write them.
     created_ = false;
     open_ = connect(error, true) && checkStructure(error);
+    hourCounts_ = open_ && hasHourCounts(nullptr);
     if (open_)
         identity_ = FileIdentity::of(path_);
     return open_;
@@ -421,6 +426,7 @@ bool SqliteRecordStore::prepareSchema(QString* error)
     names.removeAll(QStringLiteral("sqlite_sequence"));
 
     bool upgrade = false;
+    int storedVersion = 1;
     if (!names.contains(QStringLiteral("schema_info"))) {
         for (const QString& name : names) {
             if (requiredRecordColumns().contains(name))
@@ -457,15 +463,19 @@ bool SqliteRecordStore::prepareSchema(QString* error)
                                 .arg(schemaVersion));
             return false;
         }
-        upgrade = found.toInt() < schemaVersion;
+        storedVersion = found.toInt();
+        upgrade = storedVersion < schemaVersion;
     }
     if (upgrade) {
-        for (const char* statement : upgradeStatements) {
-            if (!run(db, QString::fromLatin1(statement), &problem))
-                return fail();
+        if (storedVersion < 2) {
+            for (const char* statement : upgradeStatements) {
+                if (!run(db, QString::fromLatin1(statement), &problem))
+                    return fail();
+            }
         }
+        // The store keeps its id: a station still writing it goes on.
         QSqlQuery mark(db);
-        mark.prepare(QStringLiteral("UPDATE schema_info SET version = ?, store_id = ?"));
+        mark.prepare(QStringLiteral("UPDATE schema_info SET version = ?, store_id = coalesce(store_id, ?)"));
         mark.addBindValue(schemaVersion);
         mark.addBindValue(QUuid::createUuid().toString(QUuid::WithoutBraces));
         if (!run(mark, &problem))
@@ -473,6 +483,14 @@ bool SqliteRecordStore::prepareSchema(QString* error)
     }
     if (!checkStructure(error))
         return false;
+    hourCounts_ = hasHourCounts(&problem);
+    if (!hourCounts_) {
+        for (const QString& statement : HourCounts::rebuildStatements(HourCounts::Dialect::Sqlite)) {
+            if (!run(db, statement, &problem))
+                return fail();
+        }
+        hourCounts_ = true;
+    }
     QSqlQuery id(db);
     if (!id.exec(QStringLiteral("SELECT store_id FROM schema_info")) || !id.next()) {
         problem = databaseMessage(id.lastError());
@@ -483,6 +501,16 @@ bool SqliteRecordStore::prepareSchema(QString* error)
     if (!transaction.commit(&problem))
         return fail();
     return true;
+}
+
+bool SqliteRecordStore::hasHourCounts(QString* error)
+{
+    QSqlQuery present(database());
+    if (!present.exec(HourCounts::presenceQuery(HourCounts::Dialect::Sqlite)) || !present.next()) {
+        setError(error, databaseMessage(present.lastError()));
+        return false;
+    }
+    return present.value(0).toBool();
 }
 
 // Every table and column the store needs, or a message naming what is gone.

@@ -28,6 +28,7 @@ public:
     bool wasCreated() const override { return created_; }
     bool isReachable() override;
     bool isStoreOpened() override;
+    bool keepsHourCounts() const override { return open_ && hourCounts_; }
     AddressClaim claimAddress(const StationRecord& attempt, const AddressPolicy& policy,
                               std::optional<quint16> typedAddress) override;
     qint64 insertRecord(const StationRecord& record, QString* error) override;
@@ -48,6 +49,8 @@ private:
     bool connect(QString* error, bool readOnly = false);
     bool prepareSchema(QString* error);
     bool checkStructure(QString* error);
+    // Whether the attempts' hour counts and their triggers are all there.
+    bool hasHourCounts(QString* error);
     bool isOpen(QString* error) const;
     // Open, and still the file opened: linked at its path with the same
     // identity, an SQLite file, the same store id. Run inside a transaction.
@@ -59,6 +62,7 @@ private:
     Folder folder_;
     bool open_ = false;
     bool created_ = false;
+    bool hourCounts_ = false;
     std::optional<FileIdentity> identity_;
     QString storeId_;
 };
