@@ -90,14 +90,17 @@ QStringList rebuildStatements(Dialect dialect)
         statements << QStringLiteral("DROP TRIGGER IF EXISTS %1 ON attempts").arg(postgresTrigger)
                    << QStringLiteral("DROP TABLE IF EXISTS %1").arg(table) << createTable(dialect)
                    << QStringLiteral("CREATE OR REPLACE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN"
-                                     " IF TG_OP <> 'INSERT' THEN %2 END IF;"
-                                     " IF TG_OP <> 'DELETE' THEN %3 END IF;"
+                                     " IF TG_OP = 'UPDATE' AND (%2) IS NOT DISTINCT FROM (%3) THEN RETURN NULL; END IF;"
+                                     " IF TG_OP <> 'INSERT' THEN %4 END IF;"
+                                     " IF TG_OP <> 'DELETE' THEN %5 END IF;"
                                      " RETURN NULL; END $$")
-                          .arg(postgresFunction, countOut(dialect, QStringLiteral("OLD")),
-                               countIn(dialect, QStringLiteral("NEW")))
-                   << QStringLiteral("CREATE TRIGGER %1 AFTER INSERT OR UPDATE OF %2 OR DELETE ON attempts"
-                                     " FOR EACH ROW EXECUTE PROCEDURE %3()")
-                          .arg(postgresTrigger, keyed, postgresFunction);
+                          .arg(postgresFunction, keyOf(dialect, QStringLiteral("OLD")), keyOf(dialect, QStringLiteral("NEW")),
+                               countOut(dialect, QStringLiteral("OLD")), countIn(dialect, QStringLiteral("NEW")))
+                   // Fired by any update, the function telling what moved: a
+                   // column list would make the columns depend on the trigger.
+                   << QStringLiteral("CREATE TRIGGER %1 AFTER INSERT OR UPDATE OR DELETE ON attempts"
+                                     " FOR EACH ROW EXECUTE PROCEDURE %2()")
+                          .arg(postgresTrigger, postgresFunction);
     }
     statements << fillTable(dialect);
     return statements;

@@ -5,11 +5,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QUrl>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QThread>
 #include <QUuid>
 
 namespace {
@@ -43,7 +45,7 @@ const char* const schemaStatements[] = {
 // Version 2: one address space per store (or per named space in it). Every
 // address an attempt of version 1 took, in whatever pool, is used; where two
 // attempts took one, the first holds it and both stay in the records.
-const char* const upgradeStatements[] = {
+const char* const versionTwoStatements[] = {
     "ALTER TABLE attempts ADD COLUMN address_space TEXT NOT NULL DEFAULT ''",
     "ALTER TABLE schema_info ADD COLUMN store_id TEXT",
     "CREATE TABLE taken_addresses ("
@@ -56,13 +58,18 @@ const char* const upgradeStatements[] = {
 };
 
 // Version 3 adds the attempts counted per hour (records/hour_counts.h),
-// made from the rows there are whenever they are missing.
+// made from the rows there are whenever they are missing, and a station's
+// attempts by time, so that its newest are found without sorting them all.
+const char* const versionThreeStatements[] = {
+    "CREATE INDEX IF NOT EXISTS attempts_station_time ON attempts (station, julianday(time))",
+};
 
 // The first bytes of every SQLite database file.
 const QByteArray sqliteHeader("SQLite format 3\0", 16);
 
 // SQLite's own code for a file that is no database.
 constexpr int sqliteNotADatabase = 26;
+constexpr int sqliteBusy = 5;
 
 void setError(QString* error, const QString& text)
 {
@@ -375,9 +382,19 @@ bool SqliteRecordStore::connect(QString* error, bool readOnly)
         setError(error, cannotOpen.arg(QDir::toNativeSeparators(path_), databaseMessage(db.lastError())));
         return false;
     }
-    // The first statement is the first to read the file.
+    // The first statement is the first to read the file. While another
+    // station makes a new file, switching it to the write-ahead log can be
+    // refused at once, without the busy timeout: wait for it here.
     QSqlQuery journal(db);
-    if (!journal.exec(readOnly ? QStringLiteral("PRAGMA schema_version") : QStringLiteral("PRAGMA journal_mode = WAL"))) {
+    QElapsedTimer waited;
+    waited.start();
+    const QString first = readOnly ? QStringLiteral("PRAGMA schema_version") : QStringLiteral("PRAGMA journal_mode = WAL");
+    bool journalSet = journal.exec(first);
+    while (!journalSet && journal.lastError().nativeErrorCode().toInt() == sqliteBusy && waited.elapsed() < busyTimeoutMs) {
+        QThread::msleep(20);
+        journalSet = journal.exec(first);
+    }
+    if (!journalSet) {
         const QSqlError failure = journal.lastError();
         if (failure.nativeErrorCode().toInt() == sqliteNotADatabase)
             setError(error, QCoreApplication::translate("RecordStore", "%1 不是 SQLite 数据库文件，不能用作记录数据库")
@@ -468,7 +485,13 @@ bool SqliteRecordStore::prepareSchema(QString* error)
     }
     if (upgrade) {
         if (storedVersion < 2) {
-            for (const char* statement : upgradeStatements) {
+            for (const char* statement : versionTwoStatements) {
+                if (!run(db, QString::fromLatin1(statement), &problem))
+                    return fail();
+            }
+        }
+        if (storedVersion < 3) {
+            for (const char* statement : versionThreeStatements) {
                 if (!run(db, QString::fromLatin1(statement), &problem))
                     return fail();
             }
