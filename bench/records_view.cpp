@@ -4,13 +4,17 @@
 // beside the database's own count of the same rows (a plain COUNT(*) with
 // the same conditions) measured in the same run, as the reference.
 //
-// Usage: QT_QPA_PLATFORM=offscreen bench-records-view [--rows N] [--days D] [--runs R] --folder DIR
-// Prints a Markdown table on standard output.
+// Usage: QT_QPA_PLATFORM=offscreen bench-records-view [--rows N] [--days D] [--runs R]
+//            [--store sqlite|postgresql] --folder DIR
+// postgresql: a PostgreSQL 15 server of the measurement's own, made and
+// started in the folder (as for the tests). Prints a Markdown table on
+// standard output.
 #include "median.h"
 #include "platform/silent_platform.h"
 #include "records/record_columns.h"
 #include "sample_records.h"
 #include "station_window/records_view.h"
+#include "support/postgres_server.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -20,10 +24,12 @@
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
 #include <cstdio>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -41,21 +47,15 @@ double untilPainted(RecordsView& view, int answeredBefore, const QElapsedTimer& 
     return clock.nsecsElapsed() / 1e6;
 }
 
-// The database alone: COUNT(*) of the rows the view's filter selects.
-double referenceCount(const QString& path, const RecordFilter& filter)
+// The database alone: COUNT(*) of the rows the view's filter selects, on a
+// connection of its own (opened by the caller as "reference").
+double referenceCount(bool postgres, const RecordFilter& filter)
 {
-    QSqlDatabase db = QSqlDatabase::database(QStringLiteral("reference"));
-    if (!db.isValid()) {
-        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reference"));
-        db.setDatabaseName(path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        db.open();
-    }
     QStringList conditions;
     QVariantList values;
     if (filter.from) {
-        conditions << QStringLiteral("julianday(time) >= julianday(?)");
-        values << recordTimeText(*filter.from);
+        conditions << (postgres ? QStringLiteral("time >= ?") : QStringLiteral("julianday(time) >= julianday(?)"));
+        values << (postgres ? QVariant(*filter.from) : QVariant(recordTimeText(*filter.from)));
     }
     if (!filter.station.isEmpty()) {
         conditions << QStringLiteral("station = ?");
@@ -71,13 +71,15 @@ double referenceCount(const QString& path, const RecordFilter& filter)
     }
     QElapsedTimer clock;
     clock.start();
-    QSqlQuery query(db);
+    QSqlQuery query(QSqlDatabase::database(QStringLiteral("reference")));
     query.prepare(QStringLiteral("SELECT COUNT(*) FROM attempts")
                   + (conditions.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "))));
     for (const QVariant& value : values)
         query.addBindValue(value);
-    query.exec();
-    query.next();
+    if (!query.exec() || !query.next()) {
+        std::fprintf(stderr, "bench-records-view: the reference count failed: %s\n", qPrintable(query.lastError().text()));
+        std::exit(1);
+    }
     return clock.nsecsElapsed() / 1e6;
 }
 
@@ -96,9 +98,33 @@ int main(int argc, char* argv[])
     parser.addOption({QStringLiteral("days"), QStringLiteral("days"), QStringLiteral("D"), QStringLiteral("365")});
     parser.addOption({QStringLiteral("runs"), QStringLiteral("runs"), QStringLiteral("R"), QStringLiteral("5")});
     parser.addOption({QStringLiteral("folder"), QStringLiteral("folder"), QStringLiteral("DIR")});
+    parser.addOption({QStringLiteral("store"), QStringLiteral("sqlite or postgresql"), QStringLiteral("KIND"), QStringLiteral("sqlite")});
     parser.process(app);
-    const QString path = QDir(parser.value(QStringLiteral("folder"))).filePath(QStringLiteral("million.sqlite"));
+    const bool postgres = parser.value(QStringLiteral("store")) == QLatin1String("postgresql");
     const int runs = parser.value(QStringLiteral("runs")).toInt();
+    QString path = QDir(parser.value(QStringLiteral("folder"))).filePath(QStringLiteral("million.sqlite"));
+    std::unique_ptr<PostgresServer> server;
+    QSqlDatabase reference;
+    if (postgres) {
+        server = std::make_unique<PostgresServer>();
+        QString error;
+        if (!server->create(&error)) {
+            std::fprintf(stderr, "bench-records-view: no PostgreSQL server: %s\n", qPrintable(error));
+            return 1;
+        }
+        usePostgresPassword(PostgresServer::password());
+        path = server->location();
+        reference = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("reference"));
+        reference.setHostName(QStringLiteral("127.0.0.1"));
+        reference.setPort(server->port());
+        reference.setDatabaseName(PostgresServer::database());
+        reference.setUserName(PostgresServer::role());
+        reference.setPassword(PostgresServer::password());
+    } else {
+        reference = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reference"));
+        reference.setDatabaseName(path);
+        reference.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+    }
 
     SampleRecordsPlan plan;
     plan.rows = parser.value(QStringLiteral("rows")).toLongLong();
@@ -112,6 +138,10 @@ int main(int argc, char* argv[])
     }
     const double makeMs = made.elapsed();
     std::fprintf(stderr, "bench: %lld rows written in %.0f ms\n", plan.rows, makeMs);
+    if (!reference.open()) {
+        std::fprintf(stderr, "bench-records-view: %s\n", qPrintable(reference.lastError().text()));
+        return 1;
+    }
 
     SilentPlatform platform(parser.value(QStringLiteral("folder")));
     const auto range = [](RecordsView& view, int index) {
@@ -147,12 +177,12 @@ int main(int argc, char* argv[])
                 steps.at(n).change(view);
             }
             viewMs[n] << untilPainted(view, before, clock);
-            referenceMs[n] << referenceCount(path, view.filter());
+            referenceMs[n] << referenceCount(postgres, view.filter());
         }
         std::fprintf(stderr, "bench:   run %d of %d\n", run + 1, runs);
     }
-    std::printf("Store: %lld rows over %d days, written in %.0f ms (one transaction, one prepared insert).\n\n", plan.rows,
-                plan.days, makeMs);
+    std::printf("Store: %s, %lld rows over %d days, written in %.0f ms (one transaction, prepared inserts of 400 rows).\n\n",
+                postgres ? "PostgreSQL 15 (a server of its own, fsync off)" : "SQLite file", plan.rows, plan.days, makeMs);
     std::printf("| Step | Runs | View: change → table and charts painted, median (ms) | min–max (ms) | Reference: COUNT(*) of the same rows, median (ms) | Ratio view ÷ reference | Aim |\n");
     std::printf("|---|---:|---:|---:|---:|---:|---:|\n");
     for (int n = 0; n < steps.size(); ++n) {

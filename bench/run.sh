@@ -128,15 +128,25 @@ build_bench() {
 # --- the records view: a million rows ----------------------------------------
 records_rows=1000000
 records_measure() {
-    say "records view: a store of $records_rows rows, then the view's first paint and filter changes, 5 runs"
     mkdir -p "$work/records"
+    say "records view: an SQLite store of $records_rows rows, then the view's first paint and filter changes, 5 runs"
     QT_QPA_PLATFORM=offscreen "$build/bench/bench-records-view" --rows "$records_rows" --runs 5 --folder "$work/records" \
         >"$work/records.txt" 2>>"$work/programs.log"
+    rm -f "$work/records/"*
+    # The shared records: a PostgreSQL server of the measurement's own.
+    if [ -x /usr/lib/postgresql/15/bin/initdb ]; then
+        say "records view: the same in PostgreSQL"
+        echo >>"$work/records.txt"
+        QT_QPA_PLATFORM=offscreen "$build/bench/bench-records-view" --store postgresql --rows "$records_rows" --runs 5 \
+            --folder "$work/records" >>"$work/records.txt" 2>>"$work/programs.log"
+    else
+        say "records view: PostgreSQL 15 is not installed, its store is not measured"
+    fi
 }
 records_table() {
     echo "### Records view"
     echo
-    echo "Store in $(df --output=fstype "$work" | tail -n 1 | tr -d ' ') on $(df --output=source "$work" | tail -n 1)."
+    echo "Stores in $(df --output=fstype "$work" | tail -n 1 | tr -d ' ') on $(df --output=source "$work" | tail -n 1)."
     echo
     cat "$work/records.txt"
 }

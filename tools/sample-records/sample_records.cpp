@@ -10,6 +10,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <memory>
 
 namespace {
 
@@ -82,9 +83,93 @@ QList<QDateTime> sampleTimes(const SampleRecordsPlan& plan, QRandomGenerator& ra
     return times;
 }
 
-} // namespace
+// One unit of the sample: its lane, file, outcome and what was read back.
+StationRecord sampleRecord(qint64 row, const QDateTime& time, QRandomGenerator& random)
+{
+    const int laneCount = int(sizeof(sampleLanes) / sizeof(sampleLanes[0]));
+    const SampleLane& lane = sampleLanes[random.bounded(laneCount)];
+    StationRecord record;
+    record.time = time;
+    record.station = QString::fromLatin1(lane.station);
+    record.lane = lane.lane;
+    record.port = QStringLiteral("COM%1").arg(lane.lane);
+    record.devicePath = QStringLiteral("/dev/ttyUSB%1").arg(lane.lane - 1);
+    record.baudRate = 9600;
+    const bool productB = (row / 2000) % 3 == 2;
+    record.fileName = productB ? QStringLiteral("product-b.ini") : QStringLiteral("product-a.ini");
+    record.fileHash = productB ? QStringLiteral("5d41402abc4b") : QStringLiteral("9f86d081884c");
+    record.pool = QStringLiteral("seq:1+1");
+    record.durationMs = 900 + random.bounded(600);
+    // A bad hour after lunch: line 2's third lane fails three times as often.
+    const bool badHour = record.time.time().hour() == 14 && lane.lane == 3 && lane.station[5] == '2';
+    const bool failed = int(random.bounded(1000)) < lane.failPerMille * (badHour ? 3 : 1);
+    record.result = failed ? StationRecord::Result::Fail : StationRecord::Result::Pass;
+    record.reason = failed ? pickReason(random) : StationReason::None;
+    record.reasonText = failed ? reasonText(record.reason) : QString();
+    const quint16 address = quint16(1 + row % 65535);
+    ModuleState back;
+    back.hardwareNumber = record.reason == StationReason::HardwareRefused ? 19 : 18;
+    back.softwareVersion = 10;
+    back.address = record.reason == StationReason::HardwareRefused ? 1 : address;
+    if (record.reason != StationReason::HardwareRefused)
+        record.address = address;
+    if (record.reason != StationReason::NoAnswer && record.reason != StationReason::PortLost)
+        record.readBack = back;
+    record.hardwareNumber = back.hardwareNumber;
+    record.softwareVersion = back.softwareVersion;
+    return record;
+}
 
-bool writeSampleRecords(const QString& path, const SampleRecordsPlan& plan, QString* error)
+// "(?, ?, …)" for one row; the server's column types asked for where the
+// driver would send another.
+QString rowMarks(bool postgres)
+{
+    QStringList marks;
+    for (const QString& name : recordColumnNames())
+        marks << (postgres && name == QLatin1String("configured") ? QStringLiteral("CAST(? AS INTEGER) <> 0")
+                                                                  : QStringLiteral("?"));
+    return QLatin1Char('(') + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+// Every row in one transaction, a prepared insert of up to `batch` rows at a time.
+bool insertSamples(QSqlDatabase db, const SampleRecordsPlan& plan, bool postgres, int batch, QString* error)
+{
+    if (!db.transaction()) {
+        *error = db.lastError().text();
+        return false;
+    }
+    QRandomGenerator random(plan.seed);
+    const QList<QDateTime> times = sampleTimes(plan, random);
+    const QString columns = recordColumnNames().join(QStringLiteral(", "));
+    QSqlQuery insert(db);
+    int prepared = 0;
+    for (qint64 first = 0; first < plan.rows; first += batch) {
+        const int rows = int(qMin<qint64>(batch, plan.rows - first));
+        if (rows != prepared) {
+            QStringList marks;
+            for (int n = 0; n < rows; ++n)
+                marks << rowMarks(postgres);
+            insert.prepare(QStringLiteral("INSERT INTO attempts (%1) VALUES %2").arg(columns, marks.join(QStringLiteral(", "))));
+            prepared = rows;
+        }
+        for (qint64 row = first; row < first + rows; ++row) {
+            for (const QVariant& value : recordColumnValues(sampleRecord(row, times.at(row), random)))
+                insert.addBindValue(value);
+        }
+        if (!insert.exec()) {
+            *error = insert.lastError().text();
+            db.rollback();
+            return false;
+        }
+    }
+    if (!db.commit()) {
+        *error = db.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+bool writeSqliteSamples(const QString& path, const SampleRecordsPlan& plan, QString* error)
 {
     QFile::remove(path);
     {
@@ -102,64 +187,43 @@ bool writeSampleRecords(const QString& path, const SampleRecordsPlan& plan, QStr
         QSqlQuery tuning(db);
         if (!db.open() || !tuning.exec(QStringLiteral("PRAGMA journal_mode = DELETE"))
             || !tuning.exec(QStringLiteral("PRAGMA synchronous = OFF"))
-            || !tuning.exec(QStringLiteral("PRAGMA cache_size = -262144")) || !db.transaction()) {
+            || !tuning.exec(QStringLiteral("PRAGMA cache_size = -262144")))
             *error = db.lastError().text();
-        } else {
-            QSqlQuery insert(db);
-            QStringList marks;
-            for (int n = 0; n < recordColumnNames().size(); ++n)
-                marks << QStringLiteral("?");
-            insert.prepare(QStringLiteral("INSERT INTO attempts (%1) VALUES (%2)")
-                               .arg(recordColumnNames().join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
-            QRandomGenerator random(plan.seed);
-            const QList<QDateTime> times = sampleTimes(plan, random);
-            const int laneCount = int(sizeof(sampleLanes) / sizeof(sampleLanes[0]));
-            done = true;
-            for (qint64 row = 0; row < plan.rows && done; ++row) {
-                const SampleLane& lane = sampleLanes[random.bounded(laneCount)];
-                StationRecord record;
-                record.time = times.at(row);
-                record.station = QString::fromLatin1(lane.station);
-                record.lane = lane.lane;
-                record.port = QStringLiteral("COM%1").arg(lane.lane);
-                record.devicePath = QStringLiteral("/dev/ttyUSB%1").arg(lane.lane - 1);
-                record.baudRate = 9600;
-                const bool productB = (row / 2000) % 3 == 2;
-                record.fileName = productB ? QStringLiteral("product-b.ini") : QStringLiteral("product-a.ini");
-                record.fileHash = productB ? QStringLiteral("5d41402abc4b") : QStringLiteral("9f86d081884c");
-                record.pool = QStringLiteral("seq:1+1");
-                record.durationMs = 900 + random.bounded(600);
-                // A bad hour after lunch: line 2's third lane fails three times as often.
-                const bool badHour = record.time.time().hour() == 14 && lane.lane == 3 && lane.station[5] == '2';
-                const bool failed = int(random.bounded(1000)) < lane.failPerMille * (badHour ? 3 : 1);
-                record.result = failed ? StationRecord::Result::Fail : StationRecord::Result::Pass;
-                record.reason = failed ? pickReason(random) : StationReason::None;
-                record.reasonText = failed ? reasonText(record.reason) : QString();
-                const quint16 address = quint16(1 + row % 65535);
-                ModuleState back;
-                back.hardwareNumber = record.reason == StationReason::HardwareRefused ? 19 : 18;
-                back.softwareVersion = 10;
-                back.address = record.reason == StationReason::HardwareRefused ? 1 : address;
-                if (record.reason != StationReason::HardwareRefused)
-                    record.address = address;
-                if (record.reason != StationReason::NoAnswer && record.reason != StationReason::PortLost)
-                    record.readBack = back;
-                record.hardwareNumber = back.hardwareNumber;
-                record.softwareVersion = back.softwareVersion;
-                for (const QVariant& value : recordColumnValues(record))
-                    insert.addBindValue(value);
-                if (!insert.exec()) {
-                    *error = insert.lastError().text();
-                    done = false;
-                }
-            }
-            if (done && !db.commit()) {
-                *error = db.lastError().text();
-                done = false;
-            }
-        }
+        else
+            done = insertSamples(db, plan, false, 400, error);
         db.close();
     }
     QSqlDatabase::removeDatabase(connection);
     return done;
+}
+
+// Into the store's own connection, emptied first; then the server's
+// statistics, as a database in use has them from its autovacuum.
+bool writePostgresSamples(const QString& location, const SampleRecordsPlan& plan, QString* error)
+{
+    const QString connection = QStringLiteral("sample-records-postgres");
+    std::unique_ptr<RecordStore> store = createRecordStore(location, connection);
+    if (!store->open(error))
+        return false;
+    QSqlDatabase db = QSqlDatabase::database(connection, false);
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("TRUNCATE attempts, attempt_hours, taken_addresses, used_addresses, address_pools"))) {
+        *error = query.lastError().text();
+        return false;
+    }
+    if (!insertSamples(db, plan, true, 400, error))
+        return false;
+    if (!query.exec(QStringLiteral("ANALYZE"))) {
+        *error = query.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool writeSampleRecords(const QString& location, const SampleRecordsPlan& plan, QString* error)
+{
+    return isPostgresLocation(location) ? writePostgresSamples(location, plan, error)
+                                        : writeSqliteSamples(location, plan, error);
 }

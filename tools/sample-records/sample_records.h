@@ -13,6 +13,7 @@ struct SampleRecordsPlan {
     quint32 seed = 27;
 };
 
-// Writes the rows into a new SQLite records file (made by the store itself),
-// in one transaction through one prepared insert. False with the reason.
-bool writeSampleRecords(const QString& path, const SampleRecordsPlan& plan, QString* error);
+// Writes the rows into a new SQLite records file, or into a PostgreSQL
+// records database emptied first (postgresql://…), its schema made by the
+// store itself, in one transaction through prepared inserts. False with the reason.
+bool writeSampleRecords(const QString& location, const SampleRecordsPlan& plan, QString* error);
