@@ -110,6 +110,9 @@ check "station run of 2 units exits 0" test "$(cli_run "$work/station.txt" stati
 check "two PASS records, addresses 100 and 101" test \
   "$(sqlite3 "$work/records.sqlite" "SELECT group_concat(address || ':' || result, ' ') FROM attempts ORDER BY id")" \
   = "100:PASS 101:PASS"
+check "... counted per hour by the Windows build's SQLite" test \
+  "$(sqlite3 "$work/records.sqlite" "SELECT station || ':' || result || ':' || sum(attempts) FROM attempt_hours GROUP BY station, result")" \
+  = "wine:PASS:2"
 check "shared records are said to be missing from the Windows build" \
   test "$(cli_run "$work/postgres.txt" station --file 'Z:'"$work/product.ini" --port COM5 \
           --records postgresql://carrier@localhost/records --units 1)" != 0

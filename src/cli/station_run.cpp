@@ -255,5 +255,8 @@ void StationRun::stopRun()
 
 int exportStationRecords(const StationRequest& request, bool json)
 {
-    return queryRecords(RecordsRequest{request.setup.records, RecordQuery(), request.exportCsv, false}, json);
+    RecordsRequest records;
+    records.location = request.setup.records;
+    records.csv = request.exportCsv;
+    return queryRecords(records, json);
 }

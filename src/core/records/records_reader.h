@@ -32,8 +32,8 @@ public:
 
     // Kept whatever a filter asks, so that a query stays bounded.
     static constexpr int maxBuckets = 2000;
-    // Groups of one pass (stretch, station, lane, result, reason, file):
-    // far more than a line makes, a bound all the same.
+    // Groups (stretch, station, lane, result, reason, file) of all the
+    // passes of one question: far more than a line makes, a bound all the same.
     static constexpr int maxGroups = 500000;
     static constexpr int maxLanes = 500;
     static constexpr int maxFiles = 200;
