@@ -7,11 +7,12 @@
 // Usage: QT_QPA_PLATFORM=offscreen bench-records-view [--rows N] [--days D] [--runs R]
 //            [--store sqlite|postgresql] --folder DIR
 // postgresql: a PostgreSQL 15 server of the measurement's own, made and
-// started in the folder (as for the tests). Prints a Markdown table on
-// standard output.
+// started in a temporary folder as the tests' is. Prints a Markdown table
+// on standard output.
 #include "median.h"
 #include "platform/silent_platform.h"
 #include "records/record_columns.h"
+#include "records/record_store.h"
 #include "sample_records.h"
 #include "station_window/records_view.h"
 #include "support/postgres_server.h"
@@ -48,7 +49,7 @@ double untilPainted(RecordsView& view, int answeredBefore, const QElapsedTimer& 
 }
 
 // The database alone: COUNT(*) of the rows the view's filter selects, on a
-// connection of its own (opened by the caller as "reference").
+// connection of its own (a store opened by the caller as "reference").
 double referenceCount(bool postgres, const RecordFilter& filter)
 {
     QStringList conditions;
@@ -104,7 +105,6 @@ int main(int argc, char* argv[])
     const int runs = parser.value(QStringLiteral("runs")).toInt();
     QString path = QDir(parser.value(QStringLiteral("folder"))).filePath(QStringLiteral("million.sqlite"));
     std::unique_ptr<PostgresServer> server;
-    QSqlDatabase reference;
     if (postgres) {
         server = std::make_unique<PostgresServer>();
         QString error;
@@ -114,16 +114,6 @@ int main(int argc, char* argv[])
         }
         usePostgresPassword(PostgresServer::password());
         path = server->location();
-        reference = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("reference"));
-        reference.setHostName(QStringLiteral("127.0.0.1"));
-        reference.setPort(server->port());
-        reference.setDatabaseName(PostgresServer::database());
-        reference.setUserName(PostgresServer::role());
-        reference.setPassword(PostgresServer::password());
-    } else {
-        reference = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reference"));
-        reference.setDatabaseName(path);
-        reference.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
     }
 
     SampleRecordsPlan plan;
@@ -138,8 +128,9 @@ int main(int argc, char* argv[])
     }
     const double makeMs = made.elapsed();
     std::fprintf(stderr, "bench: %lld rows written in %.0f ms\n", plan.rows, makeMs);
-    if (!reference.open()) {
-        std::fprintf(stderr, "bench-records-view: %s\n", qPrintable(reference.lastError().text()));
+    const std::unique_ptr<RecordStore> reference = createRecordStore(path, QStringLiteral("reference"));
+    if (!reference->openForReading(&error)) {
+        std::fprintf(stderr, "bench-records-view: %s\n", qPrintable(error));
         return 1;
     }
 

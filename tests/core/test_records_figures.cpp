@@ -153,6 +153,7 @@ private slots:
     void hourCountsMadeWhereMissing();
 
 private:
+    // The column "kind" with a row for each store.
     void addStores();
     // A new empty store of the kind; empty when the kind cannot be had here.
     QString freshLocation(const QString& kind);
@@ -190,6 +191,8 @@ void TestRecordsFigures::cleanupTestCase()
 void TestRecordsFigures::addStores()
 {
     QTest::addColumn<QString>("kind");
+    QTest::newRow("sqlite") << QStringLiteral("sqlite");
+    QTest::newRow("postgresql") << QStringLiteral("postgresql");
 }
 
 std::unique_ptr<RecordsReader> TestRecordsFigures::fixtureReader(const QString& kind)
@@ -204,17 +207,18 @@ std::unique_ptr<RecordsReader> TestRecordsFigures::fixtureReader(const QString& 
     return reader;
 }
 
-#define FIXTURE_READER(reader, kind)                                                              \
+#define SKIP_WITHOUT_POSTGRES(kind)                                                               \
     if ((kind) == QLatin1String("postgresql") && postgresLocation_.isEmpty())                    \
-        QSKIP("PostgreSQL 15 (initdb, pg_ctl) is not installed: apt-get install postgresql-15"); \
-    const std::unique_ptr<RecordsReader> reader = fixtureReader(kind);                            \
+    QSKIP("PostgreSQL 15 (initdb, pg_ctl) is not installed: apt-get install postgresql-15")
+
+#define FIXTURE_READER(reader, kind)                                   \
+    SKIP_WITHOUT_POSTGRES(kind);                                       \
+    const std::unique_ptr<RecordsReader> reader = fixtureReader(kind); \
     QVERIFY(reader)
 
 void TestRecordsFigures::figuresEqualHandCount_data()
 {
     addStores();
-    QTest::newRow("sqlite") << QStringLiteral("sqlite");
-    QTest::newRow("postgresql") << QStringLiteral("postgresql");
 }
 
 void TestRecordsFigures::figuresEqualHandCount()
@@ -424,8 +428,6 @@ void TestRecordsFigures::figuresAgreeOverAnyRange()
 void TestRecordsFigures::hourCountsFollowEveryChange_data()
 {
     addStores();
-    QTest::newRow("sqlite") << QStringLiteral("sqlite");
-    QTest::newRow("postgresql") << QStringLiteral("postgresql");
 }
 
 // Claims, outcomes, interrupted attempts and a supervisor's own SQL: after
@@ -433,8 +435,7 @@ void TestRecordsFigures::hourCountsFollowEveryChange_data()
 void TestRecordsFigures::hourCountsFollowEveryChange()
 {
     QFETCH(QString, kind);
-    if (kind == QLatin1String("postgresql") && postgresLocation_.isEmpty())
-        QSKIP("PostgreSQL 15 (initdb, pg_ctl) is not installed: apt-get install postgresql-15");
+    SKIP_WITHOUT_POSTGRES(kind);
     const QString connection = QStringLiteral("changes-") + kind;
     std::unique_ptr<RecordStore> store = createRecordStore(freshLocation(kind), connection);
     QString error;
@@ -520,8 +521,7 @@ void TestRecordsFigures::hourCountsMadeWhereMissing()
 {
     QFETCH(QString, kind);
     QFETCH(QStringList, damage);
-    if (kind == QLatin1String("postgresql") && postgresLocation_.isEmpty())
-        QSKIP("PostgreSQL 15 (initdb, pg_ctl) is not installed: apt-get install postgresql-15");
+    SKIP_WITHOUT_POSTGRES(kind);
     const QString location = freshLocation(kind);
     const QString connection = QStringLiteral("missing-%1").arg(QTest::currentDataTag());
     const bool postgres = kind == QLatin1String("postgresql");

@@ -131,9 +131,11 @@ QString rowMarks(bool postgres)
     return QLatin1Char('(') + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
 }
 
-// Every row in one transaction, a prepared insert of up to `batch` rows at a time.
-bool insertSamples(QSqlDatabase db, const SampleRecordsPlan& plan, bool postgres, int batch, QString* error)
+// Every row in one transaction, a prepared insert of up to 400 rows at a time
+// (10,000 values, within both databases' bounds).
+bool insertSamples(QSqlDatabase db, const SampleRecordsPlan& plan, bool postgres, QString* error)
 {
+    constexpr int batch = 400;
     if (!db.transaction()) {
         *error = db.lastError().text();
         return false;
@@ -190,7 +192,7 @@ bool writeSqliteSamples(const QString& path, const SampleRecordsPlan& plan, QStr
             || !tuning.exec(QStringLiteral("PRAGMA cache_size = -262144")))
             *error = db.lastError().text();
         else
-            done = insertSamples(db, plan, false, 400, error);
+            done = insertSamples(db, plan, false, error);
         db.close();
     }
     QSqlDatabase::removeDatabase(connection);
@@ -211,7 +213,7 @@ bool writePostgresSamples(const QString& location, const SampleRecordsPlan& plan
         *error = query.lastError().text();
         return false;
     }
-    if (!insertSamples(db, plan, true, 400, error))
+    if (!insertSamples(db, plan, true, error))
         return false;
     if (!query.exec(QStringLiteral("ANALYZE"))) {
         *error = query.lastError().text();

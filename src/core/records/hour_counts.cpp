@@ -1,5 +1,8 @@
 #include "records/hour_counts.h"
 
+#include <QSqlQuery>
+#include <QVariant>
+
 namespace HourCounts {
 
 namespace {
@@ -8,6 +11,16 @@ const QString sqliteTriggers[] = {QStringLiteral("attempt_hours_on_insert"), QSt
                                   QStringLiteral("attempt_hours_on_delete")};
 const QString postgresTrigger = QStringLiteral("attempt_hours_kept");
 const QString postgresFunction = QStringLiteral("attempt_hours_keep");
+
+// The columns a count is kept by, in key order; then "attempts".
+const QStringList& keyColumns()
+{
+    static const QStringList columns{QStringLiteral("hour"),        QStringLiteral("station"),
+                                     QStringLiteral("lane"),        QStringLiteral("result"),
+                                     QStringLiteral("reason_code"), QStringLiteral("file_name"),
+                                     QStringLiteral("file_hash")};
+    return columns;
+}
 
 // The key of one attempt row ("NEW", "OLD" or the table), in keyColumns() order.
 QString keyOf(Dialect dialect, const QString& row)
@@ -58,17 +71,8 @@ QString fillTable(Dialect dialect)
         .arg(table, columnList(), keyOf(dialect, QStringLiteral("attempts")));
 }
 
-} // namespace
-
-const QStringList& keyColumns()
-{
-    static const QStringList columns{QStringLiteral("hour"),        QStringLiteral("station"),
-                                     QStringLiteral("lane"),        QStringLiteral("result"),
-                                     QStringLiteral("reason_code"), QStringLiteral("file_name"),
-                                     QStringLiteral("file_hash")};
-    return columns;
-}
-
+// Drops what there is of the counts and makes them again, from every attempt:
+// the table, the triggers and the first counts.
 QStringList rebuildStatements(Dialect dialect)
 {
     const QString keyed = QStringLiteral("time, station, lane, result, reason_code, file_name, file_hash");
@@ -106,6 +110,7 @@ QStringList rebuildStatements(Dialect dialect)
     return statements;
 }
 
+// One row, one value: true when the table and all its triggers are in place.
 QString presenceQuery(Dialect dialect)
 {
     if (dialect == Dialect::Sqlite)
@@ -115,6 +120,31 @@ QString presenceQuery(Dialect dialect)
     return QStringLiteral("SELECT to_regclass('%1') IS NOT NULL AND EXISTS (SELECT 1 FROM pg_trigger"
                           " WHERE tgrelid = to_regclass('attempts') AND tgname = '%2' AND tgenabled <> 'D')")
         .arg(table, postgresTrigger);
+}
+
+} // namespace
+
+std::optional<bool> arePresent(QSqlQuery& query, Dialect dialect)
+{
+    if (!query.exec(presenceQuery(dialect)) || !query.next())
+        return std::nullopt;
+    const bool present = query.value(0).toBool();
+    query.finish();
+    return present;
+}
+
+bool makeWhereMissing(QSqlQuery& query, Dialect dialect)
+{
+    const std::optional<bool> present = arePresent(query, dialect);
+    if (!present)
+        return false;
+    if (*present)
+        return true;
+    for (const QString& statement : rebuildStatements(dialect)) {
+        if (!query.exec(statement))
+            return false;
+    }
+    return true;
 }
 
 } // namespace HourCounts

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
+#include <optional>
+
+class QSqlQuery;
 
 // Attempts counted ahead, per hour (since the epoch, UTC), station, lane,
 // result, reason and file, in the table attempt_hours. The database keeps it
@@ -15,14 +17,13 @@ enum class Dialect { Sqlite, Postgres };
 
 inline const QString table = QStringLiteral("attempt_hours");
 
-// The columns a count is kept by, in key order; then "attempts".
-const QStringList& keyColumns();
+// Whether the table and all its triggers are in place; nothing when the
+// database could not say (the query's lastError() tells why).
+std::optional<bool> arePresent(QSqlQuery& query, Dialect dialect);
 
-// Drops what there is of the counts and makes them again, from every attempt:
-// the table, the triggers and the first counts, run in one transaction.
-QStringList rebuildStatements(Dialect dialect);
-
-// One row, one value: true when the table and all its triggers are in place.
-QString presenceQuery(Dialect dialect);
+// Where the table or a trigger is missing (an older store, one dropped),
+// drops what there is and counts every attempt again, inside the caller's
+// transaction. False with the query's lastError() when the database refused.
+bool makeWhereMissing(QSqlQuery& query, Dialect dialect);
 
 } // namespace HourCounts

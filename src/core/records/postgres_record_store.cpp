@@ -269,14 +269,8 @@ bool PostgresRecordStore::prepareSchema(QString* error)
     QString damaged;
     if (!checkStructure(query, &damaged))
         return abandon(damaged);
-    if (!query.exec(HourCounts::presenceQuery(HourCounts::Dialect::Postgres)) || !query.next())
+    if (!HourCounts::makeWhereMissing(query, HourCounts::Dialect::Postgres))
         return abandon(describeFailure(query));
-    if (!query.value(0).toBool()) {
-        for (const QString& statement : HourCounts::rebuildStatements(HourCounts::Dialect::Postgres)) {
-            if (!query.exec(statement))
-                return abandon(describeFailure(query));
-        }
-    }
     if (!query.exec(QStringLiteral("SELECT store_id FROM schema_info")) || !query.next())
         return abandon(describeFailure(query));
     const QString storeId = query.value(0).toString();
@@ -290,9 +284,11 @@ bool PostgresRecordStore::prepareSchema(QString* error)
 
 bool PostgresRecordStore::upgradeSchema(QSqlQuery& query, int version)
 {
-    for (const char* statement : upgradeStatements) {
-        if (version < 2 && !query.exec(QLatin1String(statement)))
-            return false;
+    if (version < 2) {
+        for (const char* statement : upgradeStatements) {
+            if (!query.exec(QLatin1String(statement)))
+                return false;
+        }
     }
     // The store keeps its id: a station still writing it goes on.
     query.prepare(QStringLiteral("UPDATE schema_info SET version = :version, store_id = coalesce(store_id, :id)"));

@@ -288,27 +288,19 @@ std::optional<RecordFigures> RecordsReader::figures(const RecordFilter& filter, 
 // every key the figures need at once.
 bool RecordsReader::countRows(const RecordFilter& filter, int offset, FigureTally& tally, QString* error)
 {
-    QVariantMap values{{QStringLiteral(":offset"), offset}, {QStringLiteral(":bucket"), tally.bucketSeconds()}};
+    QVariantMap values;
     const QString condition = whereClause(filter, &values);
     const QString bucket = postgres_
         ? QStringLiteral("CAST(floor((extract(epoch FROM time) + :offset) / :bucket) AS BIGINT)")
         : QStringLiteral("((CAST(strftime('%s', time) AS INTEGER) + :offset) / :bucket)");
-    QSqlQuery groups(QSqlDatabase::database(connectionName_, false));
-    return runQuery(groups,
-                    QStringLiteral("SELECT %1 AS bucket, station, lane, result, reason_code, file_name, file_hash, COUNT(*)"
-                                   " FROM %2%3 GROUP BY bucket, station, lane, result, reason_code, file_name, file_hash"
-                                   " LIMIT %4")
-                        .arg(bucket, attemptsTable(filter), condition)
-                        .arg(maxGroups + 1),
-                    values, shownRecordsLocation(location_), error)
-        && tally.add(groups, error);
+    return addGroups(bucket, QStringLiteral("COUNT(*)"), attemptsTable(filter) + condition, values, offset, tally, error);
 }
 
 // The same groups from the counts kept per hour, over whole hours.
 bool RecordsReader::countHours(const RecordFilter& filter, const CountedHours& hours, int offset, FigureTally& tally,
                                QString* error)
 {
-    QVariantMap values{{QStringLiteral(":offset"), offset}, {QStringLiteral(":bucket"), tally.bucketSeconds()}};
+    QVariantMap values;
     QStringList conditions = kindConditions(filter, &values);
     if (hours.first) {
         conditions << QStringLiteral("hour >= :first");
@@ -318,13 +310,24 @@ bool RecordsReader::countHours(const RecordFilter& filter, const CountedHours& h
         conditions << QStringLiteral("hour < :end");
         values.insert(QStringLiteral(":end"), *hours.end);
     }
+    return addGroups(QStringLiteral("(hour * 3600 + CAST(:offset AS BIGINT)) / CAST(:bucket AS BIGINT)"),
+                     QStringLiteral("CAST(SUM(attempts) AS BIGINT)"), HourCounts::table + joinedConditions(conditions),
+                     values, offset, tally, error);
+}
+
+// One grouped pass: the stretch (bucket, from :offset and :bucket), every
+// key of the figures and the count, from the rows selected.
+bool RecordsReader::addGroups(const QString& bucket, const QString& count, const QString& selected, QVariantMap values,
+                              int offset, FigureTally& tally, QString* error)
+{
+    values.insert(QStringLiteral(":offset"), offset);
+    values.insert(QStringLiteral(":bucket"), tally.bucketSeconds());
     QSqlQuery groups(QSqlDatabase::database(connectionName_, false));
     return runQuery(groups,
-                    QStringLiteral("SELECT (hour * 3600 + CAST(:offset AS BIGINT)) / CAST(:bucket AS BIGINT) AS bucket,"
-                                   " station, lane, result, reason_code, file_name, file_hash, CAST(SUM(attempts) AS BIGINT)"
-                                   " FROM %1%2 GROUP BY bucket, station, lane, result, reason_code, file_name, file_hash"
-                                   " LIMIT %3")
-                        .arg(HourCounts::table, joinedConditions(conditions))
+                    QStringLiteral("SELECT %1 AS bucket, station, lane, result, reason_code, file_name, file_hash, %2"
+                                   " FROM %3 GROUP BY bucket, station, lane, result, reason_code, file_name, file_hash"
+                                   " LIMIT %4")
+                        .arg(bucket, count, selected)
                         .arg(maxGroups + 1),
                     values, shownRecordsLocation(location_), error)
         && tally.add(groups, error);

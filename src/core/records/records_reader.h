@@ -51,6 +51,8 @@ private:
     std::optional<CountedHours> countedHours(const RecordFilter& filter, int offset) const;
     bool countRows(const RecordFilter& filter, int offset, FigureTally& tally, QString* error);
     bool countHours(const RecordFilter& filter, const CountedHours& hours, int offset, FigureTally& tally, QString* error);
+    bool addGroups(const QString& bucket, const QString& count, const QString& selected, QVariantMap values, int offset,
+                   FigureTally& tally, QString* error);
     // "WHERE …" for the filter (empty without conditions) with its values.
     QString whereClause(const RecordFilter& filter, QVariantMap* values) const;
     static QStringList kindConditions(const RecordFilter& filter, QVariantMap* values);

@@ -344,7 +344,11 @@ bool SqliteRecordStore::openForReading(QString* error)
     // Read as it is: a supervisor who may read the records but not write them.
     created_ = false;
     open_ = connect(error, true) && checkStructure(error);
-    hourCounts_ = open_ && hasHourCounts(nullptr);
+    hourCounts_ = false;
+    if (open_) {
+        QSqlQuery counts(database());
+        hourCounts_ = HourCounts::arePresent(counts, HourCounts::Dialect::Sqlite).value_or(false);
+    }
     if (open_)
         identity_ = FileIdentity::of(path_);
     return open_;
@@ -506,14 +510,12 @@ bool SqliteRecordStore::prepareSchema(QString* error)
     }
     if (!checkStructure(error))
         return false;
-    hourCounts_ = hasHourCounts(&problem);
-    if (!hourCounts_) {
-        for (const QString& statement : HourCounts::rebuildStatements(HourCounts::Dialect::Sqlite)) {
-            if (!run(db, statement, &problem))
-                return fail();
-        }
-        hourCounts_ = true;
+    QSqlQuery counts(db);
+    if (!HourCounts::makeWhereMissing(counts, HourCounts::Dialect::Sqlite)) {
+        problem = databaseMessage(counts.lastError());
+        return fail();
     }
+    hourCounts_ = true;
     QSqlQuery id(db);
     if (!id.exec(QStringLiteral("SELECT store_id FROM schema_info")) || !id.next()) {
         problem = databaseMessage(id.lastError());
@@ -524,16 +526,6 @@ bool SqliteRecordStore::prepareSchema(QString* error)
     if (!transaction.commit(&problem))
         return fail();
     return true;
-}
-
-bool SqliteRecordStore::hasHourCounts(QString* error)
-{
-    QSqlQuery present(database());
-    if (!present.exec(HourCounts::presenceQuery(HourCounts::Dialect::Sqlite)) || !present.next()) {
-        setError(error, databaseMessage(present.lastError()));
-        return false;
-    }
-    return present.value(0).toBool();
 }
 
 // Every table and column the store needs, or a message naming what is gone.

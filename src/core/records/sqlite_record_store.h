@@ -49,8 +49,6 @@ private:
     bool connect(QString* error, bool readOnly = false);
     bool prepareSchema(QString* error);
     bool checkStructure(QString* error);
-    // Whether the attempts' hour counts and their triggers are all there.
-    bool hasHourCounts(QString* error);
     bool isOpen(QString* error) const;
     // Open, and still the file opened: linked at its path with the same
     // identity, an SQLite file, the same store id. Run inside a transaction.
