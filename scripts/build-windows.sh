@@ -76,7 +76,6 @@ mkdir -p "$build"
 qt="$(find_qt)"
 log "Qt for Windows: $qt"
 
-export CCACHE_BASEDIR="$root"
 log "configuring $build"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \

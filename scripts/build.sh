@@ -3,8 +3,6 @@
 # bin/; arguments name targets.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-# Compiler cache hits across clones of the project.
-export CCACHE_BASEDIR="$root"
 build="${BUILD_DIR:-$root/build}"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" >/dev/null
 targets=()

@@ -6,8 +6,6 @@
 # run; the input that caused it is kept in <build dir>/fuzz-findings/.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-# Compiler cache hits across clones of the project.
-export CCACHE_BASEDIR="$root"
 "$root/scripts/install-deps.sh"
 build="${FUZZ_BUILD_DIR:-$root/build-fuzz}"
 seconds="${FUZZ_SECONDS:-45}"

@@ -8,7 +8,7 @@ packages=(
   g++ cmake make ccache pkg-config
   qt6-base-dev qt6-serialport-dev qt6-multimedia-dev qt6-charts-dev libqt6opengl6-dev libgl-dev
   qt6-qpa-plugins qt6-translations-l10n
-  libqt6sql6-sqlite libqt6sql6-psql
+  libqt6sql6-sqlite libqt6sql6-psql libsqlite3-dev
   qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
   postgresql-15 sqlite3
   fonts-noto-cjk fonts-arphic-ukai

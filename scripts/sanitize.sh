@@ -4,8 +4,6 @@
 # Any sanitizer report fails the run, also one from a program a test started.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-# Compiler cache hits across clones of the project.
-export CCACHE_BASEDIR="$root"
 "$root/scripts/install-deps.sh"
 build="${SANITIZE_BUILD_DIR:-$root/build-asan}"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCARRIER_SANITIZE=ON >/dev/null

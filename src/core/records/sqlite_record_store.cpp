@@ -1,6 +1,7 @@
 #include "records/sqlite_record_store.h"
 
 #include "records/hour_counts.h"
+#include "records/opened_database_header.h"
 #include "records/record_columns.h"
 
 #include <QCoreApplication>
@@ -315,23 +316,36 @@ bool SqliteRecordStore::checkPlace(QString* error) const
 // The machine's file is written by every operator account: made here
 // writable by the folder's group (SQLite gives its journal files the
 // database's permissions), before SQLite makes it with this user's alone.
+// It is made under a name of its own and then put in place, so no
+// descriptor of ours is ever open on a file that SQLite (another lane's
+// store, in this process) may already have open.
 bool SqliteRecordStore::makeMachineFile(QString* error) const
 {
     if (folder_ != Folder::MachineDefault || QFileInfo::exists(path_))
         return true;
-    QFile file(path_);
     const QFileDevice::Permissions shared = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
                                             | QFileDevice::WriteGroup | QFileDevice::ReadOther;
-    // NewOnly: another station making it at the same moment keeps its own.
-    // The permissions are set again: the process's umask takes the group's away.
-    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly, shared)) {
-        file.setPermissions(shared);
-        return true;
+    const QString making = path_ + QStringLiteral(".%1.new").arg(QUuid::createUuid().toString(QUuid::Id128));
+    QString problem;
+    {
+        QFile file(making);
+        // The permissions are set again: the process's umask takes the group's away.
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly, shared))
+            file.setPermissions(shared);
+        else
+            problem = file.errorString();
+    }
+    if (problem.isEmpty()) {
+        // rename never replaces: another station making it at the same moment keeps its own.
+        QFile made(making);
+        if (!made.rename(path_) && !QFileInfo::exists(path_))
+            problem = made.errorString();
+        QFile::remove(making);
     }
     if (QFileInfo::exists(path_))
         return true;
     setError(error, QCoreApplication::translate("RecordStore", "无法创建记录数据库 %1：%2")
-                        .arg(QDir::toNativeSeparators(path_), file.errorString()));
+                        .arg(QDir::toNativeSeparators(path_), problem));
     return false;
 }
 
@@ -574,8 +588,7 @@ bool SqliteRecordStore::isStillOpenedStore(QString* error)
         setError(error, QCoreApplication::translate("RecordStore", "记录数据库 %1 已被另一个文件替换：没有写入").arg(place));
         return false;
     }
-    QFile file(path_);
-    if (!file.open(QIODevice::ReadOnly) || file.read(sqliteHeader.size()) != sqliteHeader) {
+    if (openedDatabaseHeader(database(), path_, sqliteHeader.size()) != sqliteHeader) {
         setError(error, QCoreApplication::translate("RecordStore", "记录数据库 %1 已被覆盖，不再是 SQLite 数据库：没有写入").arg(place));
         return false;
     }
