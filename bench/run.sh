@@ -107,7 +107,7 @@ cli_table() {
     echo "|---|---:|---:|---:|---:|---:|---:|---:|"
     cli_row "carrier-cli scan, module at 1200 Bps" "$work/cli-scan-0.txt" 341.7 "≤ 2.5" 0
     cli_row "carrier-cli scan, module at 1200 Bps" "$work/cli-scan-20.txt" 341.7 "≤ 2.5" "20 (default)"
-    cli_row "carrier-cli read --baud 9600" "$work/cli-read-0.txt" 42.7 "≤ 2.0" 0
+    cli_row "carrier-cli read --baud 9600" "$work/cli-read-0.txt" 42.7 "≤ 1.3" 0
     cli_row "carrier-cli read --baud 9600" "$work/cli-read-20.txt" 42.7 "≤ 2.0" "20 (default)"
     cli_row "carrier-cli --version (no port: the process's start and end)" "$work/cli-version.txt" 42.7 "—" "—"
 }
