@@ -73,7 +73,22 @@ median() {
 range() {
     sed -n "s/.*$2=\([0-9.]*\).*/\1/p" "$1" | sort -n | awk 'NR == 1 { lo = $1 } { hi = $1 } END { printf "%s–%s", lo, hi }'
 }
+# carrier-cli --version: no port, no simulator; the start and end of the
+# process that every command pays, measured in the same run as a floor.
+cli_version_series() { # output file
+    "$build/bin/carrier-cli" --version >/dev/null 2>>"$work/programs.log"
+    i=0
+    while [ $i -lt $cli_runs ]; do
+        i=$((i + 1))
+        t0=$(date +%s%N)
+        "$build/bin/carrier-cli" --version >/dev/null 2>>"$work/programs.log"
+        t1=$(date +%s%N)
+        echo "ms=$(awk -v ns=$((t1 - t0)) 'BEGIN { printf "%.1f", ns / 1000000 }')" >>"$1"
+    done
+}
 cli_measure() {
+    say "carrier-cli: --version, $cli_runs runs"
+    cli_version_series "$work/cli-version.txt"
     say "carrier-cli: scan at 1200 Bps and read at 9600 Bps, $cli_runs runs each, simulator delay 0 and 20 ms"
     for delay in 0 20; do
         cli_series "$work/cli-scan-$delay.txt" 1200 "$delay" scan
@@ -92,8 +107,9 @@ cli_table() {
     echo "|---|---:|---:|---:|---:|---:|---:|---:|"
     cli_row "carrier-cli scan, module at 1200 Bps" "$work/cli-scan-0.txt" 341.7 "≤ 2.5" 0
     cli_row "carrier-cli scan, module at 1200 Bps" "$work/cli-scan-20.txt" 341.7 "≤ 2.5" "20 (default)"
-    cli_row "carrier-cli read --baud 9600" "$work/cli-read-0.txt" 42.7 "≤ 2.0" 0
+    cli_row "carrier-cli read --baud 9600" "$work/cli-read-0.txt" 42.7 "≤ 1.3" 0
     cli_row "carrier-cli read --baud 9600" "$work/cli-read-20.txt" 42.7 "≤ 2.0" "20 (default)"
+    cli_row "carrier-cli --version (no port: the process's start and end)" "$work/cli-version.txt" 42.7 "—" "—"
 }
 
 # --- the production station: units on one lane and on four ---------------

@@ -61,6 +61,11 @@ check test -f /usr/share/applications/com.example.carrierstation.desktop
 # carrier-cli finds and reads the module as root, who may use the device.
 as_root carrier-cli read --port "$device" --json > "$work/cli.json" || true
 check grep -q '"address"' "$work/cli.json"
+# ... and starts its report program from /usr/libexec: a report of records
+# that do not exist is refused by carrier-report (6), not missing it (5).
+report_status=0
+carrier-cli records --records "$work/none.sqlite" --report "$work/report.html" 2>"$work/report.err" || report_status=$?
+check test "$report_status" = 6
 written=$(as_root find /usr -newer "$stamp" \( -name sys.ini -o -name Configuration.ini -o -user "$user" \) -print)
 check test -z "$written"
 cat "$work/boxes"

@@ -5,8 +5,9 @@
 #  2. runs the cross-built core tests under Wine (CTest);
 #  3. end to end: carrier-module-sim on a pseudo-terminal that Wine sees as
 #     COM5 (HKLM\Software\Wine\Ports): carrier-cli.exe read, write with
-#     read-back, scan, a station run with SQLite records, and the module's
-#     hang-up while in use (exit 3);
+#     read-back, scan, a station run with SQLite records and its shift report
+#     (drawn by carrier-report.exe beside carrier-cli.exe; said when it is
+#     missing), and the module's hang-up while in use (exit 3);
 #  4. the window (carrier-config's own window, in a test build) reads the
 #     module on COM1 under Xvfb;
 #  5. the installer: silent install, the installed window starts and keeps
@@ -113,6 +114,16 @@ check "two PASS records, addresses 100 and 101" test \
 check "... counted per hour by the Windows build's SQLite" test \
   "$(sqlite3 "$work/records.sqlite" "SELECT station || ':' || result || ':' || sum(attempts) FROM attempt_hours GROUP BY station, result")" \
   = "wine:PASS:2"
+# The shift report of these records is drawn by carrier-report.exe (below,
+# with a display); a carrier-cli.exe without it beside it says so and writes nothing.
+mkdir -p "$work/alone"
+cp -r "$dist"/*.dll "$dist/sqldrivers" "$dist/carrier-cli.exe" "$work/alone/"
+alone_status=0
+"$wine" "$work/alone/carrier-cli.exe" records --records 'Z:'"$work/records.sqlite" --report 'Z:'"$work/alone.html" \
+  >"$work/alone.txt" 2>"$work/alone.txt.err" || alone_status=$?
+check "records --report without carrier-report.exe exits 5" test "$alone_status" = 5
+check "... saying it is missing" has "$work/alone.txt.err" "carrier-report, which is missing"
+check "... and writing no report" test ! -e "$work/alone.html"
 check "shared records are said to be missing from the Windows build" \
   test "$(cli_run "$work/postgres.txt" station --file 'Z:'"$work/product.ini" --port COM5 \
           --records postgresql://carrier@localhost/records --units 1)" != 0
@@ -138,6 +149,25 @@ check "carrier-config's window reads the module under Wine" \
   WINEQT_FORCE_STDERR_LOGGING=1 CARRIER_SCREENSHOT="Z:$shot" \
   "$wine" "$build_win/tests/test_window_under_wine.exe" 2>>"$wine_log"
 stop_sims
+restart_wine
+
+log "the shift report: carrier-cli.exe starts carrier-report.exe from its folder (Xvfb)"
+# carrier-report.exe starts Qt Gui on Windows' own platform, which wants a
+# desktop under Wine: a display of its own and a new Wine session for each run.
+report_run() { # output file, then carrier-cli.exe's arguments; prints the exit status
+  local out="$1"; shift
+  local status=0
+  restart_wine >>"$wine_log" 2>&1
+  xvfb-run -a -s '-screen 0 1280x1024x24' "$wine" "$cli" "$@" >"$out" 2>"$out.err" || status=$?
+  echo "$status"
+}
+check "records --report HTML exits 0" test "$(report_run "$work/report.txt" records \
+  --records 'Z:'"$work/records.sqlite" --report 'Z:'"$work/shift.html")" = 0
+check "... an HTML report of the 2 units with its charts" has "$work/shift.html" "<svg"
+check "... and carrier-cli says so" has "$work/report.txt" "report of 2 units written"
+check "records --report PDF exits 0" test "$(report_run "$work/report-pdf.txt" records \
+  --records 'Z:'"$work/records.sqlite" --report 'Z:'"$work/shift.pdf")" = 0
+check "... a PDF" has "$work/shift.pdf" "%PDF-"
 restart_wine
 
 log "the installer"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix and checks what a desktop
-# installation needs: the programs in bin answering --version, the desktop
+# installation needs: the programs in bin answering --version, carrier-cli's
+# report program in libexec writing a report for the installed carrier-cli, the desktop
 # entry and the metainfo valid, the icon, the manual pages and the package
 # documents where Debian expects them.
 # Usage: check_install.sh <build dir>
@@ -20,6 +21,7 @@ expect() {
 }
 
 for f in bin/carrier-config bin/carrier-station bin/carrier-cli bin/carrier-module-sim \
+         libexec/carrier-config/carrier-report \
          share/applications/com.example.carrierconfig.desktop share/applications/com.example.carrierstation.desktop \
          share/metainfo/com.example.carrierconfig.metainfo.xml \
          share/icons/hicolor/64x64/apps/carrier-config.png \
@@ -29,7 +31,7 @@ for f in bin/carrier-config bin/carrier-station bin/carrier-cli bin/carrier-modu
 done
 
 # Nothing else lands in the prefix's top level.
-extra=$(cd "$prefix" && ls | grep -vx -e bin -e share || true)
+extra=$(cd "$prefix" && ls | grep -vx -e bin -e libexec -e share || true)
 if [ -n "$extra" ]; then
   echo "FAIL: unexpected files in the prefix: $extra"
   failures=$((failures + 1))
@@ -53,6 +55,14 @@ for program in carrier-config carrier-station carrier-cli carrier-module-sim; do
     failures=$((failures + 1))
   fi
 done
+
+# The installed carrier-cli finds its report program in libexec.
+"$build/bin/make-records-store" "$prefix/records.sqlite" --rows 50 --days 1 >/dev/null
+if ! "$prefix/bin/carrier-cli" records --records "$prefix/records.sqlite" --report "$prefix/report.html" >/dev/null \
+   || ! grep -q '<svg' "$prefix/report.html"; then
+  echo "FAIL: the installed carrier-cli wrote no shift report"
+  failures=$((failures + 1))
+fi
 
 [ "$failures" -eq 0 ] && echo "install layout OK"
 exit "$failures"

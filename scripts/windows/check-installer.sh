@@ -20,7 +20,8 @@ rm -rf "$user_files"
 "$wine" "$setup" /S
 wineserver -w
 check "installs the programs" test -f "$program/carrier-config.exe" -a -f "$program/carrier-station.exe" \
-  -a -f "$program/carrier-cli.exe" -a -f "$program/platforms/qwindows.dll" -a -f "$program/uninstall.exe"
+  -a -f "$program/carrier-cli.exe" -a -f "$program/carrier-report.exe" -a -f "$program/platforms/qwindows.dll" \
+  -a -f "$program/uninstall.exe"
 check "Start-menu entries for the window and the station" \
   test -f "$menu/载波模块参数配置.lnk" -a -f "$menu/载波模块生产工位.lnk"
 

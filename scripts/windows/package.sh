@@ -13,7 +13,10 @@ log() { printf '== %s %s\n' "$(date +%T)" "$*"; }
 
 log "staging $stage"
 rm -rf "$dist" && mkdir -p "$stage"/{platforms,styles,sqldrivers,licences}
-cp "$build/bin/carrier-config.exe" "$build/bin/carrier-station.exe" "$build/bin/carrier-cli.exe" "$stage/"
+# carrier-report.exe draws carrier-cli's shift report; carrier-cli.exe starts
+# it from its own folder for "records --report" (Qt Gui stays out of carrier-cli).
+cp "$build/bin/carrier-config.exe" "$build/bin/carrier-station.exe" "$build/bin/carrier-cli.exe" \
+   "$build/bin/carrier-report.exe" "$stage/"
 x86_64-w64-mingw32-strip "$stage"/*.exe
 # What the programs load (checked with objdump -p: everything else is Windows').
 for dll in Qt6Core Qt6Gui Qt6Widgets Qt6Sql libstdc++-6 libgcc_s_seh-1 libwinpthread-1; do

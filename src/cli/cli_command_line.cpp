@@ -1,7 +1,7 @@
 #include "cli_command_line.h"
 
 #include "exit_code.h"
-#include "shift_report.h"
+#include "report_file.h"
 #include "serial/port_map.h"
 #include "station/station_options.h"
 #include "text/whole_number.h"
@@ -319,6 +319,8 @@ bool CliCommandLine::readStationOptions()
     if (parser_.isSet(QStringLiteral("export-csv"))) {
         station.setup.records = parser_.value(QStringLiteral("records"));
         station.exportCsv = parser_.value(QStringLiteral("export-csv"));
+        if (station.exportCsv.isEmpty())
+            return fail(QStringLiteral("--export-csv takes a file, not \"\""));
         for (const QString& option : stationOptions + QStringList{QStringLiteral("port")}) {
             if (option != QLatin1String("export-csv") && option != QLatin1String("records") && parser_.isSet(option))
                 return fail(QStringLiteral("--export-csv goes with --records only, not with --%1").arg(option));
@@ -350,6 +352,8 @@ bool CliCommandLine::readRecordsOptions()
     RecordsRequest& records = request_.records;
     records.location = parser_.value(QStringLiteral("records"));
     records.csv = parser_.value(QStringLiteral("csv"));
+    if (parser_.isSet(QStringLiteral("csv")) && records.csv.isEmpty())
+        return fail(QStringLiteral("--csv takes a file, or - for standard output, not \"\""));
     records.query.station = parser_.value(QStringLiteral("station"));
     records.duplicates = parser_.isSet(QStringLiteral("duplicates"));
     if (parser_.isSet(QStringLiteral("address-space"))) {
@@ -384,7 +388,7 @@ bool CliCommandLine::readReportOptions()
     records.language = parser_.isSet(QStringLiteral("lang")) ? parser_.value(QStringLiteral("lang")) : QStringLiteral("en");
     if (records.language != QLatin1String("en") && records.language != QLatin1String("zh"))
         return fail(QStringLiteral("--lang must be en or zh, not \"%1\"").arg(records.language));
-    if (records.report.isEmpty()) {
+    if (!parser_.isSet(QStringLiteral("report"))) {
         if (parser_.isSet(QStringLiteral("lang")))
             return fail(QStringLiteral("--lang goes with --report"));
         return true;

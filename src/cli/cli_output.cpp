@@ -3,10 +3,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-void printTo(FILE* stream, const QByteArray& bytes)
+bool printTo(FILE* stream, const QByteArray& bytes)
 {
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
-    std::fflush(stream);
+    const bool whole = std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream) == size_t(bytes.size());
+    return std::fflush(stream) == 0 && whole;
 }
 
 int reportFailure(ExitCode code, const QString& message, bool json)

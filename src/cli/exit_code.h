@@ -7,7 +7,7 @@ enum class ExitCode {
     Usage = 2,    // unknown option, value out of range
     Port = 3,     // no such port, no permission, in use, lost
     NoAnswer = 4, // nothing answered in time
-    File = 5,     // unreadable, not a module file, missing key, not writable
+    File = 5,     // unreadable, not a module file, missing key, not writable, no report program
     Records = 6,  // station: the records cannot be reached or are of a newer version
     Exhausted = 7, // station: the lanes ended because the addresses ran out
 };
@@ -21,7 +21,8 @@ inline constexpr char exitCodeHelp[] =
     "  2  usage error (unknown option, value out of range)\n"
     "  3  port problem (no such port, no permission, in use, lost)\n"
     "  4  no answer\n"
-    "  5  file problem (unreadable, not a module file, missing key, not writable)\n"
+    "  5  file problem (unreadable, not a module file, missing key, not writable;\n"
+    "     records --report: the report program missing or failing)\n"
     "  6  station: the records cannot be opened (server unreachable, wrong\n"
     "     password, a database of a newer version); nothing was written\n"
     "  7  station: the addresses ran out (65535 or the end of the list)\n"

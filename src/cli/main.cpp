@@ -5,18 +5,15 @@
 #include "module_commands.h"
 #include "port_listing.h"
 #include "records_query.h"
-#include "records_report.h"
 #include "serial/port_map.h"
 #include "station_run.h"
 #include "station/station_translation.h"
 #include "link/trace_sink.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QTranslator>
 
 #include <cstdio>
-#include <memory>
 
 namespace {
 
@@ -56,18 +53,9 @@ int refuseCommandLine(const CliCommandLine& commandLine)
 
 int main(int argc, char* argv[])
 {
-    // A report's PDF is laid out with Qt Gui's fonts: on the offscreen
-    // platform, so that it needs no display. Everything else stays Qt Core.
-    std::unique_ptr<QCoreApplication> app;
-    if (argumentsAskForReport(argc, argv)) {
-#ifndef Q_OS_WIN
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-#endif
-        app = std::make_unique<QGuiApplication>(argc, argv);
-    } else {
-        app = std::make_unique<QCoreApplication>(argc, argv);
-    }
+    // Qt Core only: the shift report is drawn by a program of its own
+    // (records_report.cpp), so no command pays for Qt Gui's start.
+    QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("carrier-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(CARRIER_VERSION));
     // The core's station texts (record store messages, reasons) are written

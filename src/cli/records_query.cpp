@@ -12,6 +12,9 @@
 #include <QPair>
 #include <QSet>
 
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 template <typename Number>
@@ -97,7 +100,12 @@ int queryRecords(const RecordsRequest& request, bool json)
         return reportFailure(ExitCode::Records, error, json);
 
     if (request.csv == QLatin1String("-")) {
-        printTo(stdout, recordsCsv(records));
+        // An export like the file's: a full disk behind the redirection is said.
+        if (!printTo(stdout, recordsCsv(records)))
+            return reportFailure(ExitCode::File,
+                                 QStringLiteral("cannot write the CSV to standard output: %1")
+                                     .arg(QString::fromLocal8Bit(std::strerror(errno))),
+                                 false);
     } else if (!request.csv.isEmpty()) {
         if (!writeRecordsCsv(records, request.csv, &error))
             return reportFailure(ExitCode::File, error, json);

@@ -14,7 +14,6 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QTextDocument>
 #include <QUrl>
 #include <functional>
@@ -170,12 +169,6 @@ QString shiftReportHtml(const ShiftReport& report, bool svgCharts)
     return html;
 }
 
-bool isShiftReportPath(const QString& path)
-{
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    return suffix == QLatin1String("pdf") || suffix == QLatin1String("html") || suffix == QLatin1String("htm");
-}
-
 namespace {
 
 // The PDF: the same page laid out by QTextDocument, the charts drawn with
@@ -220,14 +213,15 @@ bool writeShiftReport(const ShiftReport& report, const QString& path, QString* e
             *error = text;
         return false;
     };
-    if (!isShiftReportPath(path))
+    const std::optional<ShiftReportFormat> format = shiftReportFormatOf(path);
+    if (!format)
         return fail(QCoreApplication::translate("ShiftReport", "报告文件 %1 须以 .pdf 或 .html 结尾").arg(shown));
-    const bool pdf = QFileInfo(path).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0;
-    const QByteArray bytes = pdf ? pdfOf(report) : shiftReportHtml(report, true).toUtf8();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return fail(QCoreApplication::translate("ShiftReport", "无法写入报告 %1：%2").arg(shown, file.errorString()));
-    return true;
+    return saveShiftReport(shiftReportDocument(report, *format), path, error);
+}
+
+QByteArray shiftReportDocument(const ShiftReport& report, ShiftReportFormat format)
+{
+    return format == ShiftReportFormat::Pdf ? pdfOf(report) : shiftReportHtml(report, true).toUtf8();
 }
 
 std::optional<ShiftReport> readShiftReport(RecordsReader& reader, const RecordFilter& filter, QString* error)

@@ -2,6 +2,7 @@
 
 #include "records/record_figures.h"
 #include "records/record_filter.h"
+#include "report_file.h"
 
 #include <QDateTime>
 #include <QString>
@@ -26,7 +27,8 @@ QString shiftReportHtml(const ShiftReport& report, bool svgCharts);
 // reason when the suffix is neither or the file cannot be written. The PDF
 // needs a QGuiApplication (fonts); the HTML does not.
 bool writeShiftReport(const ShiftReport& report, const QString& path, QString* error);
-bool isShiftReportPath(const QString& path);
+// The document's bytes, as writeShiftReport saves them.
+QByteArray shiftReportDocument(const ShiftReport& report, ShiftReportFormat format);
 
 // The report of what the filter selects in the reader's store.
 std::optional<ShiftReport> readShiftReport(RecordsReader& reader, const RecordFilter& filter, QString* error);

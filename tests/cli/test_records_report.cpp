@@ -1,10 +1,14 @@
 #include "records/sqlite_record_store.h"
 #include "support/cli_process.h"
+#include "support/full_device.h"
 #include "support/records_fixture.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cerrno>
+#include <cstring>
 
 // carrier-cli records --report, run as cron would run it: no display, no
 // platform chosen, nothing but the records file.
@@ -17,10 +21,15 @@ private slots:
     void reportIsWrittenWithoutDisplay();
     void badReportRequestsAreRefused_data();
     void badReportRequestsAreRefused();
+    void fullDiskIsSaid_data();
+    void fullDiskIsSaid();
+    void csvOntoFullStandardOutputIsSaid();
+    void reportProgramMissingOrFailingIsSaid_data();
+    void reportProgramMissingOrFailingIsSaid();
 
 private:
-    // carrier-cli without DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM.
-    CliRun runWithoutDisplay(const QStringList& arguments);
+    // carrier-cli (or a copy of it) without DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM.
+    CliRun runWithoutDisplay(const QStringList& arguments, const QString& program = carrierCliPath());
 
     QTemporaryDir folder_;
     QString records_;
@@ -35,14 +44,14 @@ void TestRecordsReport::initTestCase()
     QVERIFY2(store.open(&error) && RecordsFixture::insertInto(store, &error), qPrintable(error));
 }
 
-CliRun TestRecordsReport::runWithoutDisplay(const QStringList& arguments)
+CliRun TestRecordsReport::runWithoutDisplay(const QStringList& arguments, const QString& program)
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         environment.remove(QString::fromLatin1(name));
     process.setProcessEnvironment(environment);
-    process.start(carrierCliPath(), arguments);
+    process.start(program, arguments);
     CliRun run;
     run.finished = process.waitForFinished(60000);
     run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
@@ -109,6 +118,10 @@ void TestRecordsReport::badReportRequestsAreRefused_data()
     QTest::newRow("with csv") << QStringList{QStringLiteral("--report"), QStringLiteral("a.html"), QStringLiteral("--csv"),
                                              QStringLiteral("-")}
                               << 2 << QStringLiteral("--csv");
+    QTest::newRow("empty file name") << QStringList{QStringLiteral("--report"), QString()} << 2
+                                     << QStringLiteral("--report takes a file ending in .pdf or .html");
+    QTest::newRow("empty CSV file name") << QStringList{QStringLiteral("--csv"), QString()} << 2
+                                         << QStringLiteral("--csv takes a file");
     QTest::newRow("unwritable") << QStringList{QStringLiteral("--report"), QStringLiteral("/nonexistent-folder/a.html")} << 5
                                 << QStringLiteral("/nonexistent-folder/a.html");
     QTest::newRow("no records") << QStringList{QStringLiteral("--records"), missing, QStringLiteral("--report"),
@@ -131,6 +144,113 @@ void TestRecordsReport::badReportRequestsAreRefused()
     QVERIFY(run.finished);
     QCOMPARE(run.exitCode, exitCode);
     QVERIFY2(run.errText().contains(said), qPrintable(run.errText()));
+}
+
+// A report or export onto a full disk (here a link to a device that is
+// always full) is said with exit status 5, and nothing is left in its place.
+void TestRecordsReport::fullDiskIsSaid_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("options");
+    QTest::newRow("html") << QStringLiteral("full.html") << QStringList{QStringLiteral("--report")};
+    QTest::newRow("pdf") << QStringLiteral("full.pdf") << QStringList{QStringLiteral("--report")};
+    QTest::newRow("csv") << QStringLiteral("full.csv") << QStringList{QStringLiteral("--csv")};
+}
+
+void TestRecordsReport::fullDiskIsSaid()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, options);
+    QTemporaryDir folder;
+    const QString device = fullDevicePath(folder.path());
+    if (device.isEmpty())
+        QSKIP("no full device to be had here");
+    const QString link = folder.filePath(name);
+    QVERIFY(QFile::link(device, link));
+    const CliRun run = runWithoutDisplay(QStringList{QStringLiteral("records"), QStringLiteral("--records"), records_}
+                                         << options << link);
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitCode, 5);
+    QVERIFY2(run.errText().contains(link) && run.errText().contains(QString::fromLocal8Bit(std::strerror(ENOSPC))),
+             qPrintable(run.errText()));
+    QVERIFY(run.outText().isEmpty());
+    QVERIFY(isCharacterDevice(device));
+    QVERIFY(isCharacterDevice(link));
+}
+
+// --csv - into a redirection to a full disk: said, as for a file.
+void TestRecordsReport::csvOntoFullStandardOutputIsSaid()
+{
+    QTemporaryDir folder;
+    const QString device = fullDevicePath(folder.path());
+    if (device.isEmpty())
+        QSKIP("no full device to be had here");
+    QProcess process;
+    process.setStandardOutputFile(device);
+    process.start(carrierCliPath(), {QStringLiteral("records"), QStringLiteral("--records"), records_, QStringLiteral("--csv"),
+                                     QStringLiteral("-")});
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 5);
+    const QString said = QString::fromUtf8(process.readAllStandardError());
+    QVERIFY2(said.contains(QStringLiteral("standard output")) && said.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))),
+             qPrintable(said));
+}
+
+// Without its report program, or with one that fails, carrier-cli says so
+// with exit status 5 and writes nothing; everything else works as ever.
+void TestRecordsReport::reportProgramMissingOrFailingIsSaid_data()
+{
+    QTest::addColumn<QByteArray>("program"); // carrier-report beside the copy; none when empty
+    QTest::addColumn<bool>("executable");
+    QTest::addColumn<QStringList>("said");
+    QTest::newRow("missing") << QByteArray() << true
+                             << QStringList{QStringLiteral("carrier-report, which is missing"), QStringLiteral("looked for")};
+    QTest::newRow("not executable") << QByteArray("#!/bin/sh\nexit 0\n") << false
+                                    << QStringList{QStringLiteral("cannot be started")};
+    QTest::newRow("fails") << QByteArray("#!/bin/sh\necho 'no fonts at all' >&2\nexit 3\n") << true
+                           << QStringList{QStringLiteral("ended with exit status 3"), QStringLiteral("no fonts at all")};
+    QTest::newRow("crashes") << QByteArray("#!/bin/sh\nkill -SEGV $$\n") << true
+                             << QStringList{QStringLiteral("ended abnormally")};
+    QTest::newRow("answers nonsense") << QByteArray("#!/bin/sh\ncat >/dev/null\necho nonsense\n") << true
+                                      << QStringList{QStringLiteral("gave no report"), QStringLiteral("not a JSON object")};
+    QTest::newRow("answer cut short")
+        << QByteArray("#!/bin/sh\ncat >/dev/null\n"
+                      "printf '{\"exchange\":1,\"problem\":\"none\",\"units\":9,\"size\":5000}\\n<html>'\n")
+        << true << QStringList{QStringLiteral("gave no report"), QStringLiteral("cut short")};
+    QTest::newRow("another version")
+        << QByteArray("#!/bin/sh\ncat >/dev/null\nprintf '{\"exchange\":99}\\n'\n") << true
+        << QStringList{QStringLiteral("gave no report"), QStringLiteral("another version")};
+}
+
+void TestRecordsReport::reportProgramMissingOrFailingIsSaid()
+{
+    QFETCH(QByteArray, program);
+    QFETCH(bool, executable);
+    QFETCH(QStringList, said);
+    QTemporaryDir folder;
+    const QString cli = folder.filePath(QStringLiteral("carrier-cli"));
+    QVERIFY(QFile::copy(carrierCliPath(), cli));
+    if (!program.isEmpty()) {
+        QFile file(folder.filePath(QStringLiteral("carrier-report")));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(program) == program.size());
+        file.close();
+        QVERIFY(file.setPermissions(executable ? QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                               : QFile::ReadOwner | QFile::WriteOwner));
+    }
+    const QString report = folder.filePath(QStringLiteral("shift.html"));
+    const CliRun run = runWithoutDisplay(
+        {QStringLiteral("records"), QStringLiteral("--records"), records_, QStringLiteral("--report"), report}, cli);
+    QVERIFY(run.finished);
+    QCOMPARE(run.exitCode, 5);
+    for (const QString& words : said)
+        QVERIFY2(run.errText().contains(words), qPrintable(run.errText()));
+    QVERIFY(!QFile::exists(report));
+
+    // The rest of carrier-cli does not need it.
+    const CliRun table = runWithoutDisplay({QStringLiteral("records"), QStringLiteral("--records"), records_}, cli);
+    QVERIFY2(table.finished && table.exitCode == 0, qPrintable(table.errText()));
+    QVERIFY2(table.outText().endsWith(QStringLiteral(" records\n")), qPrintable(table.outText()));
 }
 
 QTEST_GUILESS_MAIN(TestRecordsReport)

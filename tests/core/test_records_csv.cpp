@@ -1,6 +1,9 @@
 // The records as a spreadsheet reads them: the exact bytes of the export,
 // and a file written whole or not at all.
 #include "records/records_csv.h"
+#ifdef Q_OS_UNIX
+#include "support/file_size_limit.h"
+#endif
 
 #include <QDir>
 #include <QFile>
@@ -111,6 +114,22 @@ void RecordsCsvTest::writtenWholeOrNotAtAll()
     QVERIFY2(error.contains(QDir::toNativeSeparators(nowhere)), qPrintable(error));
     QVERIFY(!QFileInfo::exists(nowhere));
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"records.csv"});
+
+#ifdef Q_OS_UNIX
+    // A full disk: said, and the earlier export stays as it was. The export
+    // is small, so that only a checked write notices it.
+    const QByteArray earlier = contentOf(path);
+    bool written = true;
+    {
+        const FileSizeLimit full{rlim_t(100)};
+        QVERIFY(full.isActive());
+        written = writeRecordsCsv(twoRecords(), path, &error);
+    }
+    QVERIFY(!written);
+    QVERIFY2(error.contains(QDir::toNativeSeparators(path)), qPrintable(error));
+    QCOMPARE(contentOf(path), earlier);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"records.csv"});
+#endif
 }
 
 QTEST_GUILESS_MAIN(RecordsCsvTest)

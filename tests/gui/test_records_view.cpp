@@ -1,5 +1,6 @@
 #include "records/sqlite_record_store.h"
 #include "station_window/records_view.h"
+#include "support/file_size_limit.h"
 #include "support/recording_platform.h"
 #include "support/records_fixture.h"
 
@@ -120,23 +121,32 @@ void TestRecordsView::unitIsFoundByScannedAddress()
 void TestRecordsView::reportIsWrittenOrItsFailureSaid_data()
 {
     QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("fullDisk");
     QTest::addColumn<bool>("written");
-    QTest::newRow("html") << QStringLiteral("shift.html") << true;
-    QTest::newRow("pdf") << QStringLiteral("shift.pdf") << true;
-    QTest::newRow("other suffix") << QStringLiteral("shift.txt") << false;
-    QTest::newRow("no such folder") << QStringLiteral("gone/shift.html") << false;
+    QTest::newRow("html") << QStringLiteral("shift.html") << false << true;
+    QTest::newRow("pdf") << QStringLiteral("shift.pdf") << false << true;
+    QTest::newRow("other suffix") << QStringLiteral("shift.txt") << false << false;
+    QTest::newRow("no such folder") << QStringLiteral("gone/shift.html") << false << false;
+    QTest::newRow("html, full disk") << QStringLiteral("full.html") << true << false;
+    QTest::newRow("pdf, full disk") << QStringLiteral("full.pdf") << true << false;
 }
 
 void TestRecordsView::reportIsWrittenOrItsFailureSaid()
 {
     QFETCH(QString, name);
+    QFETCH(bool, fullDisk);
     QFETCH(bool, written);
     const std::unique_ptr<RecordsView> view = shownView(records_);
     QVERIFY(view);
     platform_.clear();
     const QString path = folder_.filePath(name);
     platform_.saveFileAnswers = {path};
-    view->writeReport();
+    {
+        std::optional<FileSizeLimit> full;
+        if (fullDisk)
+            full.emplace(rlim_t(1000));
+        view->writeReport();
+    }
     QCOMPARE(QFile::exists(path), written);
     QCOMPARE(platform_.boxes.size(), written ? 0 : 1);
     if (!written)

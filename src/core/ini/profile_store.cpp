@@ -3,6 +3,7 @@
 #include "ini/config_keys.h"
 #include "ini/profile_document.h"
 #include "ini/profile_text.h"
+#include "ini/whole_file.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -84,20 +85,6 @@ void putBack(const QString& path, const QByteArray& old)
         file.write(old);
 }
 
-// The system may take part of a write before it refuses the rest; asking
-// again for the rest brings its reason.
-bool writeAll(QIODevice& device, const QByteArray& bytes)
-{
-    qint64 done = 0;
-    while (done < bytes.size()) {
-        const qint64 written = device.write(bytes.constData() + done, bytes.size() - done);
-        if (written <= 0)
-            return false;
-        done += written;
-    }
-    return true;
-}
-
 // New content goes to a new file in the same folder, which then takes the
 // old one's name: a failure at any point leaves the old file whole. A
 // folder that takes no new file, while the file itself may be written, gets
@@ -112,7 +99,7 @@ bool replaceFile(const QString& path, const std::optional<QByteArray>& old, cons
     // Unbuffered, so that a full disk shows here with the system's reason: a
     // buffer flushed inside the commit fails unnoticed, and an empty file
     // would take the old one's place.
-    if (writeAll(file, bytes) && file.commit())
+    if (writeWhole(file, bytes) && file.commit())
         return true;
     const QString error = file.errorString();
     file.cancelWriting();

@@ -1,10 +1,10 @@
 #include "records/records_csv.h"
 
+#include "ini/whole_file.h"
 #include "records/record_columns.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QSaveFile>
 #include <QStringList>
 
 namespace {
@@ -44,12 +44,11 @@ QByteArray recordsCsv(const QList<StationRecord>& records)
 
 bool writeRecordsCsv(const QList<StationRecord>& records, const QString& path, QString* error)
 {
-    QSaveFile file(path);
-    const QByteArray csv = recordsCsv(records);
-    if (file.open(QIODevice::WriteOnly) && file.write(csv) == csv.size() && file.commit())
+    QString reason;
+    if (saveWholeFile(path, recordsCsv(records), &reason))
         return true;
     if (error)
         *error = QCoreApplication::translate("RecordsCsv", "无法写入 CSV 文件 %1：%2")
-                     .arg(QDir::toNativeSeparators(path), file.errorString());
+                     .arg(QDir::toNativeSeparators(path), reason);
     return false;
 }
