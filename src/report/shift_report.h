@@ -4,9 +4,12 @@
 #include "records/record_filter.h"
 
 #include <QDateTime>
+#include <QSizeF>
 #include <QString>
+#include <memory>
 #include <optional>
 
+class QTextDocument;
 class RecordsReader;
 
 // A shift report: the figures of a time range of one records store.
@@ -21,6 +24,11 @@ struct ShiftReport {
 // opens in any browser); else <img src="chart:units|reasons|lanes"> for a
 // document that supplies the pictures (the PDF).
 QString shiftReportHtml(const ShiftReport& report, bool svgCharts);
+
+// The report laid out on pages of pageSize (the PDF's, without its
+// margins): the charts no wider than a page, each heading on the page of
+// what it heads. Needs a QGuiApplication (fonts).
+std::unique_ptr<QTextDocument> shiftReportDocument(const ShiftReport& report, const QSizeF& pageSize);
 
 // Writes FILE.html or FILE.pdf (by its suffix, in one step); false with the
 // reason when the suffix is neither or the file cannot be written. The PDF
