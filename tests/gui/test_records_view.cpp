@@ -33,7 +33,8 @@ private slots:
     void reportIsWrittenOrItsFailureSaid();
     void missingRecordsAreSaid();
     void chartsShowStoredTextsAsText();
-    void chartsNameReasonsInWordsOnWholeSteps();
+    void chartsNameReasonsInWords();
+    void chartsCountOnWholeSteps();
     void reportIsProposedInAFolderThatExists();
     void damagedRowIsRefused();
 
@@ -225,9 +226,8 @@ void TestRecordsView::chartsShowStoredTextsAsText()
     QVERIFY2(lanes.contains(QStringLiteral("x%1y%2 通道 2")), qPrintable(lanes.join(QLatin1Char('|'))));
 }
 
-// The reasons in the operator's words (the code on hovering), counted on
-// whole steps.
-void TestRecordsView::chartsNameReasonsInWordsOnWholeSteps()
+// The reasons in the operator's words (the code on hovering).
+void TestRecordsView::chartsNameReasonsInWords()
 {
     const std::unique_ptr<RecordsView> view = shownView(records_);
     QVERIFY(view);
@@ -236,17 +236,31 @@ void TestRecordsView::chartsNameReasonsInWordsOnWholeSteps()
     QCOMPARE(categories.size(), 1);
     QCOMPARE(static_cast<QBarCategoryAxis*>(categories.first())->categories(),
              (QStringList{QStringLiteral("停止应答"), QStringLiteral("硬件号不符"), QStringLiteral("回显不符")}));
+}
+
+// Counts read 0, 1, 2 …, never 0, 0, 1, 1, 2.
+void TestRecordsView::chartsCountOnWholeSteps()
+{
+    const std::unique_ptr<RecordsView> view = shownView(records_);
+    QVERIFY(view);
+    int countAxes = 0;
     for (const char* name : {"unitsOverTimeChart", "reasonsChart", "lanesChart"}) {
         QChart* chart = view->findChild<QChartView*>(QLatin1String(name))->chart();
         for (QAbstractAxis* axis : chart->axes()) {
             auto* counts = qobject_cast<QValueAxis*>(axis);
             if (!counts || counts->labelFormat() != QLatin1String("%d"))
                 continue; // the share's axis, 0 to 100 %
+            ++countAxes;
             const double step = (counts->max() - counts->min()) / (counts->tickCount() - 1);
             QVERIFY2(step >= 1 && step == std::floor(step),
-                     qPrintable(QStringLiteral("%1: %2 to %3 in %4 ticks").arg(QLatin1String(name)).arg(counts->min()).arg(counts->max()).arg(counts->tickCount())));
+                     qPrintable(QStringLiteral("%1: %2 to %3 in %4 ticks")
+                                    .arg(QLatin1String(name))
+                                    .arg(counts->min())
+                                    .arg(counts->max())
+                                    .arg(counts->tickCount())));
         }
     }
+    QCOMPARE(countAxes, 3);
 }
 
 // A fresh account has no Documents folder: the report is proposed where the
