@@ -210,6 +210,10 @@ Its software version: %2</translation>
 <context>
     <name>RecordStore</name>
     <message>
+        <source>记录 %1 已损坏：%2 为 %3，不在 0 到 %4 之间</source>
+        <translation>Record %1 is damaged: %2 is %3, not between 0 and %4</translation>
+    </message>
+    <message>
         <location filename="../src/core/records/sqlite_record_store.cpp" line="275"/>
         <source>记录数据库的文件夹 %1 不存在</source>
         <translation>The records database&apos;s folder %1 does not exist</translation>
@@ -858,6 +862,11 @@ Its software version: %2</translation>
 <context>
     <name>ShiftReport</name>
     <message>
+        <source>zh-CN</source>
+        <comment>the report&apos;s language as HTML names it</comment>
+        <translation>en</translation>
+    </message>
+    <message>
         <location filename="../src/report/report_charts.cpp" line="63"/>
         <source>所选范围内没有数据</source>
         <translation>Nothing in the range chosen</translation>
@@ -1239,6 +1248,58 @@ Its software version: %2</translation>
 </context>
 <context>
     <name>StationReason</name>
+    <message>
+        <source>停止应答</source>
+        <translation>No answer</translation>
+    </message>
+    <message>
+        <source>应答不完整</source>
+        <translation>Incomplete reply</translation>
+    </message>
+    <message>
+        <source>仍未配置</source>
+        <translation>Still unconfigured</translation>
+    </message>
+    <message>
+        <source>硬件号不符</source>
+        <translation>Hardware refused</translation>
+    </message>
+    <message>
+        <source>软件版本不符</source>
+        <translation>Software refused</translation>
+    </message>
+    <message>
+        <source>回显不符</source>
+        <translation>Wrong echo</translation>
+    </message>
+    <message>
+        <source>没有回显</source>
+        <translation>No echo</translation>
+    </message>
+    <message>
+        <source>回读不符</source>
+        <translation>Read-back differs</translation>
+    </message>
+    <message>
+        <source>串口断开</source>
+        <translation>Port lost</translation>
+    </message>
+    <message>
+        <source>地址用完</source>
+        <translation>Addresses used up</translation>
+    </message>
+    <message>
+        <source>记录不可用</source>
+        <translation>Records unavailable</translation>
+    </message>
+    <message>
+        <source>记录被替换</source>
+        <translation>Records replaced</translation>
+    </message>
+    <message>
+        <source>意外中断</source>
+        <translation>Interrupted</translation>
+    </message>
     <message>
         <location filename="../src/core/records/station_record.cpp" line="58"/>
         <source>模块中途停止应答：请检查模块是否插好</source>

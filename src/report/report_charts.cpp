@@ -23,27 +23,32 @@ QRectF plotArea(qreal bottomRoom = 34, qreal rightRoom = 44)
     return QRectF(48, 14, size.width() - 48 - rightRoom, size.height() - 14 - bottomRoom);
 }
 
-// A round top for an axis of four steps: each step 1, 1.5, 2, 2.5, 3, 4, 5,
-// 6, 7.5 or 8 times a power of ten.
-int niceTop(int largest)
+} // namespace
+
+// Four whole steps of 1, 1.5, 2, 2.5, 3, 4, 5, 6, 7.5 or 8 times a power of
+// ten: counts never read 1.5.
+int ReportCharts::countAxisTop(int largest)
 {
     if (largest <= 4)
         return 4;
     const double step = largest / 4.0;
     const double power = qPow(10, qFloor(std::log10(step)));
     for (double factor : {1.0, 1.5, 2.0, 2.5, 3.0, 4.0, 5.0, 6.0, 7.5, 8.0, 10.0}) {
-        if (factor * power >= step)
-            return int(std::ceil(factor * power * 4));
+        const double nice = factor * power;
+        if (nice >= step && nice == std::floor(nice))
+            return int(nice) * 4;
     }
-    return largest;
+    return int(std::ceil(step)) * 4;
 }
+
+namespace {
 
 void drawCountAxis(ChartCanvas& canvas, const QRectF& area, int top)
 {
     for (int tick = 0; tick <= 4; ++tick) {
         const qreal y = area.bottom() - area.height() * tick / 4;
         canvas.drawLine(QPointF(area.left(), y), QPointF(area.right(), y), tick == 0 ? axisColour : gridColour, 1);
-        canvas.drawText(QRectF(0, y - 8, area.left() - 6, 16), QString::number(top * tick / 4.0), Qt::AlignRight | Qt::AlignVCenter,
+        canvas.drawText(QRectF(0, y - 8, area.left() - 6, 16), QString::number(top / 4 * tick), Qt::AlignRight | Qt::AlignVCenter,
                         textColour, smallText);
     }
 }
@@ -83,12 +88,15 @@ QString reasonLabel(const ReasonCount& reason)
 
 QString reasonShortLabel(const ReasonCount& reason)
 {
-    return reason.code.isEmpty() ? QCoreApplication::translate("ShiftReport", "（无原因）") : reason.code;
+    if (reason.reason)
+        return reasonShortText(*reason.reason);
+    return reasonLabel(reason);
 }
 
 QString laneLabel(const LaneFigures& lane)
 {
-    return QCoreApplication::translate("ShiftReport", "%1 通道 %2").arg(lane.station).arg(lane.lane);
+    // One arg() for both: a station named "x%1" must not take the lane's number.
+    return QCoreApplication::translate("ShiftReport", "%1 通道 %2").arg(lane.station, QString::number(lane.lane));
 }
 
 void drawUnitsOverTime(ChartCanvas& canvas, const RecordFigures& figures)
@@ -99,18 +107,23 @@ void drawUnitsOverTime(ChartCanvas& canvas, const RecordFigures& figures)
     int largest = 0;
     for (const FigureBucket& bucket : figures.buckets)
         largest = qMax(largest, bucket.units);
-    const int top = niceTop(largest);
+    const int top = ReportCharts::countAxisTop(largest);
     drawCountAxis(canvas, area, top);
     drawShareAxis(canvas, area);
-    // Every stretch of the range in its place, those without units empty.
-    const QDateTime first = figures.buckets.first().start;
-    const qint64 span = first.secsTo(figures.buckets.last().start) / figures.bucketSeconds + 1;
+    // Every stretch of the range in its place, those without units empty;
+    // days by the calendar, whose days are 23 or 25 hours at a change of
+    // summer time.
+    const bool hours = figures.bucketSeconds < 24 * 3600;
+    const QDateTime first = figures.buckets.first().start.toLocalTime();
+    const auto stretchIndex = [&](const QDateTime& start) {
+        return hours ? first.secsTo(start) / figures.bucketSeconds : first.date().daysTo(start.toLocalTime().date());
+    };
+    const qint64 span = stretchIndex(figures.buckets.last().start) + 1;
     const qreal slot = area.width() / qMax<qint64>(span, 1);
     const int labelEvery = qMax(1, qCeil(48.0 / slot));
-    const bool hours = figures.bucketSeconds < 24 * 3600;
     QList<QPointF> yieldLine;
     for (qint64 n = 0; n < span; ++n) {
-        const QDateTime start = first.addSecs(n * figures.bucketSeconds);
+        const QDateTime start = hours ? first.addSecs(n * figures.bucketSeconds) : first.addDays(n);
         const qreal x = area.left() + n * slot;
         if (n % labelEvery == 0)
             canvas.drawText(QRectF(x - 10, area.bottom() + 2, slot + 20, 16),
@@ -118,7 +131,7 @@ void drawUnitsOverTime(ChartCanvas& canvas, const RecordFigures& figures)
                             Qt::AlignHCenter | Qt::AlignTop, textColour, smallText);
     }
     for (const FigureBucket& bucket : figures.buckets) {
-        const qint64 n = first.secsTo(bucket.start) / figures.bucketSeconds;
+        const qint64 n = stretchIndex(bucket.start);
         const qreal x = area.left() + n * slot + slot * 0.15;
         const qreal width = qMax<qreal>(1, slot * 0.7);
         const qreal passedHeight = area.height() * bucket.passed / top;
@@ -137,7 +150,7 @@ void drawReasonsPareto(ChartCanvas& canvas, const RecordFigures& figures)
     if (figures.reasons.isEmpty())
         return drawEmpty(canvas);
     const QRectF area = plotArea(48);
-    const int top = niceTop(figures.reasons.first().count);
+    const int top = ReportCharts::countAxisTop(figures.reasons.first().count);
     int failures = 0;
     for (const ReasonCount& reason : figures.reasons)
         failures += reason.count;
@@ -173,7 +186,7 @@ void drawUnitsPerLane(ChartCanvas& canvas, const RecordFigures& figures)
     int largest = 0;
     for (int n = 0; n < shown; ++n)
         largest = qMax(largest, figures.lanes.at(n).units);
-    const int top = niceTop(largest);
+    const int top = ReportCharts::countAxisTop(largest);
     const qreal slot = area.height() / shown;
     for (int n = 0; n < shown; ++n) {
         const LaneFigures& lane = figures.lanes.at(n);

@@ -12,6 +12,8 @@ class ChartCanvas;
 namespace ReportCharts {
 
 const QSize& chartSize();
+// The top of a count axis of four steps, each a whole number.
+int countAxisTop(int largest);
 // Units per hour (or day): passed and failed stacked, the yield as a line.
 void drawUnitsOverTime(ChartCanvas& canvas, const RecordFigures& figures);
 // Failure reasons, the most frequent first, with the cumulative share.
@@ -22,7 +24,8 @@ void drawUnitsPerLane(ChartCanvas& canvas, const RecordFigures& figures);
 // How a reason reads in the charts and the report: its text, or the stored
 // code when it is none of ours.
 QString reasonLabel(const ReasonCount& reason);
-// The stored code, short enough for a chart's axis ("no-answer").
+// Short enough for a chart's axis, in the reader's language; the stored
+// code when it is none of ours.
 QString reasonShortLabel(const ReasonCount& reason);
 QString laneLabel(const LaneFigures& lane);
 

@@ -5,9 +5,12 @@
 #include "report_file.h"
 
 #include <QDateTime>
+#include <QSizeF>
 #include <QString>
+#include <memory>
 #include <optional>
 
+class QTextDocument;
 class RecordsReader;
 
 // A shift report: the figures of a time range of one records store.
@@ -23,12 +26,17 @@ struct ShiftReport {
 // document that supplies the pictures (the PDF).
 QString shiftReportHtml(const ShiftReport& report, bool svgCharts);
 
+// The report laid out on pages of pageSize (the PDF's, without its
+// margins): the charts no wider than a page, each heading on the page of
+// what it heads. Needs a QGuiApplication (fonts).
+std::unique_ptr<QTextDocument> shiftReportDocument(const ShiftReport& report, const QSizeF& pageSize);
+
 // Writes FILE.html or FILE.pdf (by its suffix, in one step); false with the
 // reason when the suffix is neither or the file cannot be written. The PDF
 // needs a QGuiApplication (fonts); the HTML does not.
 bool writeShiftReport(const ShiftReport& report, const QString& path, QString* error);
 // The document's bytes, as writeShiftReport saves them.
-QByteArray shiftReportDocument(const ShiftReport& report, ShiftReportFormat format);
+QByteArray shiftReportBytes(const ShiftReport& report, ShiftReportFormat format);
 
 // The report of what the filter selects in the reader's store.
 std::optional<ShiftReport> readShiftReport(RecordsReader& reader, const RecordFilter& filter, QString* error);

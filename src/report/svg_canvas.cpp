@@ -14,7 +14,7 @@ QString colourText(const QColor& colour)
 
 } // namespace
 
-SvgCanvas::SvgCanvas(const QSize& size) : size_(size) {}
+SvgCanvas::SvgCanvas(const QSize& size, QString fontFamilies) : size_(size), fontFamilies_(std::move(fontFamilies)) {}
 
 void SvgCanvas::fillRect(const QRectF& rect, const QColor& colour)
 {
@@ -62,8 +62,6 @@ void SvgCanvas::drawText(const QRectF& box, const QString& text, Qt::Alignment a
 QString SvgCanvas::svg() const
 {
     return QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" height=\"%2\" viewBox=\"0 0 %1 %2\""
-                          " font-family=\"sans-serif\">\n%3</svg>\n")
-        .arg(size_.width())
-        .arg(size_.height())
-        .arg(body_);
+                          " font-family=\"%3\">\n%4</svg>\n")
+        .arg(QString::number(size_.width()), QString::number(size_.height()), fontFamilies_.toHtmlEscaped(), body_);
 }

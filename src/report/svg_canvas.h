@@ -8,7 +8,8 @@
 // Draws into an inline <svg> element: it opens in any browser, no Qt Charts needed.
 class SvgCanvas : public ChartCanvas {
 public:
-    explicit SvgCanvas(const QSize& size);
+    // fontFamilies as CSS lists them.
+    explicit SvgCanvas(const QSize& size, QString fontFamilies = QStringLiteral("sans-serif"));
     void fillRect(const QRectF& rect, const QColor& colour) override;
     void drawLine(const QPointF& from, const QPointF& to, const QColor& colour, qreal width) override;
     void drawPolyline(const QList<QPointF>& points, const QColor& colour, qreal width) override;
@@ -18,5 +19,6 @@ public:
 
 private:
     QSize size_;
+    QString fontFamilies_;
     QString body_;
 };

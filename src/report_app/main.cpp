@@ -49,7 +49,7 @@ ShiftReportAnswer answerTo(const QByteArray& bytes, QTranslator& englishTexts)
     answer.units = report->figures.units();
     answer.passed = report->figures.passed;
     answer.failed = report->figures.failed;
-    answer.document = shiftReportDocument(*report, request->format);
+    answer.document = shiftReportBytes(*report, request->format);
     return answer;
 }
 

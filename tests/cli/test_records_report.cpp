@@ -26,6 +26,7 @@ private slots:
     void csvOntoFullStandardOutputIsSaid();
     void reportProgramMissingOrFailingIsSaid_data();
     void reportProgramMissingOrFailingIsSaid();
+    void chineseReportTakesTheWindowsFace();
 
 private:
     // carrier-cli (or a copy of it) without DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM.
@@ -251,6 +252,35 @@ void TestRecordsReport::reportProgramMissingOrFailingIsSaid()
     const CliRun table = runWithoutDisplay({QStringLiteral("records"), QStringLiteral("--records"), records_}, cli);
     QVERIFY2(table.finished && table.exitCode == 0, qPrintable(table.errText()));
     QVERIFY2(table.outText().endsWith(QStringLiteral(" records\n")), qPrintable(table.outText()));
+// The Chinese report in the windows' Simplified Chinese face: not the Kai
+// (brush) face the system falls back to, nor the Japanese shapes of the
+// same font file.
+void TestRecordsReport::chineseReportTakesTheWindowsFace()
+{
+    QProcess fonts;
+    fonts.start(QStringLiteral("fc-list"), {QStringLiteral(":family=Noto Sans CJK SC"), QStringLiteral("family")});
+    if (!fonts.waitForFinished(10000) || fonts.readAllStandardOutput().trimmed().isEmpty())
+        QSKIP("Noto Sans CJK SC (fonts-noto-cjk) is not installed");
+    QHash<QString, QByteArray> written;
+    for (const char* name : {"face.pdf", "face.html"}) {
+        const QString path = folder_.filePath(QLatin1String(name));
+        const CliRun run = runWithoutDisplay({QStringLiteral("records"), QStringLiteral("--records"), records_,
+                                              QStringLiteral("--report"), path, QStringLiteral("--lang"), QStringLiteral("zh")});
+        QVERIFY2(run.finished && run.exitCode == 0, qPrintable(run.errText()));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        written.insert(QLatin1String(name), file.readAll());
+    }
+    // The PDF names the fonts it embeds.
+    const QByteArray& pdf = written.value(QStringLiteral("face.pdf"));
+    QVERIFY(pdf.contains("NotoSansCJKsc"));
+    QVERIFY(!pdf.contains("UKai"));
+    QVERIFY(!pdf.contains("NotoSansCJKjp"));
+    // A browser is told the language and the families.
+    const QString html = QString::fromUtf8(written.value(QStringLiteral("face.html")));
+    QVERIFY(html.contains(QStringLiteral("<html lang=\"zh-CN\">")));
+    QVERIFY(html.contains(QStringLiteral("font-family:'Noto Sans CJK SC'")));
+    QVERIFY(html.contains(QStringLiteral("font-family=\"'Noto Sans CJK SC'")));
 }
 
 QTEST_GUILESS_MAIN(TestRecordsReport)

@@ -3,6 +3,7 @@
 #include "support/postgres_server.h"
 #include "support/records_fixture.h"
 
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -34,7 +35,9 @@ RecordFigures countedOneByOne(const RecordFilter& filter)
     RecordFigures figures;
     figures.bucketSeconds = bucketSecondsForRange(filter.from, filter.to);
     const int offset = (filter.from ? *filter.from : QDateTime::currentDateTime()).toLocalTime().offsetFromUtc();
+    const bool days = figures.bucketSeconds >= 24 * 3600;
     QMap<qint64, FigureBucket> buckets;
+    QSet<qint64> workingHours;
     QMap<QString, int> reasons;
     QMap<QPair<QString, int>, LaneFigures> lanes;
     QMap<QString, int> files;
@@ -50,8 +53,12 @@ RecordFigures countedOneByOne(const RecordFilter& filter)
         }
         const bool passed = r.result == StationRecord::Result::Pass;
         ++(passed ? figures.passed : figures.failed);
-        const qint64 key = (r.time.toSecsSinceEpoch() + offset) / figures.bucketSeconds;
-        buckets[key].start = QDateTime::fromSecsSinceEpoch(key * figures.bucketSeconds - offset);
+        // Days by the local calendar.
+        const qint64 key = days ? QDate(1970, 1, 1).daysTo(r.time.toLocalTime().date())
+                                : (r.time.toSecsSinceEpoch() + offset) / figures.bucketSeconds;
+        buckets[key].start = days ? QDateTime(r.time.toLocalTime().date(), QTime(0, 0))
+                                  : QDateTime::fromSecsSinceEpoch(key * figures.bucketSeconds - offset);
+        workingHours << (r.time.toSecsSinceEpoch() + offset) / 3600;
         ++buckets[key].units;
         buckets[key].passed += passed;
         if (!passed)
@@ -62,6 +69,7 @@ RecordFigures countedOneByOne(const RecordFilter& filter)
         ++files[r.fileName];
     }
     figures.buckets = buckets.values();
+    figures.workingHours = int(workingHours.size());
     for (auto reason = reasons.begin(); reason != reasons.end(); ++reason)
         figures.reasons << ReasonCount{reason.key(), std::nullopt, reason.value()};
     for (auto lane = lanes.begin(); lane != lanes.end(); ++lane)
@@ -74,13 +82,17 @@ RecordFigures countedOneByOne(const RecordFilter& filter)
 // The figures as comparable text, in a fixed order.
 QStringList figureLines(const RecordFigures& figures)
 {
-    QStringList lines{QStringLiteral("passed %1 failed %2 started %3 per %4 s")
+    QStringList lines{QStringLiteral("passed %1 failed %2 started %3 per %4 s, %5 working hours")
                           .arg(figures.passed)
                           .arg(figures.failed)
                           .arg(figures.started)
-                          .arg(figures.bucketSeconds)};
+                          .arg(figures.bucketSeconds)
+                          .arg(figures.workingHours)};
     for (const FigureBucket& b : figures.buckets)
-        lines << QStringLiteral("from %1: %2 units, %3 passed").arg(b.start.toUTC().toString(Qt::ISODate)).arg(b.units).arg(b.passed);
+        lines << QStringLiteral("from %1 (%2): %3 units, %4 passed")
+                     .arg(b.start.toUTC().toString(Qt::ISODate), b.start.toLocalTime().toString(Qt::ISODate))
+                     .arg(b.units)
+                     .arg(b.passed);
     QStringList reasons;
     for (const ReasonCount& r : figures.reasons)
         reasons << QStringLiteral("reason %1: %2").arg(r.code).arg(r.count);
@@ -151,6 +163,12 @@ private slots:
     void hourCountsFollowEveryChange();
     void hourCountsMadeWhereMissing_data();
     void hourCountsMadeWhereMissing();
+    void stretchesFollowTheLocalCalendar_data();
+    void stretchesFollowTheLocalCalendar();
+    void unitsPerHourCountHoursThatMadeUnits_data();
+    void unitsPerHourCountHoursThatMadeUnits();
+    void damagedRowsAreRefused_data();
+    void damagedRowsAreRefused();
 
 private:
     // The column "kind" with a row for each store.
@@ -552,6 +570,176 @@ void TestRecordsFigures::hourCountsMadeWhereMissing()
     QCOMPARE(hourCountsAgainstRows(db, postgres, &error), 0);
     QVERIFY(query.exec(QStringLiteral("SELECT sum(attempts) FROM attempt_hours")) && query.next());
     QCOMPARE(query.value(0).toInt(), RecordsFixture::records().size() + (damage.contains(QStringLiteral("DROP TABLE attempt_hours")) ? 1 : 2));
+}
+
+namespace {
+
+QDateTime local(int month, int day, int hour, int minute, int offsetHours)
+{
+    // The offset says which of the two 02:30 of an autumn night is meant.
+    return QDateTime(QDate(2026, month, day), QTime(hour, minute), Qt::OffsetFromUTC, offsetHours * 3600).toLocalTime();
+}
+
+RecordFilter rangeOf(const QDateTime& from, const QDateTime& to)
+{
+    RecordFilter filter;
+    filter.from = from;
+    filter.to = to;
+    return filter;
+}
+
+} // namespace
+
+void TestRecordsFigures::stretchesFollowTheLocalCalendar_data()
+{
+    // Run in Europe/Berlin (CTest sets TZ): summer time ends on 2026-10-25
+    // at 03:00 (+02:00 to +01:00) and begins on 2026-03-29 at 02:00.
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QList<QDateTime>>("units");
+    QTest::addColumn<RecordFilter>("filter");
+    QTest::addColumn<QStringList>("stretches"); // local start: units
+    const QList<QDateTime> autumn{local(10, 24, 12, 0, 2), local(10, 25, 1, 30, 2),  local(10, 25, 2, 30, 2),
+                                  local(10, 25, 2, 30, 1), local(10, 25, 23, 30, 1), local(10, 26, 0, 30, 1)};
+    const QList<QDateTime> spring{local(3, 28, 23, 30, 1), local(3, 29, 1, 30, 1), local(3, 29, 3, 30, 2),
+                                  local(3, 29, 23, 30, 2), local(3, 30, 0, 30, 2)};
+    for (const char* kind : {"sqlite", "postgresql"}) {
+        const QString store = QString::fromLatin1(kind);
+        QTest::addRow("%s: days over the end of summer time", kind)
+            << store << autumn << rangeOf(local(10, 20, 0, 0, 2), local(10, 30, 0, 0, 1))
+            << QStringList{QStringLiteral("2026-10-24T00:00:00: 1"), QStringLiteral("2026-10-25T00:00:00: 4"),
+                           QStringLiteral("2026-10-26T00:00:00: 1")};
+        QTest::addRow("%s: days over the start of summer time", kind)
+            << store << spring << rangeOf(local(3, 25, 0, 0, 1), local(4, 2, 0, 0, 2))
+            << QStringList{QStringLiteral("2026-03-28T00:00:00: 1"), QStringLiteral("2026-03-29T00:00:00: 3"),
+                           QStringLiteral("2026-03-30T00:00:00: 1")};
+        QTest::addRow("%s: days from the first record", kind)
+            << store << autumn << RecordFilter()
+            << QStringList{QStringLiteral("2026-10-24T00:00:00: 1"), QStringLiteral("2026-10-25T00:00:00: 4"),
+                           QStringLiteral("2026-10-26T00:00:00: 1")};
+        // Hours keep their own clock: 02:00 comes twice that night.
+        QTest::addRow("%s: hours over the end of summer time", kind)
+            << store << autumn << rangeOf(local(10, 25, 0, 0, 2), local(10, 25, 6, 0, 1))
+            << QStringList{QStringLiteral("2026-10-25T01:00:00: 1"), QStringLiteral("2026-10-25T02:00:00: 1"),
+                           QStringLiteral("2026-10-25T02:00:00: 1")};
+    }
+}
+
+// Days and hours are named by the calendar where the supervisor reads them,
+// whether counted from the rows or from the hour counts.
+void TestRecordsFigures::stretchesFollowTheLocalCalendar()
+{
+    QFETCH(QString, kind);
+    QFETCH(QList<QDateTime>, units);
+    QFETCH(RecordFilter, filter);
+    QFETCH(QStringList, stretches);
+    SKIP_WITHOUT_POSTGRES(kind);
+    QVERIFY2(QDateTime(QDate(2026, 10, 25), QTime(12, 0)).offsetFromUtc() == 3600
+                 && QDateTime(QDate(2026, 10, 24), QTime(12, 0)).offsetFromUtc() == 7200,
+             "this test runs in Europe/Berlin");
+    const QString location = freshLocation(kind);
+    const QString connection = QStringLiteral("calendar-%1").arg(QTest::currentDataTag());
+    {
+        std::unique_ptr<RecordStore> store = createRecordStore(location, connection + QStringLiteral("-writer"));
+        QString error;
+        QVERIFY2(store->open(&error), qPrintable(error));
+        for (const QDateTime& time : units)
+            QVERIFY2(store->insertRecord(unitOf("line-a", 1, time), &error) > 0, qPrintable(error));
+    }
+    RecordsReader reader(location, connection);
+    QString error;
+    const std::optional<RecordFigures> figures = reader.figures(filter, &error);
+    QVERIFY2(figures, qPrintable(error));
+    QStringList found;
+    for (const FigureBucket& bucket : figures->buckets) {
+        if (!filter.to || bucket.start < *filter.to)
+            found << QStringLiteral("%1: %2").arg(bucket.start.toLocalTime().toString(Qt::ISODate)).arg(bucket.units);
+    }
+    QCOMPARE(found, stretches);
+}
+
+void TestRecordsFigures::unitsPerHourCountHoursThatMadeUnits_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<RecordFilter>("filter");
+    const QDateTime made = RecordsFixture::at(9, 0);
+    for (const char* kind : {"sqlite", "postgresql"}) {
+        QTest::addRow("%s: a shift (hours)", kind) << QString::fromLatin1(kind) << rangeOf(made.addSecs(-3 * 3600), made.addSecs(5 * 3600));
+        QTest::addRow("%s: a week (days)", kind) << QString::fromLatin1(kind) << rangeOf(made.addDays(-3), made.addDays(4));
+        QTest::addRow("%s: a week from part hours (days)", kind)
+            << QString::fromLatin1(kind) << rangeOf(made.addDays(-3).addSecs(-1234), made.addSecs(3600 + 1234));
+        QTest::addRow("%s: no range (days)", kind) << QString::fromLatin1(kind) << RecordFilter();
+    }
+}
+
+// Four units made within one hour are four units per hour, whatever the
+// stretches the charts show.
+void TestRecordsFigures::unitsPerHourCountHoursThatMadeUnits()
+{
+    QFETCH(QString, kind);
+    QFETCH(RecordFilter, filter);
+    SKIP_WITHOUT_POSTGRES(kind);
+    const QString location = freshLocation(kind);
+    const QString connection = QStringLiteral("per-hour-%1").arg(QTest::currentDataTag());
+    {
+        std::unique_ptr<RecordStore> store = createRecordStore(location, connection + QStringLiteral("-writer"));
+        QString error;
+        QVERIFY2(store->open(&error), qPrintable(error));
+        for (int minute : {5, 20, 35, 50})
+            QVERIFY2(store->insertRecord(unitOf("line-a", 1, RecordsFixture::at(9, minute)), &error) > 0, qPrintable(error));
+    }
+    RecordsReader reader(location, connection);
+    QString error;
+    const std::optional<RecordFigures> figures = reader.figures(filter, &error);
+    QVERIFY2(figures, qPrintable(error));
+    QCOMPARE(figures->units(), 4);
+    QCOMPARE(figures->workingHours, 1);
+    QVERIFY(figures->unitsPerHour());
+    QCOMPARE(*figures->unitsPerHour(), 4.0);
+}
+
+void TestRecordsFigures::damagedRowsAreRefused_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<int>("value");
+    for (const char* kind : {"sqlite", "postgresql"}) {
+        QTest::addRow("%s: address above 65535", kind) << QString::fromLatin1(kind) << QStringLiteral("address") << 70000;
+        QTest::addRow("%s: read address below 0", kind) << QString::fromLatin1(kind) << QStringLiteral("read_address") << -1;
+        QTest::addRow("%s: hardware number above 255", kind) << QString::fromLatin1(kind) << QStringLiteral("hardware_number") << 300;
+    }
+}
+
+// A value outside its column's range, put in by someone's own SQL: every
+// reader refuses the row naming it (the records view, the CSV export, the
+// queries), none shows it cut down to fit (4464 for 70000).
+void TestRecordsFigures::damagedRowsAreRefused()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, column);
+    QFETCH(int, value);
+    SKIP_WITHOUT_POSTGRES(kind);
+    const QString location = freshLocation(kind);
+    const QString connection = QStringLiteral("damaged-%1").arg(QTest::currentDataTag());
+    std::unique_ptr<RecordStore> store = createRecordStore(location, connection);
+    QString error;
+    QVERIFY2(store->open(&error), qPrintable(error));
+    StationRecord unit = unitOf("line-a", 1, RecordsFixture::at(9, 0));
+    unit.address = 4464;
+    QVERIFY2(store->insertRecord(unit, &error) > 0, qPrintable(error));
+    QSqlQuery edit(QSqlDatabase::database(connection, false));
+    if (!edit.exec(QStringLiteral("UPDATE attempts SET %1 = %2").arg(column).arg(value))) {
+        QVERIFY2(edit.lastError().text().contains(QStringLiteral("check constraint")), qPrintable(edit.lastError().text()));
+        QSKIP("the database refuses such a value itself");
+    }
+
+    const QString said = QString::number(value);
+    error.clear();
+    QVERIFY(store->records(RecordQuery(), &error).isEmpty());
+    QVERIFY2(error.contains(said) && error.contains(column), qPrintable(error));
+    RecordsReader reader(location, connection + QStringLiteral("-reader"));
+    error.clear();
+    QVERIFY(!reader.newest(RecordFilter(), 0, 10, &error));
+    QVERIFY2(error.contains(said), qPrintable(error));
 }
 
 QTEST_GUILESS_MAIN(TestRecordsFigures)

@@ -141,6 +141,20 @@ void StationOptionsTest::refusedAsFacts_data()
     QTest::newRow("station name with a line break")
         << runnableWith([](auto& t) { t.stationName = "line-1\nlane 1  /dev/x  PASS"; })
         << refusalOf(O::StationName, P::ControlCharacters, "line-1\nlane 1  /dev/x  PASS");
+    // Invisible format characters turn or hide what the name reads as.
+    const QList<QPair<const char*, QString>> invisible{
+        {"right-to-left override", QStringLiteral("line-\u202E1-enil")},
+        {"left-to-right isolate", QStringLiteral("line-\u20661\u2069")},
+        {"right-to-left mark", QStringLiteral("line-\u200F1")},
+        {"zero-width space", QStringLiteral("line\u200B-1")},
+        {"zero-width joiner", QStringLiteral("line-\u200D1")},
+        {"byte order mark", QStringLiteral("\uFEFFline-1")},
+        {"word joiner", QStringLiteral("line-1\u2060")},
+    };
+    for (const auto& [what, name] : invisible)
+        QTest::newRow(qPrintable(QStringLiteral("station name with a %1").arg(QLatin1String(what))))
+            << runnableWith([name = name](auto& t) { t.stationName = name; })
+            << refusalOf(O::StationName, P::ControlCharacters, name);
     QTest::newRow("file name with a tab") << runnableWith([](auto& t) { t.file = "/line/a\tb.ini"; })
                                           << refusalOf(O::File, P::ControlCharacters, "/line/a\tb.ini");
 }

@@ -4,7 +4,16 @@
 #include "support/recording_platform.h"
 #include "support/records_fixture.h"
 
+#include <QAbstractBarSeries>
+#include <QBarCategoryAxis>
+#include <QChart>
+#include <QChartView>
 #include <QComboBox>
+#include <QGraphicsTextItem>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QValueAxis>
 #include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QTableView>
@@ -24,6 +33,11 @@ private slots:
     void reportIsWrittenOrItsFailureSaid_data();
     void reportIsWrittenOrItsFailureSaid();
     void missingRecordsAreSaid();
+    void chartsShowStoredTextsAsText();
+    void chartsNameReasonsInWords();
+    void chartsCountOnWholeSteps();
+    void reportIsProposedInAFolderThatExists();
+    void damagedRowIsRefused();
 
 private:
     // A view over the location, shown, set to the fixture's range and answered.
@@ -160,6 +174,155 @@ void TestRecordsView::missingRecordsAreSaid()
     QVERIFY(view);
     QVERIFY(view->problem().contains(QDir::toNativeSeparators(missing)));
     QVERIFY(!QFile::exists(missing));
+}
+
+namespace {
+
+// What a chart shows as text, as drawn (Qt Charts draws labels as rich text).
+QStringList drawnTexts(QWidget& view, const char* chartName)
+{
+    QStringList texts;
+    auto* chart = view.findChild<QChartView*>(QLatin1String(chartName));
+    if (!chart)
+        return texts;
+    for (QGraphicsItem* item : chart->scene()->items()) {
+        if (auto* text = dynamic_cast<QGraphicsTextItem*>(item))
+            texts << text->toPlainText();
+    }
+    return texts;
+}
+
+StationRecord unitOf(const QString& station, int lane, StationReason reason = StationReason::None)
+{
+    StationRecord r = RecordsFixture::records().at(1);
+    r.time = RecordsFixture::at(9, 0);
+    r.station = station;
+    r.lane = lane;
+    r.address.reset();
+    r.result = reason == StationReason::None ? StationRecord::Result::Pass : StationRecord::Result::Fail;
+    r.reason = reason;
+    return r;
+}
+
+bool storeOf(const QString& file, const QList<StationRecord>& units, QString* error)
+{
+    SqliteRecordStore store(file, QStringLiteral("writer-") + file);
+    if (!store.open(error))
+        return false;
+    for (const StationRecord& unit : units) {
+        if (store.insertRecord(unit, error) == 0)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// Station names hold whatever was typed or put in by SQL: the charts show
+// them as stored, markup and placeholders included.
+void TestRecordsView::chartsShowStoredTextsAsText()
+{
+    const QString file = folder_.filePath(QStringLiteral("texts.sqlite"));
+    const QString marked = QStringLiteral("<b>B</b>&amp;");
+    const QString placeholders = QStringLiteral("x%1y%2");
+    QString error;
+    QVERIFY2(storeOf(file, {unitOf(marked, 1), unitOf(placeholders, 2)}, &error), qPrintable(error));
+    const std::unique_ptr<RecordsView> view = shownView(file);
+    QVERIFY(view);
+    view->resize(1900, 1000);
+    QTest::qWait(200);
+    const QStringList lanes = drawnTexts(*view, "lanesChart");
+    QVERIFY2(lanes.contains(marked + QStringLiteral(" 通道 1")), qPrintable(lanes.join(QLatin1Char('|'))));
+    QVERIFY2(lanes.contains(QStringLiteral("x%1y%2 通道 2")), qPrintable(lanes.join(QLatin1Char('|'))));
+}
+
+// The reasons in the operator's words (the code on hovering).
+void TestRecordsView::chartsNameReasonsInWords()
+{
+    const std::unique_ptr<RecordsView> view = shownView(records_);
+    QVERIFY(view);
+    QChart* reasons = view->findChild<QChartView*>(QStringLiteral("reasonsChart"))->chart();
+    const QList<QAbstractAxis*> categories = reasons->axes(Qt::Horizontal);
+    QCOMPARE(categories.size(), 1);
+    QCOMPARE(static_cast<QBarCategoryAxis*>(categories.first())->categories(),
+             (QStringList{QStringLiteral("停止应答"), QStringLiteral("硬件号不符"), QStringLiteral("回显不符")}));
+}
+
+// Counts read 0, 1, 2 …, never 0, 0, 1, 1, 2.
+void TestRecordsView::chartsCountOnWholeSteps()
+{
+    const std::unique_ptr<RecordsView> view = shownView(records_);
+    QVERIFY(view);
+    int countAxes = 0;
+    for (const char* name : {"unitsOverTimeChart", "reasonsChart", "lanesChart"}) {
+        QChart* chart = view->findChild<QChartView*>(QLatin1String(name))->chart();
+        for (QAbstractAxis* axis : chart->axes()) {
+            auto* counts = qobject_cast<QValueAxis*>(axis);
+            if (!counts || counts->labelFormat() != QLatin1String("%d"))
+                continue; // the share's axis, 0 to 100 %
+            ++countAxes;
+            const double step = (counts->max() - counts->min()) / (counts->tickCount() - 1);
+            QVERIFY2(step >= 1 && step == std::floor(step),
+                     qPrintable(QStringLiteral("%1: %2 to %3 in %4 ticks")
+                                    .arg(QLatin1String(name))
+                                    .arg(counts->min())
+                                    .arg(counts->max())
+                                    .arg(counts->tickCount())));
+        }
+    }
+    QCOMPARE(countAxes, 3);
+}
+
+// A fresh account has no Documents folder: the report is proposed where the
+// person can save it.
+void TestRecordsView::reportIsProposedInAFolderThatExists()
+{
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    const QByteArray oldHome = qgetenv("HOME");
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral(".config"))));
+    const std::unique_ptr<RecordsView> view = shownView(records_);
+    QVERIFY(view);
+    platform_.clear();
+    view->writeReport(); // cancelled
+    qputenv("HOME", oldHome);
+    qputenv("XDG_CONFIG_HOME", oldConfig);
+    QCOMPARE(platform_.saveChoosers.size(), 1);
+    const QFileInfo proposed(platform_.saveChoosers.first().startFolder);
+    QVERIFY2(proposed.dir().exists(), qPrintable(proposed.filePath()));
+    QVERIFY(proposed.fileName().startsWith(QStringLiteral("shift-report-")));
+}
+
+// An address above 65535 put in by someone's own SQL is refused with the
+// record named, never shown cut down to 16 bits (4464 for 70000).
+void TestRecordsView::damagedRowIsRefused()
+{
+    const QString file = folder_.filePath(QStringLiteral("damaged.sqlite"));
+    QString error;
+    StationRecord unit = unitOf(QStringLiteral("line-a"), 1);
+    unit.address = 4464;
+    QVERIFY2(storeOf(file, {unit}, &error), qPrintable(error));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("damage"));
+        db.setDatabaseName(file);
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY2(query.exec(QStringLiteral("UPDATE attempts SET address = 70000")), qPrintable(query.lastError().text()));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("damage"));
+    const std::unique_ptr<RecordsView> view = shownView(file);
+    QVERIFY(view);
+    QVERIFY2(view->problem().contains(QStringLiteral("70000")), qPrintable(view->problem()));
+    QCOMPARE(view->findChild<QTableView*>(QStringLiteral("recordsTable"))->model()->rowCount(), 0);
+
+    // The export says the same.
+    SqliteRecordStore store(file, QStringLiteral("damaged-export"));
+    QVERIFY(store.openForReading(&error));
+    error.clear();
+    QVERIFY(store.records(RecordQuery(), &error).isEmpty());
+    QVERIFY2(error.contains(QStringLiteral("70000")), qPrintable(error));
 }
 
 QTEST_MAIN(TestRecordsView)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QDir>
+#include <QStandardPaths>
 #include <QString>
 #include <QUrl>
 
@@ -44,6 +46,14 @@ public:
 
     // The folder that holds the program file.
     virtual QString programFolder() const = 0;
+
+    // The folder to propose for a document the person saves: their documents
+    // folder where it exists (a fresh account may have none), else their home.
+    virtual QString documentsFolder() const
+    {
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        return !documents.isEmpty() && QDir(documents).exists() ? documents : QDir::homePath();
+    }
 
     // Ends the program at once.
     virtual void exitProgram(int code) = 0;

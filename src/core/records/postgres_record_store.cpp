@@ -646,8 +646,14 @@ QList<StationRecord> PostgresRecordStore::reusedAddresses(QString* error)
         fail(error, describeFailure(query));
         return found;
     }
-    while (query.next())
+    while (query.next()) {
+        const QString damage = damagedRowText(query.record());
+        if (!damage.isEmpty()) {
+            fail(error, damage);
+            return {};
+        }
         found.append(recordOfQuery(query));
+    }
     return found;
 }
 
@@ -686,7 +692,13 @@ QList<StationRecord> PostgresRecordStore::records(const RecordQuery& recordQuery
         fail(error, describeFailure(query));
         return found;
     }
-    while (query.next())
+    while (query.next()) {
+        const QString damage = damagedRowText(query.record());
+        if (!damage.isEmpty()) {
+            fail(error, damage);
+            return {};
+        }
         found.append(recordOfQuery(query));
+    }
     return found;
 }

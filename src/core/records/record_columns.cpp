@@ -1,5 +1,6 @@
 #include "records/record_columns.h"
 
+#include <QCoreApplication>
 #include <QSqlField>
 
 namespace {
@@ -136,10 +137,42 @@ QString recordTimeText(const QDateTime& time)
               .arg(minutes % 60, 2, 10, QLatin1Char('0'));
 }
 
-QList<StationRecord> recordsOfQuery(QSqlQuery& query)
+QString damagedRowText(const QSqlRecord& row)
+{
+    struct Bound {
+        const char* column;
+        qlonglong largest;
+    };
+    static const Bound bounds[] = {
+        {"address", 0xFFFF},        {"read_address", 0xFFFF},  {"hardware_number", 0xFF}, {"software_version", 0xFF},
+        {"type_code", 0xFF},        {"length_code", 0xFF},     {"line_baud_code", 0xFF},  {"serial_baud_code", 0xFF},
+        {"frequency_code", 0xFF},
+    };
+    for (const Bound& bound : bounds) {
+        const QString column = QLatin1String(bound.column);
+        if (row.indexOf(column) < 0 || row.isNull(column))
+            continue;
+        bool whole = false;
+        const qlonglong value = row.value(column).toLongLong(&whole);
+        if (whole && value >= 0 && value <= bound.largest)
+            continue;
+        return QCoreApplication::translate("RecordStore", "记录 %1 已损坏：%2 为 %3，不在 0 到 %4 之间")
+            .arg(row.value(QStringLiteral("id")).toString(), column, row.value(column).toString(), QString::number(bound.largest));
+    }
+    return QString();
+}
+
+QList<StationRecord> recordsOfQuery(QSqlQuery& query, QString* error)
 {
     QList<StationRecord> found;
-    while (query.next())
+    while (query.next()) {
+        const QString damage = damagedRowText(query.record());
+        if (!damage.isEmpty()) {
+            if (error)
+                *error = damage;
+            return {};
+        }
         found << recordOfRow(query.record());
+    }
     return found;
 }

@@ -16,8 +16,14 @@ const QStringList& recordColumnNames();
 QVariantList recordColumnValues(const StationRecord& record);
 // A row as a store reads it back: "id" and every column by name.
 StationRecord recordOfRow(const QSqlRecord& row);
-// Every row the executed query has left, as records.
-QList<StationRecord> recordsOfQuery(QSqlQuery& query);
+// Why a row cannot be read as a record: a value outside what its column
+// holds (an address above 65535 put in by someone's own SQL), said naming
+// the record and the value; empty for a sound row. Such a row is refused,
+// never shown cut down to fit.
+QString damagedRowText(const QSqlRecord& row);
+// Every row the executed query has left, as records; nothing, with the
+// reason, at the first damaged row.
+QList<StationRecord> recordsOfQuery(QSqlQuery& query, QString* error);
 
 // The stored time: ISO 8601 to the millisecond, with the zone's offset
 // ("2026-12-16T11:37:37.120+08:00").

@@ -9,12 +9,9 @@ std::optional<double> RecordFigures::yield() const
 
 std::optional<double> RecordFigures::unitsPerHour() const
 {
-    int working = 0;
-    for (const FigureBucket& bucket : buckets)
-        working += bucket.units > 0 ? 1 : 0;
-    if (working == 0)
+    if (workingHours == 0)
         return std::nullopt;
-    return units() / (working * bucketSeconds / 3600.0);
+    return double(units()) / workingHours;
 }
 
 int bucketSecondsForRange(const std::optional<QDateTime>& from, const std::optional<QDateTime>& to)

@@ -41,7 +41,8 @@ struct RecordFigures {
     int passed = 0;
     int failed = 0;
     int started = 0;
-    int bucketSeconds = 3600;
+    int bucketSeconds = 3600;    // an hour, or a day of the local calendar (23 to 25 hours)
+    int workingHours = 0;        // hours that made units, whatever the stretches
     QList<FigureBucket> buckets; // in time order, only those with attempts
     QList<ReasonCount> reasons;  // failures, the most frequent first
     QList<LaneFigures> lanes;    // by station, then lane
@@ -50,7 +51,7 @@ struct RecordFigures {
     int units() const { return passed + failed; }
     // Passed of the finished, 0..1; nothing without units.
     std::optional<double> yield() const;
-    // Units per hour over the stretches that made any.
+    // Units per hour over the hours that made any.
     std::optional<double> unitsPerHour() const;
 };
 

@@ -12,6 +12,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTimeZone>
 #include <algorithm>
 
 namespace {
@@ -138,8 +139,11 @@ bool runQuery(QSqlQuery& query, const QString& sql, const QVariantMap& values, c
         setError(error, QCoreApplication::translate("RecordsReader", "读取记录数据库 %1 失败：%2").arg(where, query.lastError().text()));
         return false;
     }
-    for (auto value = values.begin(); value != values.end(); ++value)
-        query.bindValue(value.key(), value.value());
+    // Only the values this statement names: passes share their values.
+    for (auto value = values.begin(); value != values.end(); ++value) {
+        if (sql.contains(value.key()))
+            query.bindValue(value.key(), value.value());
+    }
     if (query.exec())
         return true;
     const QSqlError failure = query.lastError();
@@ -161,12 +165,17 @@ constexpr qint64 hourMs = 3600 * 1000;
 // file, count), added up into the figures.
 class RecordsReader::FigureTally {
 public:
-    explicit FigureTally(int bucketSeconds) { figures_.bucketSeconds = bucketSeconds; }
+    FigureTally(int bucketSeconds, int offset) : offset_(offset) { figures_.bucketSeconds = bucketSeconds; }
     int bucketSeconds() const { return figures_.bucketSeconds; }
+    int offset() const { return offset_; }
+    // Days are the local calendar's, keyed by their number since 1970-01-01.
+    bool days() const { return figures_.bucketSeconds >= 24 * 3600; }
 
     // False, with the reason, once there are more groups than a pass may bring.
     bool add(QSqlQuery& groups, QString* error);
-    RecordFigures figures(int offset);
+    // Hours that made units in one pass, when the stretches are days.
+    void addWorkingHours(int hours) { workingHours_ += hours; }
+    RecordFigures figures();
 
 private:
     RecordFigures figures_;
@@ -175,6 +184,8 @@ private:
     QMap<QPair<QString, int>, LaneFigures> lanes_;
     QMap<QPair<QString, QString>, int> files_;
     int groupsRead_ = 0;
+    int workingHours_ = 0;
+    int offset_ = 0;
 };
 
 bool RecordsReader::FigureTally::add(QSqlQuery& groups, QString* error)
@@ -207,13 +218,19 @@ bool RecordsReader::FigureTally::add(QSqlQuery& groups, QString* error)
     return true;
 }
 
-RecordFigures RecordsReader::FigureTally::figures(int offset)
+RecordFigures RecordsReader::FigureTally::figures()
 {
     RecordFigures figures = figures_;
+    const QDate epochDay(1970, 1, 1);
     for (auto stretch = buckets_.begin(); stretch != buckets_.end(); ++stretch) {
-        stretch->start = QDateTime::fromSecsSinceEpoch(stretch.key() * figures.bucketSeconds - offset);
+        stretch->start = days() ? QDateTime(epochDay.addDays(stretch.key()), QTime(0, 0))
+                                : QDateTime::fromSecsSinceEpoch(stretch.key() * figures.bucketSeconds - offset_);
         figures.buckets << *stretch;
+        if (!days() && stretch->units > 0)
+            ++figures.workingHours;
     }
+    if (days())
+        figures.workingHours = workingHours_;
     for (auto reason = reasons_.begin(); reason != reasons_.end(); ++reason)
         figures.reasons << ReasonCount{reason.key(), reasonOfCode(reason.key()), reason.value()};
     std::stable_sort(figures.reasons.begin(), figures.reasons.end(),
@@ -257,48 +274,65 @@ std::optional<RecordFigures> RecordsReader::figures(const RecordFilter& filter, 
 {
     if (!ready(error))
         return std::nullopt;
-    // Stretches aligned on the local clock (the offset of the range's start),
-    // so hour 08 is 08:00 to 09:00 where the supervisor reads it.
+    // Hours aligned on the local clock (the offset of the range's start), so
+    // hour 08 is 08:00 to 09:00 where the supervisor reads it; days are the
+    // local calendar's, 23 or 25 hours long at a change of summer time.
     const int offset = (filter.from ? *filter.from : QDateTime::currentDateTime()).toLocalTime().offsetFromUtc();
-    FigureTally tally(bucketSecondsForRange(filter.from, filter.to));
+    FigureTally tally(bucketSecondsForRange(filter.from, filter.to), offset);
     const std::optional<CountedHours> hours = countedHours(filter, offset);
     if (!hours)
-        return countRows(filter, offset, tally, error) ? std::optional(tally.figures(offset)) : std::nullopt;
+        return countRows(filter, tally, error) ? std::optional(tally.figures()) : std::nullopt;
 
     // The whole hours from their counts, the part hours at either end from the rows.
     const auto hourStart = [](qint64 hour) { return QDateTime::fromMSecsSinceEpoch(hour * hourMs); };
-    if (!countHours(filter, *hours, offset, tally, error))
+    if (!countHours(filter, *hours, tally, error))
         return std::nullopt;
     if (filter.from && *filter.from < hourStart(*hours->first)) {
         RecordFilter before = filter;
         before.to = hourStart(*hours->first);
-        if (!countRows(before, offset, tally, error))
+        if (!countRows(before, tally, error))
             return std::nullopt;
     }
     if (filter.to && hourStart(*hours->end) < *filter.to) {
         RecordFilter after = filter;
         after.from = hourStart(*hours->end);
-        if (!countRows(after, offset, tally, error))
+        if (!countRows(after, tally, error))
             return std::nullopt;
     }
-    return tally.figures(offset);
+    return tally.figures();
+}
+
+// The number of the local day since 1970-01-01 of an instant given as SQL
+// (a time column, or the start of a counted hour): SQLite asks the C
+// library's zone, the server the zone this program runs in.
+QString RecordsReader::localDayOf(const QString& instant, QVariantMap* values) const
+{
+    if (!postgres_)
+        return QStringLiteral("CAST(julianday(%1, 'localtime') - 2440587.5 AS INTEGER)").arg(instant);
+    values->insert(QStringLiteral(":zone"), QString::fromUtf8(QTimeZone::systemTimeZoneId()));
+    return QStringLiteral("(CAST((%1) AT TIME ZONE :zone AS DATE) - DATE '1970-01-01')").arg(instant);
 }
 
 // One pass over the rows chosen (the time index finds them), counted by
 // every key the figures need at once.
-bool RecordsReader::countRows(const RecordFilter& filter, int offset, FigureTally& tally, QString* error)
+bool RecordsReader::countRows(const RecordFilter& filter, FigureTally& tally, QString* error)
 {
     QVariantMap values;
     const QString condition = whereClause(filter, &values);
-    const QString bucket = postgres_
-        ? QStringLiteral("CAST(floor((extract(epoch FROM time) + :offset) / :bucket) AS BIGINT)")
-        : QStringLiteral("((CAST(strftime('%s', time) AS INTEGER) + :offset) / :bucket)");
-    return addGroups(bucket, QStringLiteral("COUNT(*)"), attemptsTable(filter) + condition, values, offset, tally, error);
+    const QString hour = postgres_ ? QStringLiteral("CAST(floor((extract(epoch FROM time) + :offset) / 3600) AS BIGINT)")
+                                   : QStringLiteral("((CAST(strftime('%s', time) AS INTEGER) + :offset) / 3600)");
+    QString stretch;
+    if (tally.days())
+        stretch = localDayOf(QStringLiteral("time"), &values);
+    else
+        stretch = postgres_ ? QStringLiteral("CAST(floor((extract(epoch FROM time) + :offset) / :bucket) AS BIGINT)")
+                            : QStringLiteral("((CAST(strftime('%s', time) AS INTEGER) + :offset) / :bucket)");
+    values.insert(QStringLiteral(":offset"), tally.offset());
+    return addGroups(stretch, hour, QStringLiteral("COUNT(*)"), attemptsTable(filter) + condition, values, tally, error);
 }
 
 // The same groups from the counts kept per hour, over whole hours.
-bool RecordsReader::countHours(const RecordFilter& filter, const CountedHours& hours, int offset, FigureTally& tally,
-                               QString* error)
+bool RecordsReader::countHours(const RecordFilter& filter, const CountedHours& hours, FigureTally& tally, QString* error)
 {
     QVariantMap values;
     QStringList conditions = kindConditions(filter, &values);
@@ -310,27 +344,46 @@ bool RecordsReader::countHours(const RecordFilter& filter, const CountedHours& h
         conditions << QStringLiteral("hour < :end");
         values.insert(QStringLiteral(":end"), *hours.end);
     }
-    return addGroups(QStringLiteral("(hour * 3600 + CAST(:offset AS BIGINT)) / CAST(:bucket AS BIGINT)"),
-                     QStringLiteral("CAST(SUM(attempts) AS BIGINT)"), HourCounts::table + joinedConditions(conditions),
-                     values, offset, tally, error);
+    QString stretch;
+    if (tally.days()) {
+        stretch = localDayOf(postgres_ ? QStringLiteral("to_timestamp(hour * 3600)") : QStringLiteral("hour * 3600, 'unixepoch'"),
+                             &values);
+    } else {
+        stretch = QStringLiteral("(hour * 3600 + CAST(:offset AS BIGINT)) / CAST(:bucket AS BIGINT)");
+        values.insert(QStringLiteral(":offset"), tally.offset());
+    }
+    // Counted only where the zone is whole hours from UTC: its hours are these.
+    return addGroups(stretch, QStringLiteral("hour"), QStringLiteral("CAST(SUM(attempts) AS BIGINT)"),
+                     HourCounts::table + joinedConditions(conditions), values, tally, error);
 }
 
-// One grouped pass: the stretch (bucket, from :offset and :bucket), every
-// key of the figures and the count, from the rows selected.
-bool RecordsReader::addGroups(const QString& bucket, const QString& count, const QString& selected, QVariantMap values,
-                              int offset, FigureTally& tally, QString* error)
+// One grouped pass: the stretch, every key of the figures and the count,
+// from the rows selected; over days also the hours that made units.
+bool RecordsReader::addGroups(const QString& stretch, const QString& hour, const QString& count, const QString& selected,
+                              QVariantMap values, FigureTally& tally, QString* error)
 {
-    values.insert(QStringLiteral(":offset"), offset);
     values.insert(QStringLiteral(":bucket"), tally.bucketSeconds());
     QSqlQuery groups(QSqlDatabase::database(connectionName_, false));
-    return runQuery(groups,
-                    QStringLiteral("SELECT %1 AS bucket, station, lane, result, reason_code, file_name, file_hash, %2"
-                                   " FROM %3 GROUP BY bucket, station, lane, result, reason_code, file_name, file_hash"
-                                   " LIMIT %4")
-                        .arg(bucket, count, selected)
-                        .arg(maxGroups + 1),
-                    values, shownRecordsLocation(location_), error)
-        && tally.add(groups, error);
+    if (!runQuery(groups,
+                  QStringLiteral("SELECT %1 AS bucket, station, lane, result, reason_code, file_name, file_hash, %2"
+                                 " FROM %3 GROUP BY bucket, station, lane, result, reason_code, file_name, file_hash"
+                                 " LIMIT %4")
+                      .arg(stretch, count, selected)
+                      .arg(maxGroups + 1),
+                  values, shownRecordsLocation(location_), error)
+        || !tally.add(groups, error))
+        return false;
+    if (!tally.days())
+        return true;
+    // Units per hour count the hours that made units, whatever the stretches.
+    QSqlQuery working(QSqlDatabase::database(connectionName_, false));
+    if (!runQuery(working,
+                  QStringLiteral("SELECT COUNT(DISTINCT CASE WHEN result IN ('%1', '%2') THEN %3 END) FROM %4")
+                      .arg(resultCode(StationRecord::Result::Pass), resultCode(StationRecord::Result::Fail), hour, selected),
+                  values, shownRecordsLocation(location_), error))
+        return false;
+    tally.addWorkingHours(working.next() ? working.value(0).toInt() : 0);
+    return true;
 }
 
 std::optional<QList<StationRecord>> RecordsReader::selectRecords(const QString& sql, const QVariantMap& values,
@@ -341,6 +394,11 @@ std::optional<QList<StationRecord>> RecordsReader::selectRecords(const QString& 
         return std::nullopt;
     QList<StationRecord> found;
     while (query.next()) {
+        const QString damage = damagedRowText(query.record());
+        if (!damage.isEmpty()) {
+            setError(error, damage);
+            return std::nullopt;
+        }
         StationRecord record = recordOfRow(query.record());
         // The server gives the instant; SQLite the text with its offset.
         if (postgres_)

@@ -49,10 +49,11 @@ private:
     // The whole hours of the filter that the store's hour counts can give;
     // nothing when the rows must be read for all of it.
     std::optional<CountedHours> countedHours(const RecordFilter& filter, int offset) const;
-    bool countRows(const RecordFilter& filter, int offset, FigureTally& tally, QString* error);
-    bool countHours(const RecordFilter& filter, const CountedHours& hours, int offset, FigureTally& tally, QString* error);
-    bool addGroups(const QString& bucket, const QString& count, const QString& selected, QVariantMap values, int offset,
-                   FigureTally& tally, QString* error);
+    bool countRows(const RecordFilter& filter, FigureTally& tally, QString* error);
+    bool countHours(const RecordFilter& filter, const CountedHours& hours, FigureTally& tally, QString* error);
+    bool addGroups(const QString& stretch, const QString& hour, const QString& count, const QString& selected,
+                   QVariantMap values, FigureTally& tally, QString* error);
+    QString localDayOf(const QString& instant, QVariantMap* values) const;
     // "WHERE …" for the filter (empty without conditions) with its values.
     QString whereClause(const RecordFilter& filter, QVariantMap* values) const;
     static QStringList kindConditions(const RecordFilter& filter, QVariantMap* values);

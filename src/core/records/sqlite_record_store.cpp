@@ -809,7 +809,7 @@ QList<StationRecord> SqliteRecordStore::reusedAddresses(QString* error)
                       .arg(recordColumnNames().join(QStringLiteral(", "))));
     if (!run(select, error))
         return {};
-    return recordsOfQuery(select);
+    return recordsOfQuery(select, error);
 }
 
 QList<StationRecord> SqliteRecordStore::records(const RecordQuery& query, QString* error)
@@ -850,5 +850,5 @@ QList<StationRecord> SqliteRecordStore::records(const RecordQuery& query, QStrin
         select.addBindValue(value);
     if (!run(select, error))
         return {};
-    return recordsOfQuery(select);
+    return recordsOfQuery(select, error);
 }

@@ -84,6 +84,41 @@ QString reasonText(StationReason reason)
     return QString();
 }
 
+QString reasonShortText(StationReason reason)
+{
+    switch (reason) {
+    case StationReason::None:
+        return QString();
+    case StationReason::NoAnswer:
+        return QCoreApplication::translate("StationReason", "停止应答");
+    case StationReason::BadReply:
+        return QCoreApplication::translate("StationReason", "应答不完整");
+    case StationReason::Unconfigured:
+        return QCoreApplication::translate("StationReason", "仍未配置");
+    case StationReason::HardwareRefused:
+        return QCoreApplication::translate("StationReason", "硬件号不符");
+    case StationReason::SoftwareRefused:
+        return QCoreApplication::translate("StationReason", "软件版本不符");
+    case StationReason::WrongEcho:
+        return QCoreApplication::translate("StationReason", "回显不符");
+    case StationReason::NoEcho:
+        return QCoreApplication::translate("StationReason", "没有回显");
+    case StationReason::ReadBackDiffers:
+        return QCoreApplication::translate("StationReason", "回读不符");
+    case StationReason::PortLost:
+        return QCoreApplication::translate("StationReason", "串口断开");
+    case StationReason::AddressesExhausted:
+        return QCoreApplication::translate("StationReason", "地址用完");
+    case StationReason::RecordsUnavailable:
+        return QCoreApplication::translate("StationReason", "记录不可用");
+    case StationReason::RecordsReplaced:
+        return QCoreApplication::translate("StationReason", "记录被替换");
+    case StationReason::Interrupted:
+        return QCoreApplication::translate("StationReason", "意外中断");
+    }
+    return QString();
+}
+
 QString resultCode(StationRecord::Result result)
 {
     switch (result) {

@@ -29,6 +29,8 @@ QString reasonCode(StationReason reason);
 std::optional<StationReason> reasonOfCode(const QString& code);
 // In the language of the translator installed (Simplified Chinese source).
 QString reasonText(StationReason reason);
+// The same in a few words, for a chart's axis.
+QString reasonShortText(StationReason reason);
 
 // One attempt on one unit: one row of the records.
 struct StationRecord {

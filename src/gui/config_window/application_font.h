@@ -1,12 +1,9 @@
 #pragma once
 
+#include "text/chinese_font_families.h"
+
 #include <QFont>
 #include <QStringList>
-
-// Simplified Chinese families, tried in order for every Chinese character
-// the first family lacks: without them the system's fallback may draw
-// Japanese or Traditional shapes, or a brush script.
-QStringList simplifiedChineseFamilies();
 
 // base with the Simplified Chinese families behind its own family, so its
 // Latin text keeps its look.

@@ -5,11 +5,14 @@
 #include <QBarCategoryAxis>
 #include <QBarSet>
 #include <QChart>
+#include <QCursor>
 #include <QChartView>
 #include <QHBoxLayout>
 #include <QHorizontalStackedBarSeries>
 #include <QLineSeries>
 #include <QStackedBarSeries>
+#include <QTextDocument>
+#include <QToolTip>
 #include <QValueAxis>
 
 namespace {
@@ -28,6 +31,25 @@ QChartView* chartView(const QString& title)
     view->setRenderHint(QPainter::Antialiasing);
     view->setMinimumHeight(220);
     return view;
+}
+
+// Qt Charts draws its labels as rich text: stored names are escaped so that
+// they read as stored ("<b>", "&amp;").
+QStringList shownAsText(const QStringList& labels)
+{
+    QStringList escaped;
+    for (const QString& label : labels)
+        escaped << label.toHtmlEscaped();
+    return escaped;
+}
+
+// Counts on whole steps: 0, 1, 2, 3, 4, never 0, 0, 1, 1, 2.
+void showCounts(QValueAxis* axis, int largest)
+{
+    axis->setLabelFormat(QStringLiteral("%d"));
+    axis->setRange(0, ReportCharts::countAxisTop(largest));
+    axis->setTickCount(5);
+    axis->setMinorTickCount(0);
 }
 
 QBarSet* barSet(const QString& name, const QColor& colour)
@@ -50,7 +72,7 @@ QValueAxis* shareAxis(QChart* chart)
 
 // Stacked bars over categories with a share line (0..100 %) on the right.
 void showBarsWithShare(QChart* chart, const QList<QBarSet*>& sets, QLineSeries* share, const QStringList& categories,
-                       int categoryLabelAngle = 0)
+                       int largest, int categoryLabelAngle = 0)
 {
     auto* bars = new QStackedBarSeries;
     for (QBarSet* set : sets)
@@ -58,17 +80,24 @@ void showBarsWithShare(QChart* chart, const QList<QBarSet*>& sets, QLineSeries* 
     chart->addSeries(bars);
     chart->addSeries(share);
     auto* axisX = new QBarCategoryAxis;
-    axisX->append(categories);
+    axisX->append(shownAsText(categories));
     axisX->setLabelsAngle(categoryLabelAngle);
     chart->addAxis(axisX, Qt::AlignBottom);
     auto* axisY = new QValueAxis;
-    axisY->setLabelFormat(QStringLiteral("%d"));
     chart->addAxis(axisY, Qt::AlignLeft);
     bars->attachAxis(axisX);
     bars->attachAxis(axisY);
     share->attachAxis(axisX);
     share->attachAxis(shareAxis(chart));
-    axisY->applyNiceNumbers();
+    showCounts(axisY, largest);
+}
+
+// The reason in full with the code it is stored under.
+QString reasonToolTip(const ReasonCount& reason)
+{
+    const QString text = ReportCharts::reasonLabel(reason);
+    const QString shown = reason.code.isEmpty() || reason.code == text ? text : QStringLiteral("%1 (%2)").arg(text, reason.code);
+    return Qt::convertFromPlainText(shown, Qt::WhiteSpaceNoWrap);
 }
 
 void clear(QChart* chart)
@@ -121,7 +150,9 @@ void RecordsCharts::showFigures(const RecordFigures& figures)
         yield->setColor(lineColour);
         QStringList categories;
         int n = 0;
+        int largest = 0;
         for (const FigureBucket& bucket : figures.buckets) {
+            largest = qMax(largest, bucket.units);
             categories << bucket.start.toLocalTime().toString(hours ? QStringLiteral("HH") : QStringLiteral("MM-dd"));
             *passed << bucket.passed;
             *failed << bucket.units - bucket.passed;
@@ -129,7 +160,7 @@ void RecordsCharts::showFigures(const RecordFigures& figures)
                 yield->append(n, 100.0 * bucket.passed / bucket.units);
             ++n;
         }
-        showBarsWithShare(chart, {passed, failed}, yield, categories);
+        showBarsWithShare(chart, {passed, failed}, yield, categories, largest);
     }
     {
         QChart* chart = parts_->reasons->chart();
@@ -148,8 +179,16 @@ void RecordsCharts::showFigures(const RecordFigures& figures)
             sum += reason.count;
             cumulative->append(n, figures.failed ? 100.0 * sum / figures.failed : 0);
         }
-        // The codes whole, however narrow the bars.
-        showBarsWithShare(chart, {counts}, cumulative, categories, -90);
+        // The reasons whole, however narrow the bars; the full text and the
+        // stored code on hovering a bar.
+        showBarsWithShare(chart, {counts}, cumulative, categories, figures.reasons.isEmpty() ? 0 : figures.reasons.first().count,
+                          -90);
+        const QList<ReasonCount> reasons = figures.reasons.mid(0, shown);
+        connect(counts, &QBarSet::hovered, chart, [reasons](bool over, int index) {
+            if (!over || index < 0 || index >= reasons.size())
+                return QToolTip::hideText();
+            QToolTip::showText(QCursor::pos(), reasonToolTip(reasons.at(index)));
+        });
     }
     {
         QChart* chart = parts_->lanes->chart();
@@ -158,9 +197,11 @@ void RecordsCharts::showFigures(const RecordFigures& figures)
         auto* failed = barSet(tr("不合格"), failColour);
         QStringList categories;
         const int shown = int(qMin<qsizetype>(figures.lanes.size(), 12));
+        int largest = 0;
         // The first lane at the top.
         for (int n = shown - 1; n >= 0; --n) {
             const LaneFigures& lane = figures.lanes.at(n);
+            largest = qMax(largest, lane.units);
             categories << ReportCharts::laneLabel(lane);
             *passed << lane.passed;
             *failed << lane.units - lane.passed;
@@ -170,13 +211,12 @@ void RecordsCharts::showFigures(const RecordFigures& figures)
         bars->append(failed);
         chart->addSeries(bars);
         auto* axisY = new QBarCategoryAxis;
-        axisY->append(categories);
+        axisY->append(shownAsText(categories));
         chart->addAxis(axisY, Qt::AlignLeft);
         auto* axisX = new QValueAxis;
-        axisX->setLabelFormat(QStringLiteral("%d"));
         chart->addAxis(axisX, Qt::AlignBottom);
         bars->attachAxis(axisY);
         bars->attachAxis(axisX);
-        axisX->applyNiceNumbers();
+        showCounts(axisX, largest);
     }
 }

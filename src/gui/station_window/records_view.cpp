@@ -16,7 +16,6 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QSplitter>
-#include <QStandardPaths>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -55,6 +54,8 @@ RecordsView::RecordsView(Platform& platform, std::function<QString()> location, 
     font.setPointSizeF(13);
     font.setBold(true);
     summary_->setFont(font);
+    // It quotes stored texts and locations: shown as they are, never as markup.
+    summary_->setTextFormat(Qt::PlainText);
     summary_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(summary_);
 
@@ -336,7 +337,7 @@ void RecordsView::showSummary()
 
 void RecordsView::writeReport()
 {
-    const QString suggested = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+    const QString suggested = QDir(platform_.documentsFolder())
                                   .filePath(QStringLiteral("shift-report-%1.pdf")
                                                 .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmm"))));
     const QString path = platform_.chooseSaveFile(tr("班次报告"), suggested, tr("PDF 或 HTML 文件"),

@@ -19,7 +19,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QStatusBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -300,7 +299,7 @@ void StationWindow::showModuleFile(const QString& name, const QString& shortHash
 void StationWindow::exportRecords()
 {
     const QString location = station_.isRunning() ? station_.setup().records : setup_->recordsLocation();
-    const QString suggested = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+    const QString suggested = QDir(platform_.documentsFolder())
                                   .filePath(QStringLiteral("station-records-%1.csv")
                                                 .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmm"))));
     const QString path = platform_.chooseSaveFile(tr("导出记录"), suggested, tr("CSV 文件"), QStringLiteral("*.csv"));
