@@ -381,7 +381,8 @@ private slots:
         QCOMPARE(second.exitCode(), 6);
         // With --json the refusal is a JSON object on standard output.
         const QByteArray said = second.out() + second.err();
-        QVERIFY2(said.contains("The station name \\\"twin\\\" is in use by another station"), said.constData());
+        QVERIFY2(said.contains("The station name \\\"twin\\\" is in use by another station") && said.contains("(--station-name)"),
+                 said.constData());
         QCOMPARE(resultOfUnitUnderWay(), QStringLiteral("STARTED "));
         QCOMPARE(first.process().state(), QProcess::Running);
 

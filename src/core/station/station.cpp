@@ -141,8 +141,11 @@ bool Station::prepareRecords(const StationSetup& setup, QString* error)
     // Held before anything of the name is closed: the attempts left Started
     // under it are then those of runs that are gone.
     identity_ = holdStationIdentity(setup.records, setup.stationName, &problem);
-    if (!identity_)
+    if (!identity_) {
+        startFailure_ = StartFailure::StationName;
         return fail(error, problem);
+    }
+    startFailure_ = StartFailure::Records;
     // Attempts a crash or a power cut left Started are closed before any lane takes an address.
     problem.clear();
     QList<quint16> interrupted;

@@ -94,7 +94,8 @@ public:
     // What kept the last start() from starting.
     // NewRecords: the store is new or has no address used in the space, and
     // the setup does not accept that (acceptNewRecords); nothing was taken.
-    enum class StartFailure { None, Setup, File, Port, Records, NewRecords };
+    // StationName: a running station holds the name on these records.
+    enum class StartFailure { None, Setup, File, Port, Records, NewRecords, StationName };
     StartFailure startFailure() const { return startFailure_; }
     // Lanes end after their current step; stopped() follows.
     void stop();
