@@ -52,10 +52,12 @@ fi
 cat <<EOF2
 The shared records are ready.
 
-Give every station this records location:
+Give every station this records location; on this machine itself:
+  postgresql://$role@localhost:$port/$database
+from the other PCs:
   postgresql://$role@$host:$port/$database
 
-and put this line into ~/.pgpass of the user running each station
-(then: chmod 600 ~/.pgpass), or set PGPASSWORD to the password:
-  $host:$port:$database:$role:$password
+and put this line (for either host) into ~/.pgpass of the user running each
+station (then: chmod 600 ~/.pgpass), or set PGPASSWORD to the password:
+  *:$port:$database:$role:$password
 EOF2

@@ -1091,6 +1091,11 @@ Its software version: %2</translation>
     </message>
     <message>
         <location filename="../src/core/station/station.cpp" line="78"/>
+        <source>记录数据库 %1%2 还不存在：本次运行将新建它，并从第一个地址开始</source>
+        <translation>The records database %1%2 is NEW: it does not exist yet; this run would make it and start at the first address</translation>
+    </message>
+    <message>
+        <location filename="../src/core/station/station.cpp" line="60"/>
         <source>工位已在运行</source>
         <translation>The station is already running</translation>
     </message>
@@ -1098,6 +1103,29 @@ Its software version: %2</translation>
         <location filename="../src/core/station/station.cpp" line="105"/>
         <source>无法读取文件 %1</source>
         <translation>Cannot read the file %1</translation>
+    </message>
+</context>
+<context>
+    <name>StationIdentity</name>
+    <message>
+        <location filename="../src/core/records/station_identity.cpp" line="30"/>
+        <source>工位名“%1”正被另一个运行中的工位使用（记录 %2）：同一份记录上同时运行的两个工位不能同名，请给这个工位另起一个工位名</source>
+        <translation>The station name &quot;%1&quot; is in use by another station running on the records %2: two stations running at once on the same records cannot share a name; give this station another name</translation>
+    </message>
+    <message>
+        <location filename="../src/core/records/station_identity.cpp" line="31"/>
+        <source>工位名“%1”正被另一个运行中的工位使用（记录 %2，%3）：同一份记录上同时运行的两个工位不能同名，请给这个工位另起一个工位名</source>
+        <translation>The station name &quot;%1&quot; is in use by another station running on the records %2 (%3): two stations running at once on the same records cannot share a name; give this station another name</translation>
+    </message>
+    <message>
+        <location filename="../src/core/records/station_identity.cpp" line="75"/>
+        <source>无法创建工位名的锁文件 %1：请检查记录文件所在文件夹的写权限</source>
+        <translation>The lock file of the station name %1 cannot be made: check that the records file&apos;s folder may be written</translation>
+    </message>
+    <message>
+        <location filename="../src/core/records/station_identity.cpp" line="134"/>
+        <source>无法连接记录服务器以登记工位名（%1）：%2</source>
+        <translation>The records server could not be reached to hold the station name (%1): %2</translation>
     </message>
 </context>
 <context>

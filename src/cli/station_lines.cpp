@@ -93,7 +93,8 @@ QString laneEventName(const LaneView& before, const LaneView& after)
         return phaseName(after.phase);
     if (before.phase == after.phase)
         return QString();
-    if (before.phase == LaneView::Phase::Paused)
+    // A lane stopped while paused ends without going on.
+    if (before.phase == LaneView::Phase::Paused && after.phase != LaneView::Phase::Ended)
         return QStringLiteral("resumed");
     const bool event = after.phase == LaneView::Phase::Paused || after.phase == LaneView::Phase::Ended
         || after.phase == LaneView::Phase::NeedAddress;

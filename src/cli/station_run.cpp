@@ -23,6 +23,7 @@ ExitCode startFailureCode(Station::StartFailure failure)
     case Station::StartFailure::Port: return ExitCode::Port;
     case Station::StartFailure::Records: return ExitCode::Records;
     case Station::StartFailure::NewRecords: return ExitCode::Records;
+    case Station::StartFailure::StationName: return ExitCode::Records;
     default: return ExitCode::Usage;
     }
 }
@@ -53,6 +54,8 @@ int StationRun::exec()
             error = QStringLiteral("%1. If that is meant, run again with --new-records; else give --records "
                                    "with the records this line has been using")
                         .arg(error);
+        if (station_.startFailure() == Station::StartFailure::StationName)
+            error += QStringLiteral(" (--station-name)");
         return reportFailure(startFailureCode(station_.startFailure()), error, json_);
     }
     for (int lane = 1; lane <= station_.laneCount(); ++lane)

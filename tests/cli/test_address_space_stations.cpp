@@ -327,6 +327,13 @@ private slots:
                      && said.contains("NEW"),
                  said.constData());
         QVERIFY(fixture.writes().isEmpty());
+        // Refused, nothing is left behind: a second try finds the store just as new.
+        QVERIFY(QDir(QFileInfo(records).absolutePath()).entryList({QFileInfo(records).fileName() + "*"}, QDir::Files).isEmpty());
+        StationProcess again;
+        again.start(stationArguments("product-a.ini", fixture.devicePath(), records, "line-1", 1));
+        QVERIFY(again.waitForExit(30000));
+        QCOMPARE(again.exitCode(), 6);
+        QCOMPARE(again.out() + again.err(), said);
 
         StationProcess confirmed;
         confirmed.start(stationArguments("product-a.ini", fixture.devicePath(), records, "line-1", 1)
@@ -335,6 +342,7 @@ private slots:
         QCOMPARE(confirmed.exitCode(), 0);
         const QJsonObject found = eventOf(confirmed, QStringLiteral("records"));
         QVERIFY(found.value(QStringLiteral("new")).toBool());
+        QVERIFY(found.value(QStringLiteral("created")).toBool());
         // The records line comes before any unit.
         QCOMPARE(confirmed.jsonLines().first().value(QStringLiteral("event")).toString(), QStringLiteral("records"));
         QCOMPARE(addressesOf(fixture.writes()), (QList<quint16>{1}));

@@ -402,6 +402,11 @@ private slots:
                                            << "not a module configuration file";
         QTest::newRow("missing key") << module << apply << withoutAddress << 5 << "the key [载波模块配置文件] 模块地址 is missing";
         QTest::newRow("value outside the tables") << module << apply << badRate << 5 << "串口波特率 = \"19200Bps\"";
+        // The window takes the first of two values; apply takes neither.
+        QTest::newRow("key twice") << module << apply << wholeFile + QStringLiteral("模块地址=322\r\n") << 5
+                                   << "file.ini:9: the key [载波模块配置文件] 模块地址 is there a second time (first on line 8)";
+        QTest::newRow("section twice") << module << apply << wholeFile + QStringLiteral("[传输类型]\r\n定帧长度=128个字节\r\n")
+                                       << 5 << "file.ini:9: the section [传输类型] is there a second time (first on line 1)";
         QTest::newRow("save into a missing folder") << module
                                                     << QStringList{"save", "{dir}/no/such/out.ini", "--port", "{port}"}
                                                     << QString() << 5 << "the folder does not exist";

@@ -252,6 +252,8 @@ void TestRecordsReport::reportProgramMissingOrFailingIsSaid()
     const CliRun table = runWithoutDisplay({QStringLiteral("records"), QStringLiteral("--records"), records_}, cli);
     QVERIFY2(table.finished && table.exitCode == 0, qPrintable(table.errText()));
     QVERIFY2(table.outText().endsWith(QStringLiteral(" records\n")), qPrintable(table.outText()));
+}
+
 // The Chinese report in the windows' Simplified Chinese face: not the Kai
 // (brush) face the system falls back to, nor the Japanese shapes of the
 // same font file.

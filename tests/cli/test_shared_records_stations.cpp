@@ -11,10 +11,12 @@
 #include "support/station_process.h"
 
 #include <QHash>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <csignal>
 #include <memory>
 
 namespace {
@@ -324,6 +326,75 @@ private slots:
         QVERIFY2(message.contains(named), qPrintable(message));
         QVERIFY2(!message.contains(PostgresServer::password()), qPrintable(message));
         QVERIFY(fixture.writes().isEmpty());
+    }
+
+    // Two live runs never share a station name on one store, be it a file
+    // or the shared database: the second is refused and closes nothing of
+    // the first. A run killed outright frees its name, and the next start
+    // closes what it left under way.
+    void liveStationNameIsNotShared_data()
+    {
+        QTest::addColumn<bool>("shared");
+        QTest::newRow("SQLite file") << false;
+        QTest::newRow("PostgreSQL") << true;
+    }
+
+    void liveStationNameIsNotShared()
+    {
+        QFETCH(bool, shared);
+        const QString records =
+            shared ? freshDatabase() : dir_.filePath(QStringLiteral("twins-%1.sqlite").arg(QTest::currentDataTag()).replace(' ', '-'));
+        QString error;
+        ModuleFixture firstBed{QList<FixtureUnit>()};
+        ModuleFixture otherBed{QList<FixtureUnit>()};
+        QVERIFY2(firstBed.createPseudoTerminal(&error) && otherBed.createPseudoTerminal(&error), qPrintable(error));
+        auto arguments = [&](const ModuleFixture& bed) {
+            return QStringList{"--file", modulePath_, "--port", bed.devicePath(), "--records", records, "--poll", "30",
+                               "--timeout", "100", "--station-name", "twin", "--json", "--new-records"};
+        };
+        StationProcess first;
+        first.start(arguments(firstBed));
+        QTRY_VERIFY_WITH_TIMEOUT(first.out().contains("\"phase\":\"waiting\""), 20000);
+
+        // A unit of the first run under way: its address taken, its outcome not yet recorded.
+        std::unique_ptr<RecordStore> store = createRecordStore(records, QStringLiteral("twins-reader"));
+        QVERIFY2(store->open(&error), qPrintable(error));
+        StationRecord underWay;
+        underWay.time = QDateTime::currentDateTimeUtc();
+        underWay.station = QStringLiteral("twin");
+        underWay.lane = 1;
+        underWay.fileName = QStringLiteral("product-p.ini");
+        underWay.fileHash = QStringLiteral("0123456789ab");
+        const AddressClaim claim = store->claimAddress(underWay, AddressPolicy(), std::nullopt);
+        QCOMPARE(int(claim.outcome), int(AddressClaim::Outcome::Taken));
+        auto resultOfUnitUnderWay = [&] {
+            for (const StationRecord& row : store->records(RecordQuery(), &error)) {
+                if (row.id == claim.recordId)
+                    return resultCode(row.result) + QLatin1Char(' ') + reasonCode(row.reason);
+            }
+            return QString();
+        };
+
+        StationProcess second;
+        second.start(arguments(otherBed));
+        QVERIFY(second.waitForExit(30000));
+        QCOMPARE(second.exitCode(), 6);
+        // With --json the refusal is a JSON object on standard output.
+        const QByteArray said = second.out() + second.err();
+        QVERIFY2(said.contains("The station name \\\"twin\\\" is in use by another station") && said.contains("(--station-name)"),
+                 said.constData());
+        QCOMPARE(resultOfUnitUnderWay(), QStringLiteral("STARTED "));
+        QCOMPARE(first.process().state(), QProcess::Running);
+
+        first.killNow();
+        StationProcess restarted;
+        restarted.start(arguments(otherBed));
+        QTRY_VERIFY_WITH_TIMEOUT(restarted.out().contains("\"phase\":\"waiting\""), 30000);
+        QCOMPARE(restarted.jsonLines().value(0).value("interrupted").toArray(), QJsonArray{int(claim.address)});
+        QCOMPARE(resultOfUnitUnderWay(), QStringLiteral("FAIL interrupted"));
+        ::kill(restarted.process().processId(), SIGTERM);
+        QVERIFY(restarted.waitForExit(20000));
+        QCOMPARE(restarted.exitCode(), 0);
     }
 };
 

@@ -200,6 +200,31 @@ private slots:
         QVERIFY(station.out().contains("passed"));
     }
 
+    // A lane paused for its records and then stopped goes from paused to
+    // ended: it never says it resumed.
+    void pausedLaneEndsWithoutResuming()
+    {
+        StationProcess station;
+        station.start(common(startFixture(3)) + QStringList{"--json"});
+        QVERIFY2(station.waitForUnits(1, 20000), station.err().constData());
+        // The records file replaced: the next unit can take no address.
+        QVERIFY(QFile::rename(recordsPath_, recordsPath_ + QStringLiteral(".moved")));
+        auto lanePhases = [&] {
+            QStringList phases;
+            for (const QJsonObject& line : station.jsonLines()) {
+                if (line.value("event").toString() == QLatin1String("lane"))
+                    phases << line.value("phase").toString();
+            }
+            return phases;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(lanePhases().contains(QStringLiteral("paused")), 20000);
+        ::kill(station.process().processId(), SIGTERM);
+        QVERIFY(station.waitForExit(20000));
+        QCOMPARE(station.exitCode(), 0);
+        const QStringList phases = lanePhases();
+        QCOMPARE(phases.mid(phases.indexOf(QStringLiteral("paused"))), (QStringList{"paused", "ended"}));
+    }
+
     // --from and --to honour the time of day; impossible times are refused.
     void recordsTimeRangeToTheMinute()
     {

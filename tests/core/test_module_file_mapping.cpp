@@ -84,6 +84,48 @@ private slots:
         }
     }
 
+    // A section or key of the file's own met twice is refused with its line:
+    // which value is meant is not clear. Other sections are not the file's business.
+    void repeatsAreRefusedWithTheirLine_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("problem"); // after the path; empty: read
+        const QString type = QStringLiteral("[传输类型]\r\n定字节长度=0\r\n定帧长度=64个字节\r\n");
+        const QString module = QStringLiteral("[载波模块配置文件]\r\n线上波特率=200Bps\r\n串口波特率=2400Bps\r\n"
+                                              "频　　　点=140.2KHz\r\n模块地址=321\r\n");
+        QTest::newRow("once each") << type + module << QString();
+        QTest::newRow("key twice") << type + module + QStringLiteral("模块地址=322\r\n")
+                                   << ":9: the key [载波模块配置文件] 模块地址 is there a second time (first on line 8)";
+        QTest::newRow("key twice, blanks around it") << type + QStringLiteral("  定帧长度 =128个字节\r\n") + module
+                                                     << ":4: the key [传输类型] 定帧长度 is there a second time (first on line 3)";
+        QTest::newRow("section twice") << type + module + QStringLiteral("[传输类型]\r\n")
+                                       << ":9: the section [传输类型] is there a second time (first on line 1)";
+        QTest::newRow("section twice, the key in each") << type + module + QStringLiteral("\r\n[ 载波模块配置文件 ]\r\n模块地址=5\r\n")
+                                                        << ":10: the section [载波模块配置文件] is there a second time (first on line 4)";
+        QTest::newRow("other section twice") << QStringLiteral("[ports]\r\nCOM1=a\r\nCOM1=b\r\n[ports]\r\n") + type + module
+                                             << QString();
+    }
+
+    void repeatsAreRefusedWithTheirLine()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, problem);
+        QTemporaryDir folder;
+        QFile file(folder.filePath(QStringLiteral("twice.ini")));
+        const QByteArray bytes = ProfileCodec(ProfileEncoding::Gbk).encode(text);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        file.close();
+        const ModuleFileReading reading = readModuleFileParameters(file.fileName());
+        if (problem.isEmpty()) {
+            QVERIFY2(reading.parameters, qPrintable(reading.problem));
+            return;
+        }
+        QVERIFY(!reading.parameters);
+        QCOMPARE(reading.problem, file.fileName() + problem + QStringLiteral(": which value is meant is not clear; leave one"));
+        // The window's own reading is unchanged: the first value wins.
+        QVERIFY(readModuleFileTexts(file.fileName()).address == QStringLiteral("321"));
+    }
+
     // What the window's "参数导入" puts into the editor, which "保存设置" then saves.
     void textsOfAReply()
     {

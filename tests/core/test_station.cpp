@@ -429,6 +429,40 @@ private slots:
         QCOMPARE(stored.first().address, std::optional<quint16>(1));
     }
 
+    // A unit whose reply never came whole fails and is taken away; the next
+    // one may come at once or later, in the station's own timing: it is
+    // programmed whenever it comes.
+    void nextUnitAfterAFailIsProgrammedWheneverItComes_data()
+    {
+        QTest::addColumn<int>("placeAfterMs");
+        for (const int ms : {100, 500, 1000, 1500, 3000})
+            QTest::addRow("%d ms after", ms) << ms;
+    }
+
+    void nextUnitAfterAFailIsProgrammedWheneverItComes()
+    {
+        QFETCH(int, placeAfterMs);
+        FaultOptions cut;
+        cut.fragmentSize = 10;
+        cut.fragmentGapMs = 400; // longer than the station waits for the rest
+        FixtureUnit broken = unitOf(configuredAt9600(50), cut);
+        FixtureUnit next = unitOf(configuredAt9600(51));
+        next.placeAfterMs = placeAfterMs;
+        next.readsWithoutWrite = 0;
+        StationSetup setup = setupFor(startFixtures({{broken, next}}));
+        setup.pollIntervalMs = 300;
+        setup.responseAllowanceMs = 250;
+        Station station;
+        QString error;
+        QVERIFY2(station.start(setup, &error), qPrintable(error));
+        const QList<StationRecord> recorded = runUntil(station, 2, 15000);
+        QCOMPARE(recorded.size(), 2);
+        QCOMPARE(reasonCode(recorded.at(0).reason), QStringLiteral("bad-reply"));
+        QCOMPARE(resultCode(recorded.at(1).result), QStringLiteral("PASS"));
+        QCOMPARE(addressesOf(fixtures_.front()->writes()), QList<quint16>{1});
+        QCOMPARE(fixtures_.front()->writes().at(0).unit, 1);
+    }
+
     void lockedRecordsPauseTheLaneUntilTheyAreBack()
     {
         QList<FixtureUnit> units;

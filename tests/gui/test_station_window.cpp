@@ -4,6 +4,7 @@
 // address of a barcode scanner, the records exported as CSV, and the
 // English translation.
 #include "module_sim/module_fixture.h"
+#include "records/record_store.h"
 #include "station/station.h"
 #include "station_window/counters_panel.h"
 #include "station_window/lane_banner.h"
@@ -30,6 +31,7 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <csignal>
 #include <memory>
 
 namespace {
@@ -438,6 +440,47 @@ private slots:
                                     .arg(label->text()).arg(label->width()).arg(label->height())
                                     .arg(label->sizeHint().width()).arg(label->sizeHint().height())));
         }
+    }
+
+    // SIGTERM, SIGHUP and Ctrl+C in the middle of a unit: the unit is
+    // finished and recorded, then the window closes, as carrier-cli ends.
+    void stopSignalFinishesTheUnitThenCloses_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGHUP") << int(SIGHUP);
+        QTest::newRow("SIGINT") << int(SIGINT);
+    }
+
+    void stopSignalFinishesTheUnitThenCloses()
+    {
+        QFETCH(int, signal);
+        StationRun run({unit(0x21), unit(0x21)});
+        QVERIFY(run.fixtureReady);
+        run.fillSetup();
+        run.window->show();
+        bool raised = false;
+        QObject::connect(&run.station, &Station::laneChanged, run.window.get(), [&](const LaneView& view) {
+            if (view.phase == LaneView::Phase::Working && !raised) {
+                raised = true;
+                ::raise(signal);
+            }
+        });
+        run.find<QPushButton>(QStringLiteral("startButton"))->click();
+        QVERIFY2(run.station.isRunning(), qPrintable(run.platform.lastBoxText()));
+        QTRY_VERIFY_WITH_TIMEOUT(raised, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!run.window->isVisible(), 20000);
+        QVERIFY(!run.station.isRunning());
+        QVERIFY(run.platform.questions.size() <= 1); // the new records only: nothing asked on the way out
+
+        std::unique_ptr<RecordStore> store =
+            createRecordStore(run.filePath(QStringLiteral("records.sqlite")), QStringLiteral("signal-reader"));
+        QString error;
+        QVERIFY2(store->open(&error), qPrintable(error));
+        const QList<StationRecord> records = store->records(RecordQuery(), &error);
+        QCOMPARE(records.size(), 1);
+        QCOMPARE(resultCode(records.first().result), QStringLiteral("PASS"));
+        QCOMPARE(run.fixture.writes().size(), 1);
     }
 
     // Cancelling the save chooser writes nothing; a records store that

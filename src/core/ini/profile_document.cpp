@@ -100,6 +100,46 @@ ProfileDocument::Lookup ProfileDocument::find(const QString& section, const QStr
     return found;
 }
 
+std::optional<ProfileDocument::Repeat> ProfileDocument::firstRepeat(const QStringList& sections) const
+{
+    struct Seen {
+        QString name;
+        int line;
+    };
+    QList<Seen> seenSections;
+    QList<QList<Seen>> seenKeys; // per entry of seenSections
+    qsizetype current = -1;      // index into seenSections, -1 outside the sections named
+    for (qsizetype i = 0; i < lines_.size(); ++i) {
+        const Line& line = lines_[i];
+        const int number = int(i + 1);
+        if (line.kind == Line::Kind::Section) {
+            const QString name = sectionName(line);
+            current = -1;
+            bool named = false;
+            for (const QString& wanted : sections)
+                named = named || profileNamesMatch(name, wanted);
+            if (!named)
+                continue;
+            for (const Seen& seen : seenSections) {
+                if (profileNamesMatch(seen.name, name))
+                    return Repeat{number, seen.line, trimProfileBlanks(name), QString()};
+            }
+            current = seenSections.size();
+            seenSections.append({name, number});
+            seenKeys.append(QList<Seen>());
+        } else if (line.kind == Line::Kind::Entry && current >= 0) {
+            const QString key = entryKey(line);
+            for (const Seen& seen : seenKeys.at(current)) {
+                if (profileNamesMatch(seen.name, key))
+                    return Repeat{number, seen.line, trimProfileBlanks(seenSections.at(current).name),
+                                  trimProfileBlanks(key)};
+            }
+            seenKeys[current].append({key, number});
+        }
+    }
+    return std::nullopt;
+}
+
 bool ProfileDocument::hasSection(const QString& section) const
 {
     return find(section, QString()).header >= 0;

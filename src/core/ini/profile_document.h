@@ -35,6 +35,18 @@ public:
     // the file's first line, with CR LF in a file without line breaks.
     QByteArray withEntry(const QString& section, const QString& key, const QString& value) const;
 
+    // A section met again, or a key met again in one section (its
+    // occurrences taken together), names compared as a lookup compares them;
+    // lines counted from 1.
+    struct Repeat {
+        int line = 0;      // the second occurrence
+        int firstLine = 0; // the first
+        QString section;
+        QString key; // empty: the section itself
+    };
+    // The first repeat, in file order, in the sections named.
+    std::optional<Repeat> firstRepeat(const QStringList& sections) const;
+
     // False for a UTF-16 file cut in the middle of a unit: text added to it
     // could not be read back.
     bool acceptsChanges() const;

@@ -4,12 +4,14 @@
 #include "link/module_link.h"
 #include "link/trace_sink.h"
 #include "records/record_store.h"
+#include "records/station_identity.h"
 #include "station/station_lane.h"
 #include "station/station_options.h"
 
 #include <algorithm>
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -46,6 +48,9 @@ QString newRecordsText(const RecordsAtStart& found)
     const QString space = found.addressSpace.isEmpty()
                               ? QString()
                               : QCoreApplication::translate("Station", "（地址空间“%1”）").arg(found.addressSpace);
+    if (found.missing)
+        return QCoreApplication::translate("Station", "记录数据库 %1%2 还不存在：本次运行将新建它，并从第一个地址开始")
+            .arg(found.location, space);
     if (found.created)
         return QCoreApplication::translate("Station", "记录数据库 %1 是新建的%2：其中没有任何用过的地址，本次运行将从第一个地址开始")
             .arg(found.location, space);
@@ -69,6 +74,7 @@ Station::~Station()
 {
     stop();
     joinLanes();
+    identity_.reset();
 }
 
 bool Station::start(const StationSetup& setup, QString* error)
@@ -78,8 +84,10 @@ bool Station::start(const StationSetup& setup, QString* error)
         return fail(error, QCoreApplication::translate("Station", "工位已在运行"));
     joinLanes();
     StationSetup checked = setup;
-    if (!checkSetup(checked, error) || !checkPorts(checked, error) || !prepareRecords(checked, error))
+    if (!checkSetup(checked, error) || !checkPorts(checked, error) || !prepareRecords(checked, error)) {
+        identity_.reset();
         return false;
+    }
     startFailure_ = StartFailure::None;
     setup_ = checked;
     counters_ = StationCounters();
@@ -123,11 +131,21 @@ bool Station::checkPorts(const StationSetup& setup, QString* error)
 bool Station::prepareRecords(const StationSetup& setup, QString* error)
 {
     startFailure_ = StartFailure::Records;
+    if (refusedAsNewFile(setup, error))
+        return false;
     const QString connection = QStringLiteral("station-start-%1").arg(quintptr(this));
     std::unique_ptr<RecordStore> store = createRecordStore(setup.records, connection);
     QString problem;
     if (!store->open(&problem))
         return fail(error, problem);
+    // Held before anything of the name is closed: the attempts left Started
+    // under it are then those of runs that are gone.
+    identity_ = holdStationIdentity(setup.records, setup.stationName, &problem);
+    if (!identity_) {
+        startFailure_ = StartFailure::StationName;
+        return fail(error, problem);
+    }
+    startFailure_ = StartFailure::Records;
     // Attempts a crash or a power cut left Started are closed before any lane takes an address.
     problem.clear();
     QList<quint16> interrupted;
@@ -155,6 +173,26 @@ bool Station::prepareRecords(const StationSetup& setup, QString* error)
         startFailure_ = StartFailure::NewRecords;
         return fail(error, newRecordsText(found));
     }
+    return true;
+}
+
+bool Station::refusedAsNewFile(const StationSetup& setup, QString* error)
+{
+    if (setup.acceptNewRecords || isPostgresLocation(setup.records))
+        return false;
+    const QFileInfo file(setup.records.isEmpty() ? defaultRecordsPath() : setup.records);
+    // A chosen file in a missing folder: the store says what is wrong.
+    if (file.exists() || (!setup.records.isEmpty() && !file.absoluteDir().exists()))
+        return false;
+    // Refused before the store is opened, which would make the file: a
+    // second try finds it just as missing.
+    RecordsAtStart found;
+    found.location = shownRecordsLocation(setup.records);
+    found.addressSpace = setup.addressSpace;
+    found.missing = true;
+    recordsAtStart_ = found;
+    startFailure_ = StartFailure::NewRecords;
+    fail(error, newRecordsText(found));
     return true;
 }
 
@@ -299,6 +337,7 @@ void Station::handleLaneEnded(int lane)
     running.thread->quit();
     if (!isRunning()) {
         joinLanes();
+        identity_.reset();
         emit stopped();
     }
 }

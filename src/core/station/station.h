@@ -8,9 +8,11 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <memory>
 #include <optional>
 
 class QThread;
+class StationIdentityHold;
 class StationLane;
 
 // What a lane is doing, for its banner.
@@ -44,10 +46,11 @@ struct RecordsAtStart {
     QString location;      // as the person reads it
     QString addressSpace;  // empty: the store's own
     bool created = false;  // made by this start
+    bool missing = false;  // refused: the file does not exist, and was not made
     int usedAddresses = 0; // in the address space
     QList<quint16> listEntriesUsed; // List: entries used before, passed over
     QList<quint16> interrupted;     // addresses of attempts an earlier run left Started, now Fail / Interrupted
-    bool isNew() const { return created || usedAddresses == 0; }
+    bool isNew() const { return created || missing || usedAddresses == 0; }
 };
 
 struct StationCounters {
@@ -91,7 +94,8 @@ public:
     // What kept the last start() from starting.
     // NewRecords: the store is new or has no address used in the space, and
     // the setup does not accept that (acceptNewRecords); nothing was taken.
-    enum class StartFailure { None, Setup, File, Port, Records, NewRecords };
+    // StationName: a running station holds the name on these records.
+    enum class StartFailure { None, Setup, File, Port, Records, NewRecords, StationName };
     StartFailure startFailure() const { return startFailure_; }
     // Lanes end after their current step; stopped() follows.
     void stop();
@@ -125,6 +129,8 @@ private:
     bool checkSetup(StationSetup& setup, QString* error);
     bool checkPorts(const StationSetup& setup, QString* error);
     bool prepareRecords(const StationSetup& setup, QString* error);
+    // A missing SQLite file without acceptNewRecords: refused before anything is made.
+    bool refusedAsNewFile(const StationSetup& setup, QString* error);
     void startLanes();
     void handleLaneView(const LaneView& view);
     void showSharedNextAddress(int sourceLane);
@@ -143,4 +149,6 @@ private:
     QList<RunningLane> lanes_;
     QElapsedTimer runClock_;
     StartFailure startFailure_ = StartFailure::None;
+    // The station name on the records, held while the lanes run.
+    std::unique_ptr<StationIdentityHold> identity_;
 };

@@ -88,7 +88,8 @@ void StationLane::run()
                 waitForRemoval(found->rate == settings_.file.parameters.serialBaudRate()
                                    ? QList<int>{found->rate}
                                    : QList<int>{settings_.file.parameters.serialBaudRate(), found->rate});
-            if (!endReason_ && end != UnitEnd::LaneEnds)
+            // A lane stopped while paused goes from paused to ended, not back to waiting.
+            if (!endReason_ && end != UnitEnd::LaneEnds && !stopping())
                 setPhase(LaneView::Phase::Waiting);
         }
     }
@@ -182,6 +183,7 @@ StationLane::UnitEnd StationLane::handleUnit(const Detection& found)
 {
     unitClock_.start();
     unitReply_ = found.reading ? std::optional<QByteArray>(found.reading->reply) : std::nullopt;
+    unitReplyRate_ = found.rate;
     StationRecord record = newAttempt(found);
     view_.found = record.readBack;
     // Nothing is written into this unit yet; the last one's address is not its own.
@@ -305,6 +307,7 @@ StationLane::UnitEnd StationLane::writeAndCheck(StationRecord record, const Modu
         return UnitEnd::Recorded;
     }
     unitReply_ = readBack.reading->reply;
+    unitReplyRate_ = planned.serialBaudRate();
     const ModuleState state = stateOfReading(*readBack.reading);
     record.readBack = state;
     record.hardwareNumber = state.hardwareNumber;
@@ -411,6 +414,11 @@ bool StationLane::stillThere(int rate)
 
 void StationLane::waitForRemoval(QList<int> rates)
 {
+    // A failed unit may answer just as the next one does (modules alike, or
+    // one whose answer was never heard whole): once it has been silent where
+    // it answered, or the bed a whole round, whatever answers is the next unit.
+    const bool failed = view_.phase == LaneView::Phase::Fail;
+    bool silenceHeard = false;
     int silentRounds = 0;
     while (!stopping() && silentRounds < silentRoundsForRemoval) {
         bool answered = false;
@@ -418,11 +426,17 @@ void StationLane::waitForRemoval(QList<int> rates)
             const ProbeResult probe = probeAt(*link_, rate);
             if (portLost() || probe.problem)
                 return;
+            if (probe.reading && failed && silenceHeard)
+                return;
+            if (probe.attempt.silent() && unitReply_ && rate == unitReplyRate_)
+                silenceHeard = true;
             // After a failed write the unit's answer is unknown until it is
             // heard here, right after its record: from then on it tells the
             // unit from the next one, as after a pass.
-            if (probe.reading && !unitReply_)
+            if (probe.reading && !unitReply_) {
                 unitReply_ = probe.reading->reply;
+                unitReplyRate_ = rate;
+            }
             // A whole reply unlike the unit's own: the next unit is already on
             // the bed. The last byte is no part of it: a module may vary it.
             if (probe.reading && unitReply_
@@ -434,6 +448,7 @@ void StationLane::waitForRemoval(QList<int> rates)
             }
         }
         silentRounds = answered ? 0 : silentRounds + 1;
+        silenceHeard = silenceHeard || !answered;
         if (answered && !rest(settings_.setup.pollIntervalMs))
             return;
     }

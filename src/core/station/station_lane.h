@@ -92,6 +92,7 @@ private:
     // The reply the unit on the bed gives, while it is known (not between a
     // write and its read-back): tells a unit from the next one.
     std::optional<QByteArray> unitReply_;
+    int unitReplyRate_ = 0; // the rate it was heard at
     std::optional<StationReason> endReason_;
     std::atomic<bool> stopRequested_{false};
     QMutex typedMutex_;

@@ -115,17 +115,29 @@ QList<ProfileEntry> newModuleFileEntries(const ModuleFileValues& values)
     return placeholderEntries() + editorEntries(values);
 }
 
-ModuleFileTexts readModuleFileTexts(const QString& path)
+namespace {
+
+// The file as a module file is read; readable false when it cannot be.
+ProfileDocument moduleFileDocument(const QString& path, bool* readable)
 {
     QFile file(path);
-    const bool readable = QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly);
-    const QByteArray bytes = readable ? file.readAll() : QByteArray();
+    *readable = QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly);
+    const QByteArray bytes = *readable ? file.readAll() : QByteArray();
     ProfileDocument document(bytes);
     // Module files are GBK (their section names make sure no GBK file is
     // also UTF-8); one saved by an editor as UTF-8 without a byte order mark
     // is read as what it is.
     if (!document.hasSection(typeSection) && !document.hasSection(moduleSection) && isUtf8Text(bytes))
         document = ProfileDocument(QByteArray("\xEF\xBB\xBF") + bytes);
+    return document;
+}
+
+} // namespace
+
+ModuleFileTexts readModuleFileTexts(const QString& path)
+{
+    bool readable = false;
+    const ProfileDocument document = moduleFileDocument(path, &readable);
     auto read = [&](const QString& section, const QString& key) {
         const std::optional<QString> stored = readable ? document.storedValue(section, key) : std::nullopt;
         return stored ? profileValueAsRead(*stored) : missingValue;
@@ -217,6 +229,21 @@ ModuleFileReading readModuleFileParameters(const QString& path)
     if (texts == nothing)
         return {std::nullopt, path + QStringLiteral(": not a module configuration file (no entries of [传输类型] or "
                                                      "[载波模块配置文件])")};
+    // The window reads the first of two values, as Windows does; a run that
+    // writes modules takes no value that may not be the one meant.
+    bool readable = false;
+    if (const std::optional<ProfileDocument::Repeat> repeat =
+            moduleFileDocument(path, &readable).firstRepeat({typeSection, moduleSection})) {
+        const QString what = repeat->key.isEmpty()
+                                 ? QStringLiteral("the section [%1]").arg(repeat->section)
+                                 : QStringLiteral("the key %1").arg(keyName(repeat->section, repeat->key));
+        return {std::nullopt, QStringLiteral("%1:%2: %3 is there a second time (first on line %4): which value is "
+                                             "meant is not clear; leave one")
+                                  .arg(path)
+                                  .arg(repeat->line)
+                                  .arg(what)
+                                  .arg(repeat->firstLine)};
+    }
     ModuleFileReading reading = parametersOfModuleFile(texts);
     if (!reading.parameters)
         reading.problem = path + QStringLiteral(": ") + reading.problem;

@@ -72,6 +72,7 @@ struct ModuleFileReading {
 ModuleFileReading parametersOfModuleFile(const ModuleFileTexts& texts);
 
 // The parameters of the file at path; nothing, with the problem named after
-// the path, for a file that is missing, unreadable, not a module file or
-// holds a text outside the tables.
+// the path, for a file that is missing, unreadable, not a module file,
+// holds a section or a key of its own twice (named with its line) or holds a
+// text outside the tables.
 ModuleFileReading readModuleFileParameters(const QString& path);

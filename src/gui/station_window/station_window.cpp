@@ -1,6 +1,7 @@
 #include "station_window/station_window.h"
 
 #include "platform/platform.h"
+#include "program/quit_signals.h"
 #include "records/record_store.h"
 #include "records/records_csv.h"
 #include "station_window/counters_panel.h"
@@ -78,6 +79,8 @@ StationWindow::StationWindow(Station& station, Platform& platform, QWidget* pare
     connect(&station_, &Station::unitRecorded, this, &StationWindow::soundOutcome);
     connect(&station_, &Station::countersChanged, counters_, &CountersPanel::showCounters);
     connect(&station_, &Station::stopped, this, &StationWindow::endRun);
+    quitSignals_ = new QuitSignals(this);
+    connect(quitSignals_, &QuitSignals::received, this, &StationWindow::stopAndClose);
     showRunning(false);
     resize(1280, 720);
 }
@@ -264,10 +267,24 @@ void StationWindow::askToStopRun()
     station_.stop();
 }
 
+void StationWindow::stopAndClose()
+{
+    if (!station_.isRunning()) {
+        close();
+        return;
+    }
+    closeWhenStopped_ = true;
+    stop_->setEnabled(false);
+    statusBar()->showMessage(tr("正在停止…"));
+    station_.stop();
+}
+
 void StationWindow::endRun()
 {
     showRunning(false);
     statusBar()->showMessage(tr("已停止"));
+    if (closeWhenStopped_)
+        close();
 }
 
 void StationWindow::showRunning(bool running)

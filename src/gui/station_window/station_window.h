@@ -8,6 +8,7 @@
 class CountersPanel;
 class LaneBanner;
 class Platform;
+class QuitSignals;
 class QGridLayout;
 class QLabel;
 class QPushButton;
@@ -31,6 +32,10 @@ public:
 
     void startRun();
     void askToStopRun();
+    // SIGTERM, SIGHUP (a closed terminal, a logout) and Ctrl+C: the units
+    // under way are finished and recorded, then the window closes, as
+    // carrier-cli station ends. A second signal ends the program at once.
+    void stopAndClose();
     void exportRecords();
     // The records and the shift report in the window's place, or the production again.
     void showRecords(bool shown);
@@ -66,4 +71,6 @@ private:
     QList<LaneBanner*> banners_;
     CountersPanel* counters_ = nullptr;
     RecordsView* records_ = nullptr;
+    QuitSignals* quitSignals_ = nullptr;
+    bool closeWhenStopped_ = false;
 };
