@@ -322,17 +322,16 @@ private slots:
         }
     }
 
-    void olderRecordsOnlyReadableAreReadOrExplained_data()
+    void olderRecordsOnlyReadableAreRead_data()
     {
         QTest::addColumn<int>("version");
         QTest::newRow("version 1") << 1;
         QTest::newRow("version 2") << 2;
     }
 
-    // A supervisor who may only read a store an older station left: read as
-    // it is, or told that a station brings it up to date; never told it is
-    // damaged. The file is not changed.
-    void olderRecordsOnlyReadableAreReadOrExplained()
+    // A supervisor who may only read a store an older station left reads it
+    // as it is, never told it is damaged. The file is not changed.
+    void olderRecordsOnlyReadableAreRead()
     {
         QFETCH(int, version);
         StationProcess station;
@@ -372,14 +371,8 @@ private slots:
         supervisor.start(records, cli, QStringList{"records", "--records", copy});
         QVERIFY(records.waitForFinished(20000));
         const QString out = QString::fromUtf8(records.readAllStandardOutput() + records.readAllStandardError());
-        if (version == 2) {
-            QVERIFY2(records.exitCode() == 0, qPrintable(out));
-            QCOMPARE(out.count(QLatin1String("PASS")), 2);
-        } else {
-            QCOMPARE(records.exitCode(), 6);
-            QVERIFY2(out.contains(QLatin1String("open them once with a station")) && !out.contains(QLatin1String("backup")),
-                     qPrintable(out));
-        }
+        QVERIFY2(records.exitCode() == 0, qPrintable(out));
+        QCOMPARE(out.count(QLatin1String("PASS")), 2);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), before);
     }

@@ -641,13 +641,13 @@ void SqliteRecordStoreTest::lookingLeavesOlderStoresAsTheyAre_data()
 {
     QTest::addColumn<int>("version");
     QTest::addColumn<bool>("read");
-    QTest::newRow("version 1: a station brings it up to date") << 1 << false;
+    QTest::newRow("version 1: read as version 2 shows it") << 1 << true;
     QTest::newRow("version 2: read as it is") << 2 << true;
     QTest::newRow("version 3") << 3 << true;
 }
 
 // Looking changes no store, even one this user may write: an older one is
-// read as it is, or said to need a station; never called damaged.
+// read as it is, never called damaged.
 void SqliteRecordStoreTest::lookingLeavesOlderStoresAsTheyAre()
 {
     QFETCH(int, version);
@@ -683,6 +683,11 @@ void SqliteRecordStoreTest::lookingLeavesOlderStoresAsTheyAre()
     if (read) {
         QCOMPARE(store.records({}, &error).size(), 5);
         QCOMPARE(store.keepsHourCounts(), version == 3);
+        // One space: the address two pools gave went into two units.
+        const QList<StationRecord> reused = store.reusedAddresses(&error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(reused.size(), 2);
+        QVERIFY(store.isReachable());
     } else {
         QVERIFY2(error.contains(QStringLiteral("结构版本为 1，是旧版本")) && !error.contains(QStringLiteral("恢复备份")),
                  qPrintable(error));

@@ -49,9 +49,9 @@ public:
     virtual bool open(QString* error) = 0;
     // Opens it only to read the records, never changing it (no schema made
     // or brought up to date, nothing written), whether or not this user may
-    // write it. False with a message for a store that is empty (no records
-    // there), older than version 2 (a station brings it up to date), newer,
-    // damaged or missing.
+    // write it; an older store is read as it is. False with a message for a
+    // store that is empty (no records there), newer, damaged or missing, and
+    // for a PostgreSQL database of version 1 (a station brings it up to date).
     virtual bool openForReading(QString* error) = 0;
     // True when open() made the store (an empty file or database).
     virtual bool wasCreated() const = 0;

@@ -58,6 +58,15 @@ const char* const versionTwoStatements[] = {
     "CREATE INDEX attempts_space_address ON attempts (address_space, address)",
 };
 
+// Version 1 looked at as version 2 shows it, without changing the file:
+// views of the one connection (temp, found before the file's own tables).
+const char* const versionTwoViews[] = {
+    "CREATE TEMP VIEW attempts AS SELECT *, '' AS address_space FROM main.attempts",
+    "CREATE TEMP VIEW schema_info AS SELECT version, NULL AS store_id FROM main.schema_info",
+    "CREATE TEMP VIEW taken_addresses AS SELECT '' AS address_space, address, MIN(id) AS attempt_id"
+    " FROM main.attempts WHERE address IS NOT NULL GROUP BY address",
+};
+
 // Version 3 adds the attempts counted per hour (records/hour_counts.h),
 // made from the rows there are whenever they are missing, and a station's
 // attempts by time, so that its newest are found without sorting them all.
@@ -425,7 +434,13 @@ bool SqliteRecordStore::openForReading(QString* error)
         return false;
     }
     const bool mayWrite = file.isWritable() && QFileInfo(file.absolutePath()).isWritable();
+    QString problem;
     open_ = connect(error, mayWrite ? Access::Look : Access::ReadOnly) && checkReadable(error);
+    // From here, whatever asks for a change, this connection makes none.
+    if (open_ && !run(database(), QStringLiteral("PRAGMA query_only = ON"), &problem)) {
+        setError(error, QCoreApplication::translate("RecordStore", "无法打开记录数据库 %1：%2").arg(place, problem));
+        open_ = false;
+    }
     if (open_)
         identity_ = FileIdentity::of(path_);
     return open_;
@@ -456,10 +471,13 @@ bool SqliteRecordStore::checkReadable(QString* error)
     const std::optional<int> version = storedSchemaVersion(db, place, error);
     if (!version)
         return false;
-    // Version 1 kept no address spaces: only a station brings it up to date.
     if (*version < 2) {
-        setError(error, olderStoreText(place, *version, schemaVersion));
-        return false;
+        for (const char* statement : versionTwoViews) {
+            if (!run(db, QString::fromLatin1(statement), &problem)) {
+                setError(error, QCoreApplication::translate("RecordStore", "无法打开记录数据库 %1：%2").arg(place, problem));
+                return false;
+            }
+        }
     }
     if (!checkStructure(error))
         return false;
@@ -532,9 +550,7 @@ bool SqliteRecordStore::connect(QString* error, Access access)
     // keeps every row (and every address) that was reported committed.
     QString problem;
     if (!run(db, QStringLiteral("PRAGMA synchronous = FULL"), &problem)
-        || !run(db, QStringLiteral("PRAGMA foreign_keys = ON"), &problem)
-        // Looking: whatever asks for a change, this connection makes none.
-        || (access == Access::Look && !run(db, QStringLiteral("PRAGMA query_only = ON"), &problem))) {
+        || !run(db, QStringLiteral("PRAGMA foreign_keys = ON"), &problem)) {
         setError(error, cannotOpen.arg(QDir::toNativeSeparators(path_), problem));
         return false;
     }

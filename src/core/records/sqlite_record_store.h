@@ -56,7 +56,7 @@ private:
     std::optional<QStringList> missingColumns(QString* problem);
     QString damagedText(const QStringList& missing) const;
     QString explainedFailure(const QString& said);
-    // What openForReading reads: a store of version 2 or later as it is.
+    // What openForReading reads: a store as it is (version 1 through views as version 2 shows it).
     bool checkReadable(QString* error);
     AddressClaim claimInTransaction(const StationRecord& attempt, const AddressPolicy& policy,
                                     std::optional<quint16> typedAddress);
