@@ -177,6 +177,11 @@ Its software version: %2</translation>
         <translation>%1 is in use by another program. Close that program and try again.</translation>
     </message>
     <message>
+        <location filename="../src/core/serial/port_diagnosis_text.cpp" line="37"/>
+        <source>%1 正被其他程序占用（无法查明是哪个程序：它没有留下可见的锁），请先关闭该程序。</source>
+        <translation>%1 is in use by another program, which could not be found out (it left no lock that can be seen). Close that program and try again.</translation>
+    </message>
+    <message>
         <location filename="../src/core/serial/port_diagnosis_text.cpp" line="38"/>
         <source>%1（进程 %2）</source>
         <translation>%1 (process %2)</translation>
@@ -402,6 +407,31 @@ Its software version: %2</translation>
         <source>Windows 版本还不能使用共享记录（PostgreSQL）：请把记录写入 SQLite 文件（--records 文件.sqlite）</source>
         <translation>Shared records (PostgreSQL) are not in the Windows build yet: keep the records in an SQLite file (--records FILE.sqlite)</translation>
     </message>
+    <message>
+        <location filename="../src/core/records/sqlite_record_store.cpp" line="411"/>
+        <source>%1 是一个文件夹，不是记录数据库文件</source>
+        <translation>%1 is a folder, not a records file</translation>
+    </message>
+    <message>
+        <location filename="../src/core/records/sqlite_record_store.cpp" line="415"/>
+        <source>记录数据库 %1 还不存在：还没有记录</source>
+        <translation>The records %1 do not exist yet: nothing recorded</translation>
+    </message>
+    <message>
+        <location filename="../src/core/records/record_store.cpp" line="69"/>
+        <source>记录数据库 %1 是空的：其中没有记录（没有做任何更改）</source>
+        <translation>The records %1 are empty: there are no records there (nothing was changed)</translation>
+    </message>
+    <message>
+        <location filename="../src/core/records/sqlite_record_store.cpp" line="272"/>
+        <source>记录数据库 %1 的结构版本“%2”无法识别：它已损坏或不是本程序的记录（没有做任何更改），请恢复备份或选择另一个数据库</source>
+        <translation>The records %1 carry the structure version &quot;%2&quot;, which this program does not know: they are damaged or not this program&apos;s (nothing was changed). Restore a backup or choose other records</translation>
+    </message>
+    <message>
+        <location filename="../src/core/records/record_store.cpp" line="74"/>
+        <source>记录数据库 %1 的结构版本为 %2，是旧版本：查看时不会更改它，所以无法读取；请先用工位程序（以可写入它的用户）打开一次，它会被升级到版本 %3 并保留所有记录</source>
+        <translation>The records %1 have structure version %2, an older one: looking never changes them, so they cannot be read as they are; open them once with a station (as a user who may write them): it brings them up to version %3 and keeps every record</translation>
+    </message>
 </context>
 <context>
     <name>RecordsCharts</name>
@@ -462,11 +492,6 @@ Its software version: %2</translation>
         <location filename="../src/core/records/records_reader.cpp" line="180"/>
         <source>所选记录太杂（超过 %1 组），请缩小时间范围或加条件</source>
         <translation>The records chosen fall into more than %1 groups: choose a shorter time range or more conditions</translation>
-    </message>
-    <message>
-        <location filename="../src/core/records/records_reader.cpp" line="46"/>
-        <source>记录数据库 %1 还不存在：还没有记录</source>
-        <translation>The records %1 do not exist yet: nothing recorded</translation>
     </message>
     <message>
         <location filename="../src/core/records/records_reader.cpp" line="63"/>

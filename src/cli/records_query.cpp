@@ -6,7 +6,6 @@
 #include "station_lines.h"
 #include "text_table.h"
 
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPair>
@@ -86,11 +85,8 @@ int queryRecords(const RecordsRequest& request, bool json)
 {
     if (!request.report.isEmpty())
         return writeRecordsReport(request, json);
-    // A query never creates a records file: no file means no records yet.
-    const QString file = request.location.isEmpty() ? defaultRecordsPath() : request.location;
-    if (!isPostgresLocation(file) && !QFile::exists(file))
-        return reportFailure(ExitCode::Records, QStringLiteral("no records at %1 yet (give --records for others)").arg(file),
-                             json);
+    // Looking never writes: no file, an empty one or an empty database
+    // holds no records, and is left as it was.
     std::unique_ptr<RecordStore> store = createRecordStore(request.location, QStringLiteral("records-query"));
     QString error;
     if (!store->openForReading(&error))

@@ -91,6 +91,9 @@ QString laneEventName(const LaneView& before, const LaneView& after)
 {
     if (after.refusedAddress)
         return phaseName(after.phase);
+    // A pause that learns more (the records away, then found made again) is said again.
+    if (before.phase == LaneView::Phase::Paused && after.phase == LaneView::Phase::Paused)
+        return before.reason == after.reason ? QString() : phaseName(after.phase);
     if (before.phase == after.phase)
         return QString();
     // A lane stopped while paused ends without going on.

@@ -10,7 +10,8 @@ QByteArray unitLine(const StationRecord& record, bool json);
 // event: the name laneEventName gave.
 QByteArray laneEventLine(const LaneView& view, const QString& event, bool json);
 // The event a lane's change makes, or nothing when it is not worth a line:
-// "paused", "resumed" (the records answer again), "ended", "need_address"
+// "paused" (again when the reason changes), "resumed" (the records answer
+// again), "ended", "need_address"
 // (also when a typed address was refused).
 QString laneEventName(const LaneView& before, const LaneView& after);
 QString phaseName(LaneView::Phase phase);

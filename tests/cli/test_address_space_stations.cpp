@@ -356,6 +356,7 @@ private slots:
         QTest::newRow("sqlite: file deleted and made again") << "sqlite" << "make again";
         QTest::newRow("sqlite: file overwritten") << "sqlite" << "garbage";
         QTest::newRow("postgres: database made again") << "postgres" << "make again";
+        QTest::newRow("postgres: database dropped and created anew") << "postgres" << "drop database";
     }
 
     // The lane pauses, says why and writes nothing more; a new run on what
@@ -386,6 +387,14 @@ private slots:
                 QFile::remove(records + QStringLiteral("-wal"));
                 QFile::remove(records + QStringLiteral("-shm"));
             }
+        } else if (change == QLatin1String("drop database")) {
+            // The station's connections go with it; the lane pauses unreachable first.
+            const QString database = records.section(QLatin1Char('/'), -1);
+            QVERIFY2(server_->execute(QStringLiteral("postgres"),
+                                      {QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(database)}, &error),
+                     qPrintable(error));
+            QTest::qWait(2500);
+            QVERIFY2(server_->createDatabase(database, &error), qPrintable(error));
         } else {
             QVERIFY2(server_->execute(records.section(QLatin1Char('/'), -1),
                                       {QStringLiteral("DROP TABLE taken_addresses, used_addresses, address_pools, "
@@ -411,6 +420,16 @@ private slots:
             }
         }
         QVERIFY2(!paused.isEmpty(), station.out().constData());
+        // The last word while paused: a lane may first have found the server away.
+        if (change == QLatin1String("drop database")) {
+            while (clock.elapsed() < 20000 && paused.value(QStringLiteral("reason")).toString() != "records-replaced") {
+                QTest::qWait(100);
+                for (const QJsonObject& line : station.jsonLines()) {
+                    if (line.value(QStringLiteral("phase")).toString() == QLatin1String("paused"))
+                        paused = line;
+                }
+            }
+        }
         QCOMPARE(paused.value(QStringLiteral("reason")).toString(), QStringLiteral("records-replaced"));
         QVERIFY2(!paused.value(QStringLiteral("message")).toString().isEmpty(), station.out().constData());
         QTest::qWait(2000);

@@ -9,6 +9,9 @@
 #include "support/station_process.h"
 
 #include <QDir>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
@@ -286,6 +289,115 @@ private slots:
             QVERIFY2(records.exitCode() == 0, records.readAllStandardError().constData());
             QCOMPARE(out.count("PASS"), 2);
         }
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
+    }
+
+    void lookingLeavesTheFileAsItWas_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("no file") << "none" << "do not exist yet";
+        QTest::newRow("empty file") << "empty" << "no records there";
+        QTest::newRow("SQLite file without tables") << "no tables" << "no records there";
+        QTest::newRow("folder") << "folder" << "is a folder, not a records file";
+    }
+
+    // carrier-cli records, as a table, JSON or report, on a place that
+    // holds no records says so and leaves it exactly as it was: no schema,
+    // no journal beside it, the same bytes.
+    void lookingLeavesTheFileAsItWas()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, said);
+        const QString path = recordsPath_;
+        if (kind == QLatin1String("empty")) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        } else if (kind == QLatin1String("no tables")) {
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("no-tables"));
+                db.setDatabaseName(path);
+                QVERIFY(db.open());
+                QSqlQuery query(db);
+                for (const char* statement : {"PRAGMA journal_mode = WAL", "PRAGMA user_version = 7"})
+                    QVERIFY2(query.exec(QLatin1String(statement)), qPrintable(query.lastError().text()));
+                query.finish();
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("no-tables"));
+        } else if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(path));
+        }
+        auto bytes = [&path]() {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)");
+        };
+        const QByteArray before = bytes();
+        const QString report = dir_.filePath(QStringLiteral("looked-at.html"));
+        for (const QStringList& how : {QStringList{}, QStringList{"--json"}, QStringList{"--report", report}}) {
+            const CliRun run = runCli(QStringList{"records", "--records", path} + how);
+            QCOMPARE(run.exitCode, 6);
+            QVERIFY2((run.outText() + run.errText()).contains(said), qPrintable(run.outText() + run.errText()));
+            QCOMPARE(bytes(), before);
+            QCOMPARE(QFileInfo(path).isDir(), kind == QLatin1String("folder"));
+            QCOMPARE(QFileInfo::exists(path), kind != QLatin1String("none"));
+            QVERIFY(!QFileInfo::exists(path + QStringLiteral("-wal")));
+            QVERIFY(!QFileInfo::exists(path + QStringLiteral("-shm")));
+        }
+    }
+
+    void olderRecordsOnlyReadableAreRead_data()
+    {
+        QTest::addColumn<int>("version");
+        QTest::newRow("version 1") << 1;
+        QTest::newRow("version 2") << 2;
+    }
+
+    // A supervisor who may only read a store an older station left reads it
+    // as it is, never told it is damaged. The file is not changed.
+    void olderRecordsOnlyReadableAreRead()
+    {
+        QFETCH(int, version);
+        StationProcess station;
+        station.start(common(startFixture(2)) + QStringList{"--units", "2"});
+        QVERIFY(station.waitForExit(30000));
+        QCOMPARE(station.exitCode(), 0);
+        OtherUser supervisor;
+        QVERIFY(supervisor.isValid());
+        const QString copy = QDir(supervisor.folder()).filePath(QStringLiteral("records.sqlite"));
+        QVERIFY(QFile::copy(recordsPath_, copy));
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("older"));
+            db.setDatabaseName(copy);
+            QVERIFY(db.open());
+            QSqlQuery query(db);
+            QStringList older{"DROP TRIGGER attempt_hours_on_insert", "DROP TRIGGER attempt_hours_on_update",
+                              "DROP TRIGGER attempt_hours_on_delete", "DROP TABLE attempt_hours",
+                              "DROP INDEX attempts_station_time"};
+            if (version < 2)
+                older << "DROP TABLE taken_addresses" << "DROP INDEX attempts_space_address"
+                      << "ALTER TABLE attempts DROP COLUMN address_space" << "ALTER TABLE schema_info DROP COLUMN store_id";
+            older << QStringLiteral("UPDATE schema_info SET version = %1").arg(version);
+            for (const QString& statement : older)
+                QVERIFY2(query.exec(statement), qPrintable(statement + ": " + query.lastError().text()));
+            query.finish();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("older"));
+        QVERIFY(QFile::setPermissions(copy, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        QFile file(copy);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+
+        const QString cli = supervisor.copyProgram(carrierCliPath());
+        QProcess records;
+        supervisor.start(records, cli, QStringList{"records", "--records", copy});
+        QVERIFY(records.waitForFinished(20000));
+        const QString out = QString::fromUtf8(records.readAllStandardOutput() + records.readAllStandardError());
+        QVERIFY2(records.exitCode() == 0, qPrintable(out));
+        QCOMPARE(out.count(QLatin1String("PASS")), 2);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), before);
     }

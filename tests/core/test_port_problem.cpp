@@ -12,6 +12,7 @@
 #include "support/cli_process.h"
 #include "support/other_user.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -116,6 +117,9 @@ private slots:
     void goneDevice();
     void deviceHeldByAnotherProgram();
     void deviceHeldUnderAnotherName();
+    void holderIsTheOneWithTheLock();
+    void linkInTheWorkingFolderOpens_data();
+    void linkInTheWorkingFolderOpens();
     void refusedUser_data();
     void refusedUser();
     void remedy_data();
@@ -186,6 +190,60 @@ void TestPortProblem::deviceHeldUnderAnotherName()
     QVERIFY2(failure.description.contains(QStringLiteral("占用")), qPrintable(failure.description));
     // Once the holder has let go, the link opens.
     QVERIFY(!openDevice(comm, link).failed());
+}
+
+// A program that opened the device first but took no lock only looks at
+// it: the one holding the lock is named.
+void TestPortProblem::holderIsTheOneWithTheLock()
+{
+    PseudoTerminal line;
+    QVERIFY(line.isValid());
+    QProcess onlooker;
+    onlooker.setStandardInputFile(line.devicePath());
+    onlooker.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+    QVERIFY(onlooker.waitForStarted());
+    QProcess holder;
+    QVERIFY(startHolder(holder, line.devicePath()));
+    const qint64 holderPid = holder.processId();
+
+    CommControl comm;
+    const CommFailure failure = openDevice(comm, line.devicePath());
+    holder.closeWriteChannel();
+    QVERIFY(holder.waitForFinished(10000));
+    onlooker.kill();
+    onlooker.waitForFinished(10000);
+    QCOMPARE(failure.diagnosis.kind, Kind::InUse);
+    QCOMPARE(failure.diagnosis.holderPid, holderPid);
+    QVERIFY2(failure.description.contains(QStringLiteral("（进程 %1）").arg(holderPid)), qPrintable(failure.description));
+}
+
+void TestPortProblem::linkInTheWorkingFolderOpens_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("link in the working folder") << "m1";
+    QTest::newRow("link in a folder below") << "lines/m1";
+}
+
+// A device named from the working folder by a link whose target is
+// relative (to the link's own folder) opens; it is not taken for /dev/m1.
+void TestPortProblem::linkInTheWorkingFolderOpens()
+{
+    QFETCH(QString, name);
+    PseudoTerminal line;
+    QVERIFY(line.isValid());
+    QTemporaryDir folder;
+    const QString link = QDir(folder.path()).filePath(name);
+    QVERIFY(QDir().mkpath(QFileInfo(link).absolutePath()));
+    const QString target = QFileInfo(link).absoluteDir().relativeFilePath(line.devicePath());
+    QVERIFY(!QDir::isAbsolutePath(target));
+    QCOMPARE(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()), 0);
+    const QString working = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(folder.path()));
+    CommControl comm;
+    const CommFailure failure = openDevice(comm, name);
+    QDir::setCurrent(working);
+    QVERIFY2(!failure.failed(), qPrintable(failure.description));
+    comm.setPortOpen(false);
 }
 
 // A user who may not open the device, told why in Chinese by the window's
@@ -336,6 +394,11 @@ void TestPortProblem::wording_data()
     QTest::newRow("in use") << held << QStringLiteral("COM1 (/dev/ttyUSB0) 正被其他程序占用，请先关闭该程序。")
                             << QStringLiteral("COM1 (/dev/ttyUSB0) is in use by another program. Close that program and "
                                               "try again.");
+    held.holderSought = true;
+    QTest::newRow("in use, holder unknown")
+        << held << QStringLiteral("COM1 (/dev/ttyUSB0) 正被其他程序占用（无法查明是哪个程序：它没有留下可见的锁），请先关闭该程序。")
+        << QStringLiteral("COM1 (/dev/ttyUSB0) is in use by another program, which could not be found out (it left no "
+                          "lock that can be seen). Close that program and try again.");
     held.holderName = QStringLiteral("minicom");
     held.holderPid = 1234;
     QTest::newRow("in use, holder seen")

@@ -63,6 +63,12 @@ private slots:
     void damagedSchemaIsRefusedByName_data();
     void damagedSchemaIsRefusedByName();
     void databaseMadeAgainIsNotWritten();
+    void databaseDroppedAndCreatedAgainIsNotWritten();
+    void damageUnderARunningStoreIsNamed_data();
+    void damageUnderARunningStoreIsNamed();
+    void lookingAtAnEmptyDatabaseMakesNothing();
+    void lookingLeavesOlderStoresAsTheyAre_data();
+    void lookingLeavesOlderStoresAsTheyAre();
     void lostServerMakesCallsUnavailableUntilItIsBack();
 
 private:
@@ -537,6 +543,153 @@ void TestPostgresRecordStore::databaseMadeAgainIsNotWritten()
                              {QStringLiteral("DO $$ BEGIN IF (SELECT count(*) FROM attempts) <> 0 THEN "
                                              "RAISE 'the new database was written'; END IF; END $$")},
                              &error));
+}
+
+// The database dropped and created anew, empty, while a station runs: not
+// the one it opened, though nobody made the tables in it again.
+void TestPostgresRecordStore::databaseDroppedAndCreatedAgainIsNotWritten()
+{
+    const QString location = freshDatabase();
+    const QString database = location.section(QLatin1Char('/'), -1);
+    const std::unique_ptr<RecordStore> store = storeAt(location);
+    QString error;
+    QVERIFY2(store->open(&error), qPrintable(error));
+    QCOMPARE(store->claimAddress(attemptOf("s", 1), sequenceFrom(1), std::nullopt).outcome,
+             AddressClaim::Outcome::Taken);
+    QVERIFY2(server_->execute(QStringLiteral("postgres"),
+                              {QStringLiteral("DROP DATABASE %1 WITH (FORCE)").arg(database),
+                               QStringLiteral("CREATE DATABASE %1 OWNER %2").arg(database, PostgresServer::role())},
+                              &error),
+             qPrintable(error));
+    QVERIFY(!store->isStoreOpened());
+    QVERIFY(!store->isReachable());
+    const AddressClaim next = store->claimAddress(attemptOf("s", 1), sequenceFrom(1), std::nullopt);
+    QCOMPARE(next.outcome, AddressClaim::Outcome::Unavailable);
+    QVERIFY2(next.error.contains(location), qPrintable(next.error));
+    QVERIFY(server_->execute(database,
+                             {QStringLiteral("DO $$ BEGIN IF to_regclass('schema_info') IS NOT NULL THEN "
+                                             "RAISE 'the new database was written'; END IF; END $$")},
+                             &error));
+}
+
+void TestPostgresRecordStore::damageUnderARunningStoreIsNamed_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("column dropped") << "ALTER TABLE attempts DROP COLUMN duration_ms" << "column attempts.duration_ms";
+    QTest::newRow("pools dropped") << "DROP TABLE address_pools CASCADE" << "table address_pools";
+    QTest::newRow("used addresses dropped") << "DROP TABLE taken_addresses" << "table taken_addresses";
+}
+
+// Damage done while a station runs is named on the next change, not in
+// the words of a statement that could not be prepared, and the store is
+// not back (the lane stays paused) until it is mended.
+void TestPostgresRecordStore::damageUnderARunningStoreIsNamed()
+{
+    QFETCH(QString, damage);
+    QFETCH(QString, named);
+    const QString location = freshDatabase();
+    const QString database = location.section(QLatin1Char('/'), -1);
+    const std::unique_ptr<RecordStore> store = storeAt(location);
+    QString error;
+    QVERIFY2(store->open(&error), qPrintable(error));
+    QCOMPARE(store->claimAddress(attemptOf("s", 1), sequenceFrom(1), std::nullopt).outcome,
+             AddressClaim::Outcome::Taken);
+    QVERIFY2(server_->execute(database, {damage}, &error), qPrintable(error));
+    const AddressClaim claim = store->claimAddress(attemptOf("s", 1), sequenceFrom(1), std::nullopt);
+    QCOMPARE(claim.outcome, AddressClaim::Outcome::Unavailable);
+    QVERIFY2(claim.error.contains(named) && !claim.error.contains(QLatin1String("syntax error")),
+             qPrintable(claim.error));
+    QVERIFY(store->isStoreOpened());
+    QVERIFY(!store->isReachable());
+    QVERIFY(!store->isReachable());
+}
+
+// Looking at a database without the tables says so and makes none.
+void TestPostgresRecordStore::lookingAtAnEmptyDatabaseMakesNothing()
+{
+    const QString location = freshDatabase();
+    const QString database = location.section(QLatin1Char('/'), -1);
+    const std::unique_ptr<RecordStore> store = storeAt(location);
+    QString error;
+    QVERIFY(!store->openForReading(&error));
+    QVERIFY2(error.contains(QStringLiteral("是空的")) && error.contains(location), qPrintable(error));
+    QString untouched;
+    QVERIFY2(server_->execute(database,
+                              {QStringLiteral("DO $$ BEGIN IF EXISTS (SELECT 1 FROM pg_class c JOIN pg_namespace n"
+                                              " ON n.oid = c.relnamespace WHERE n.nspname = 'public') THEN"
+                                              " RAISE 'something was made'; END IF; END $$")},
+                              &untouched),
+             qPrintable(untouched));
+}
+
+void TestPostgresRecordStore::lookingLeavesOlderStoresAsTheyAre_data()
+{
+    QTest::addColumn<int>("version");
+    QTest::addColumn<bool>("read");
+    QTest::newRow("version 1: a station brings it up to date") << 1 << false;
+    QTest::newRow("version 2: read as it is") << 2 << true;
+    QTest::newRow("version 3") << 3 << true;
+}
+
+// A supervisor's role that may only select, and the station's own role,
+// look at an older store: read as it is or told a station brings it up to
+// date, never called damaged; the store stays at its version.
+void TestPostgresRecordStore::lookingLeavesOlderStoresAsTheyAre()
+{
+    QFETCH(int, version);
+    QFETCH(bool, read);
+    const QString location = freshDatabase();
+    const QString database = location.section(QLatin1Char('/'), -1);
+    QString error;
+    {
+        const std::unique_ptr<RecordStore> station = storeAt(location);
+        QVERIFY2(station->open(&error), qPrintable(error));
+        QCOMPARE(station->claimAddress(attemptOf("s", 1), sequenceFrom(1), std::nullopt).outcome,
+                 AddressClaim::Outcome::Taken);
+    }
+    QStringList older;
+    if (version < 3)
+        older << "DROP TRIGGER attempt_hours_kept ON attempts" << "DROP FUNCTION attempt_hours_keep()"
+              << "DROP TABLE attempt_hours";
+    if (version < 2)
+        older << "DROP TABLE taken_addresses" << "ALTER TABLE attempts DROP COLUMN address_space"
+              << "ALTER TABLE schema_info DROP COLUMN store_id";
+    older << QStringLiteral("UPDATE schema_info SET version = %1").arg(version);
+    QVERIFY2(server_->execute(database, older, &error), qPrintable(error));
+    QVERIFY2(server_->execute(QStringLiteral("postgres"),
+                              {QStringLiteral("DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = "
+                                              "'supervisor') THEN CREATE ROLE supervisor LOGIN PASSWORD '%1'; END IF; "
+                                              "END $$")
+                                   .arg(PostgresServer::password())},
+                              &error),
+             qPrintable(error));
+    QVERIFY2(server_->execute(database, {QStringLiteral("GRANT SELECT ON ALL TABLES IN SCHEMA public TO supervisor")},
+                              &error),
+             qPrintable(error));
+
+    QString supervisor = location;
+    supervisor.replace(PostgresServer::role() + QLatin1Char('@'), QStringLiteral("supervisor@"));
+    for (const QString& looking : {supervisor, location}) {
+        const std::unique_ptr<RecordStore> store = storeAt(looking);
+        QCOMPARE(store->openForReading(&error), read);
+        if (read) {
+            QCOMPARE(store->records(RecordQuery{}, &error).size(), 1);
+            QCOMPARE(store->keepsHourCounts(), version == 3);
+            QVERIFY(store->isReachable());
+        } else {
+            QVERIFY2(error.contains(QStringLiteral("结构版本为 1，是旧版本")) && !error.contains(QStringLiteral("恢复备份")),
+                     qPrintable(error));
+        }
+    }
+    QVERIFY2(server_->execute(database,
+                              {QStringLiteral("DO $$ BEGIN IF (SELECT max(version) FROM schema_info) <> %1"
+                                              " OR (to_regclass('attempt_hours') IS NOT NULL) <> %2 THEN"
+                                              " RAISE 'the store was changed'; END IF; END $$")
+                                   .arg(version)
+                                   .arg(version == 3 ? "true" : "false")},
+                              &error),
+             qPrintable(error));
 }
 
 void TestPostgresRecordStore::lostServerMakesCallsUnavailableUntilItIsBack()

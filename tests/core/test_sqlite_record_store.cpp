@@ -192,6 +192,12 @@ private slots:
     void olderStoreReadAsOneSpace();
     void damagedStoreRefused_data();
     void damagedStoreRefused();
+    void unknownVersionRefused_data();
+    void unknownVersionRefused();
+    void lookingLeavesOlderStoresAsTheyAre_data();
+    void lookingLeavesOlderStoresAsTheyAre();
+    void damageUnderARunningStoreNamed_data();
+    void damageUnderARunningStoreNamed();
     void storeReplacedUnderneath_data();
     void storeReplacedUnderneath();
     void recordsReadBackWhole();
@@ -595,6 +601,135 @@ void SqliteRecordStoreTest::damagedStoreRefused()
     QVERIFY(!store.open(&error));
     QVERIFY2(error.contains(named), qPrintable(error));
     QCOMPARE(store.claimAddress(attempt(), sequence(), std::nullopt).outcome, AddressClaim::Outcome::Unavailable);
+}
+
+void SqliteRecordStoreTest::unknownVersionRefused_data()
+{
+    QTest::addColumn<QString>("version");
+    QTest::newRow("text") << "'abc'";
+    QTest::newRow("zero") << "0";
+    QTest::newRow("negative") << "-2";
+    QTest::newRow("fraction") << "2.5";
+}
+
+// A version this program never wrote is damage, said as such; nothing is
+// made or changed on the strength of it.
+void SqliteRecordStoreTest::unknownVersionRefused()
+{
+    QFETCH(QString, version);
+    const QString path = folder_.filePath(QStringLiteral("version-%1.sqlite").arg(QTest::currentDataTag()));
+    {
+        auto store = openStore(path);
+        QCOMPARE(store->claimAddress(attempt(), sequence(), std::nullopt).outcome, AddressClaim::Outcome::Taken);
+    }
+    {
+        RawFile raw(path);
+        QVERIFY(raw.exec(QStringLiteral("UPDATE schema_info SET version = %1").arg(version)));
+    }
+    for (const bool looking : {false, true}) {
+        SqliteRecordStore store(path, "unknown version");
+        QString error;
+        QVERIFY(!(looking ? store.openForReading(&error) : store.open(&error)));
+        QVERIFY2(error.contains(QStringLiteral("结构版本“%1”无法识别").arg(QString(version).remove('\''))),
+                 qPrintable(error));
+    }
+    RawFile raw(path);
+    QCOMPARE(raw.value("SELECT count(*) FROM attempts").toInt(), 1);
+}
+
+void SqliteRecordStoreTest::lookingLeavesOlderStoresAsTheyAre_data()
+{
+    QTest::addColumn<int>("version");
+    QTest::addColumn<bool>("read");
+    QTest::newRow("version 1: read as version 2 shows it") << 1 << true;
+    QTest::newRow("version 2: read as it is") << 2 << true;
+    QTest::newRow("version 3") << 3 << true;
+}
+
+// Looking changes no store, even one this user may write: an older one is
+// read as it is, never called damaged.
+void SqliteRecordStoreTest::lookingLeavesOlderStoresAsTheyAre()
+{
+    QFETCH(int, version);
+    QFETCH(bool, read);
+    const QString path = folder_.filePath(QStringLiteral("looked-at-%1.sqlite").arg(version));
+    {
+        RawFile raw(path);
+        for (const char* statement : versionOneStore)
+            QVERIFY2(raw.exec(QString::fromLatin1(statement)), statement);
+    }
+    if (version > 1) {
+        auto store = openStore(path, "upgrading");
+        QVERIFY(store->isReachable());
+    }
+    if (version == 2) {
+        RawFile raw(path);
+        for (const char* statement :
+             {"DROP TRIGGER attempt_hours_on_insert", "DROP TRIGGER attempt_hours_on_update",
+              "DROP TRIGGER attempt_hours_on_delete", "DROP TABLE attempt_hours", "DROP INDEX attempts_station_time",
+              "UPDATE schema_info SET version = 2"})
+            QVERIFY2(raw.exec(QString::fromLatin1(statement)), statement);
+    }
+    const QString tables = QStringLiteral("SELECT group_concat(name) FROM (SELECT name FROM sqlite_master ORDER BY name)");
+    QString before;
+    {
+        RawFile raw(path);
+        before = raw.value(tables).toString();
+    }
+
+    SqliteRecordStore store(path, "looking");
+    QString error;
+    QCOMPARE(store.openForReading(&error), read);
+    if (read) {
+        QCOMPARE(store.records({}, &error).size(), 5);
+        QCOMPARE(store.keepsHourCounts(), version == 3);
+        // One space: the address two pools gave went into two units.
+        const QList<StationRecord> reused = store.reusedAddresses(&error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(reused.size(), 2);
+        QVERIFY(store.isReachable());
+    } else {
+        QVERIFY2(error.contains(QStringLiteral("结构版本为 1，是旧版本")) && !error.contains(QStringLiteral("恢复备份")),
+                 qPrintable(error));
+    }
+    RawFile raw(path);
+    QCOMPARE(raw.value("SELECT version FROM schema_info").toInt(), version);
+    QCOMPARE(raw.value(tables).toString(), before);
+}
+
+void SqliteRecordStoreTest::damageUnderARunningStoreNamed_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("column dropped") << "ALTER TABLE attempts DROP COLUMN duration_ms" << "column attempts.duration_ms";
+    QTest::newRow("pools dropped") << "DROP TABLE address_pools" << "table address_pools";
+    QTest::newRow("used addresses dropped") << "DROP TABLE taken_addresses" << "table taken_addresses";
+}
+
+// Damage done while a station runs is named on the next change, and the
+// store is not back (the lane stays paused) until it is mended.
+void SqliteRecordStoreTest::damageUnderARunningStoreNamed()
+{
+    QFETCH(QString, damage);
+    QFETCH(QString, named);
+    const QString path = folder_.filePath(QStringLiteral("damaged-running-%1.sqlite").arg(QTest::currentDataTag()));
+    auto store = openStore(path, "running");
+    QCOMPARE(store->claimAddress(attempt(), sequence(), std::nullopt).outcome, AddressClaim::Outcome::Taken);
+    {
+        RawFile raw(path);
+        QVERIFY(raw.exec(damage));
+    }
+    const AddressClaim claim = store->claimAddress(attempt(), sequence(), std::nullopt);
+    QCOMPARE(claim.outcome, AddressClaim::Outcome::Unavailable);
+    QVERIFY2(claim.error.contains(named) && !claim.error.contains(QStringLiteral("Parameter count")),
+             qPrintable(claim.error));
+    if (named.startsWith(QLatin1String("column attempts"))) {
+        QString error;
+        QCOMPARE(store->insertRecord(attempt(), &error), qint64(0));
+        QVERIFY2(error.contains(named), qPrintable(error));
+    }
+    QVERIFY(!store->isReachable());
+    QVERIFY(!store->isReachable());
 }
 
 void SqliteRecordStoreTest::storeReplacedUnderneath_data()

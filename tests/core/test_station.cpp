@@ -499,6 +499,51 @@ private slots:
         QCOMPARE(addressesOf(fixtures_.front()->writes()), (QList<quint16>{1, 2}));
     }
 
+    // A column dropped under a running station: the lane pauses once,
+    // naming what is gone, and stays paused instead of trying again and
+    // again; nothing more is written into a unit.
+    void damageMidRunPausesOnceNamingIt()
+    {
+        QList<FixtureUnit> units;
+        for (int i = 0; i < 2; ++i) {
+            FixtureUnit unit = unitOf(configuredAt9600(quint16(60 + i)));
+            unit.readsWithoutWrite = 0;
+            units.append(unit);
+        }
+        StationSetup setup = setupFor(startFixtures({units}));
+        Station station;
+        QString error;
+        QVERIFY2(station.start(setup, &error), qPrintable(error));
+        QList<StationRecord> recorded;
+        connect(&station, &Station::unitRecorded, this, [&](const StationRecord& r) { recorded.append(r); });
+        int pauses = 0;
+        bool pausedBefore = false;
+        connect(&station, &Station::laneChanged, this, [&](const LaneView& view) {
+            const bool paused = view.phase == LaneView::Phase::Paused;
+            pauses += paused && !pausedBefore ? 1 : 0;
+            pausedBefore = paused;
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(recorded.size(), 1, 10000);
+        {
+            QSqlDatabase damager = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("damager"));
+            damager.setDatabaseName(recordsPath_);
+            QVERIFY(damager.open());
+            QSqlQuery damage(damager);
+            QVERIFY2(damage.exec(QStringLiteral("ALTER TABLE attempts DROP COLUMN duration_ms")),
+                     qPrintable(damage.lastError().text()));
+            damager.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("damager"));
+        QTRY_COMPARE_WITH_TIMEOUT(station.lane(1).phase, LaneView::Phase::Paused, 40000);
+        QTest::qWait(4000);
+        QCOMPARE(pauses, 1);
+        QCOMPARE(station.lane(1).phase, LaneView::Phase::Paused);
+        QVERIFY2(station.lane(1).reasonText.contains(QLatin1String("column attempts.duration_ms")),
+                 qPrintable(station.lane(1).reasonText));
+        QCOMPARE(fixtures_.front()->writes().size(), 1);
+        runUntil(station, 0, 0);
+    }
+
     void setupProblemsAreSaidBeforeAnythingRuns_data()
     {
         QTest::addColumn<QString>("what");

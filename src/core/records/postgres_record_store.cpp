@@ -213,7 +213,13 @@ bool PostgresRecordStore::connect(QString* error)
     QSqlQuery quiet(db);
     // The server's notices ("already exists, skipping") are not for the person.
     quiet.exec(QStringLiteral("SET client_min_messages = warning"));
-    if (!schemaChecked_ && !prepareSchema(error)) {
+    // Looking never writes: the server itself refuses any change.
+    if (looking_ && !quiet.exec(QStringLiteral("SET default_transaction_read_only = on"))) {
+        fail(error, describeFailure(quiet));
+        forgetConnection();
+        return false;
+    }
+    if (!schemaChecked_ && !(looking_ ? checkReadable(error) : prepareSchema(error))) {
         forgetConnection();
         return false;
     }
@@ -244,14 +250,9 @@ bool PostgresRecordStore::prepareSchema(QString* error)
             return abandon(describeFailure(query));
         const int version = query.value(0).toInt();
         if (version > schemaVersion)
-            return abandon(QCoreApplication::translate("RecordStore", "记录数据库 %1 的结构版本为 %2，比本程序认识的版本 %3 新：请使用创建它的较新程序（没有做任何更改）")
-                               .arg(location_.shown())
-                               .arg(version)
-                               .arg(schemaVersion));
+            return abandon(newerSchemaText(version));
         if (version < 1)
-            return abandon(QCoreApplication::translate("RecordStore", "记录数据库 %1 的结构无法识别（版本 %2）：请选择另一个数据库")
-                               .arg(location_.shown())
-                               .arg(version));
+            return abandon(unknownSchemaText(version));
         if (version < schemaVersion && !upgradeSchema(query, version))
             return abandon(describeFailure(query));
     } else if (!hasOthers) {
@@ -274,12 +275,69 @@ bool PostgresRecordStore::prepareSchema(QString* error)
     if (!query.exec(QStringLiteral("SELECT store_id FROM schema_info")) || !query.next())
         return abandon(describeFailure(query));
     const QString storeId = query.value(0).toString();
+    const std::optional<qint64> number = databaseNumber(query);
+    if (!number)
+        return abandon(describeFailure(query));
     if (!db.commit())
         return abandon(describeFailure(db.lastError().text()));
     storeId_ = storeId;
+    databaseNumber_ = *number;
     created_ = created;
+    hourCounts_ = true;
     schemaChecked_ = true;
     return true;
+}
+
+bool PostgresRecordStore::checkReadable(QString* error)
+{
+    QSqlQuery query(QSqlDatabase::database(connectionName_, false));
+    if (!query.exec(QStringLiteral("SELECT to_regclass('schema_info') IS NOT NULL, to_regclass('attempts') IS NOT NULL,"
+                                   " to_regclass('address_pools') IS NOT NULL, to_regclass('taken_addresses') IS NOT NULL"))
+        || !query.next())
+        return fail(error, describeFailure(query));
+    const bool hasInfo = query.value(0).toBool();
+    if (!hasInfo && !query.value(1).toBool() && !query.value(2).toBool() && !query.value(3).toBool())
+        return fail(error, emptyStoreText(location_.shown()));
+    if (hasInfo) {
+        if (!query.exec(QStringLiteral("SELECT coalesce(max(version), 0) FROM schema_info")) || !query.next())
+            return fail(error, describeFailure(query));
+        const int version = query.value(0).toInt();
+        if (version > schemaVersion)
+            return fail(error, newerSchemaText(version));
+        if (version < 1)
+            return fail(error, unknownSchemaText(version));
+        // Version 1 kept no address spaces: only a station brings it up to date.
+        if (version < 2)
+            return fail(error, olderStoreText(location_.shown(), version, schemaVersion));
+    }
+    QString damaged;
+    if (!checkStructure(query, &damaged))
+        return fail(error, damaged);
+    hourCounts_ = HourCounts::arePresent(query, HourCounts::Dialect::Postgres).value_or(false);
+    if (!query.exec(QStringLiteral("SELECT store_id FROM schema_info")) || !query.next())
+        return fail(error, describeFailure(query));
+    storeId_ = query.value(0).toString();
+    const std::optional<qint64> number = databaseNumber(query);
+    if (!number)
+        return fail(error, describeFailure(query));
+    databaseNumber_ = *number;
+    schemaChecked_ = true;
+    return true;
+}
+
+QString PostgresRecordStore::newerSchemaText(int version) const
+{
+    return QCoreApplication::translate("RecordStore", "记录数据库 %1 的结构版本为 %2，比本程序认识的版本 %3 新：请使用创建它的较新程序（没有做任何更改）")
+        .arg(location_.shown())
+        .arg(version)
+        .arg(schemaVersion);
+}
+
+QString PostgresRecordStore::unknownSchemaText(int version) const
+{
+    return QCoreApplication::translate("RecordStore", "记录数据库 %1 的结构无法识别（版本 %2）：请选择另一个数据库")
+        .arg(location_.shown())
+        .arg(version);
 }
 
 bool PostgresRecordStore::upgradeSchema(QSqlQuery& query, int version)
@@ -297,26 +355,75 @@ bool PostgresRecordStore::upgradeSchema(QSqlQuery& query, int version)
     return query.exec();
 }
 
-bool PostgresRecordStore::checkStructure(QSqlQuery& query, QString* error)
+std::optional<QStringList> PostgresRecordStore::missingColumns(QSqlQuery& query)
 {
     if (!query.exec(QStringLiteral("SELECT table_name, column_name FROM information_schema.columns"
-                                   " WHERE table_schema = current_schema()"))) {
-        *error = describeFailure(query);
-        return false;
-    }
+                                   " WHERE table_schema = current_schema()")))
+        return std::nullopt;
     QMap<QString, QStringList> found;
     while (query.next())
         found[query.value(0).toString()] << query.value(1).toString();
-    const QStringList missing = missingRecordColumns(found);
-    if (missing.isEmpty())
+    return missingRecordColumns(found);
+}
+
+bool PostgresRecordStore::checkStructure(QSqlQuery& query, QString* error)
+{
+    const std::optional<QStringList> missing = missingColumns(query);
+    if (!missing) {
+        *error = describeFailure(query);
+        return false;
+    }
+    if (missing->isEmpty())
         return true;
-    *error = QCoreApplication::translate("RecordStore", "记录数据库 %1 的结构已损坏，缺少 %2：没有写入任何内容，请恢复备份或选择另一个数据库")
-                 .arg(location_.shown(), missing.join(QStringLiteral(", ")));
+    *error = damagedText(*missing);
     return false;
+}
+
+QString PostgresRecordStore::damagedText(const QStringList& missing) const
+{
+    return QCoreApplication::translate("RecordStore", "记录数据库 %1 的结构已损坏，缺少 %2：没有写入任何内容，请恢复备份或选择另一个数据库")
+        .arg(location_.shown(), missing.join(QStringLiteral(", ")));
+}
+
+// Tables or columns gone under a running station make statements fail in
+// words that say nothing of it (a statement that could not be prepared
+// runs as 'syntax error at or near "("'): named instead.
+QString PostgresRecordStore::explainedFailure(const QString& said)
+{
+    QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+    if (!schemaChecked_ || !db.isOpen())
+        return said;
+    QSqlQuery query(db);
+    const std::optional<bool> sameDatabase = isSameDatabase(query);
+    if (!sameDatabase)
+        return said;
+    if (!*sameDatabase)
+        return replacedMessage();
+    const std::optional<QStringList> missing = missingColumns(query);
+    return missing && !missing->isEmpty() ? damagedText(*missing) : said;
+}
+
+std::optional<qint64> PostgresRecordStore::databaseNumber(QSqlQuery& query)
+{
+    if (!query.exec(QStringLiteral("SELECT oid::bigint FROM pg_database WHERE datname = current_database()"))
+        || !query.next())
+        return std::nullopt;
+    return query.value(0).toLongLong();
+}
+
+std::optional<bool> PostgresRecordStore::isSameDatabase(QSqlQuery& query)
+{
+    const std::optional<qint64> number = databaseNumber(query);
+    if (!number)
+        return std::nullopt;
+    return *number == databaseNumber_;
 }
 
 std::optional<bool> PostgresRecordStore::isSameStore(QSqlQuery& query)
 {
+    const std::optional<bool> sameDatabase = isSameDatabase(query);
+    if (!sameDatabase || !*sameDatabase)
+        return sameDatabase;
     if (!query.exec(QStringLiteral("SELECT store_id FROM schema_info")))
         return std::nullopt;
     return query.next() && query.value(0).toString() == storeId_;
@@ -330,11 +437,17 @@ QString PostgresRecordStore::replacedMessage() const
 
 bool PostgresRecordStore::isStoreOpened()
 {
-    if (!connect(nullptr))
-        return true; // unreachable, not known to be replaced
-    QSqlQuery query(QSqlDatabase::database(connectionName_, false));
-    const std::optional<bool> same = isSameStore(query);
-    return !same || *same;
+    // A database dropped took this connection with it: asked again on a new one.
+    for (int connection = 0; connection < 2; ++connection) {
+        if (!connect(nullptr))
+            return true; // unreachable, not known to be replaced
+        QSqlQuery query(QSqlDatabase::database(connectionName_, false));
+        const std::optional<bool> same = isSameStore(query);
+        if (same)
+            return *same;
+        forgetConnection();
+    }
+    return true;
 }
 
 bool PostgresRecordStore::open(QString* error)
@@ -342,16 +455,27 @@ bool PostgresRecordStore::open(QString* error)
     return connect(error);
 }
 
+bool PostgresRecordStore::openForReading(QString* error)
+{
+    looking_ = true;
+    return connect(error);
+}
+
+// A store whose tables or columns are gone is not back until they are.
 bool PostgresRecordStore::isReachable()
 {
     if (!connect(nullptr))
         return false;
     QSqlQuery query(QSqlDatabase::database(connectionName_, false));
     const std::optional<bool> same = isSameStore(query);
-    if (same)
-        return *same;
-    forgetConnection();
-    return false;
+    if (!same) {
+        forgetConnection();
+        return false;
+    }
+    if (!*same)
+        return false;
+    const std::optional<QStringList> missing = missingColumns(query);
+    return missing && missing->isEmpty();
 }
 
 AddressClaim PostgresRecordStore::claimAddress(const StationRecord& attempt, const AddressPolicy& policy,
@@ -381,6 +505,8 @@ AddressClaim PostgresRecordStore::claimAddress(const StationRecord& attempt, con
     }
     if (claim.outcome == AddressClaim::Outcome::Unavailable && !db.isOpen())
         forgetConnection();
+    else if (claim.outcome == AddressClaim::Outcome::Unavailable)
+        claim.error = explainedFailure(claim.error);
     return claim;
 }
 
@@ -535,6 +661,8 @@ qint64 PostgresRecordStore::insertRecord(const StationRecord& record, QString* e
     if (id != 0)
         fail(error, describeFailure(db.lastError().text()));
     db.rollback();
+    if (error)
+        *error = explainedFailure(*error);
     return 0;
 }
 
@@ -554,7 +682,7 @@ bool PostgresRecordStore::finishRecord(const StationRecord& record, QString* err
     query.bindValue(QStringLiteral(":id"), record.id);
     query.bindValue(QStringLiteral(":store"), storeId_);
     if (!query.exec())
-        return fail(error, describeFailure(query));
+        return fail(error, explainedFailure(describeFailure(query)));
     if (query.numRowsAffected() != 1) {
         const std::optional<bool> same = isSameStore(query);
         if (same && !*same)
@@ -579,7 +707,7 @@ int PostgresRecordStore::closeInterrupted(const QString& station, QString* error
     query.bindValue(QStringLiteral(":station"), station);
     query.bindValue(QStringLiteral(":started"), resultCode(StationRecord::Result::Started));
     if (!query.exec()) {
-        fail(error, describeFailure(query));
+        fail(error, explainedFailure(describeFailure(query)));
         return -1;
     }
     int closed = 0;

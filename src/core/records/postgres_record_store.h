@@ -22,11 +22,12 @@ public:
     PostgresRecordStore& operator=(const PostgresRecordStore&) = delete;
 
     bool open(QString* error) override;
+    bool openForReading(QString* error) override;
     bool wasCreated() const override { return created_; }
     bool isReachable() override;
     bool isStoreOpened() override;
-    // Kept by every store of this version: made when the schema is prepared.
-    bool keepsHourCounts() const override { return schemaChecked_; }
+    // Made when the schema is prepared; an older store only looked at has none.
+    bool keepsHourCounts() const override { return schemaChecked_ && hourCounts_; }
     AddressClaim claimAddress(const StationRecord& attempt, const AddressPolicy& policy,
                               std::optional<quint16> typedAddress) override;
     qint64 insertRecord(const StationRecord& record, QString* error) override;
@@ -44,9 +45,21 @@ private:
     bool connect(QString* error);
     bool prepareSchema(QString* error);
     bool upgradeSchema(QSqlQuery& query, int version);
+    // The reading counterpart of prepareSchema: a store of version 2 or later as it is.
+    bool checkReadable(QString* error);
     bool checkStructure(QSqlQuery& query, QString* error);
-    // Whether the database is still the one opened (its store id); nothing on failure.
+    // What is gone of the tables and columns the store needs; nothing on failure.
+    std::optional<QStringList> missingColumns(QSqlQuery& query);
+    QString damagedText(const QStringList& missing) const;
+    QString newerSchemaText(int version) const;
+    QString unknownSchemaText(int version) const;
+    // A call refused: the database made again or damaged is said so, else what the server said.
+    QString explainedFailure(const QString& said);
+    // Whether the database is still the one opened (the server's own number
+    // for it, and its store id); nothing on failure.
     std::optional<bool> isSameStore(QSqlQuery& query);
+    std::optional<bool> isSameDatabase(QSqlQuery& query);
+    std::optional<qint64> databaseNumber(QSqlQuery& query);
     QString replacedMessage() const;
     QString describeOpenFailure() const;
     QString describeFailure(const QSqlQuery& query) const;
@@ -63,5 +76,8 @@ private:
     QString connectionName_;
     bool schemaChecked_ = false;
     bool created_ = false;
+    bool looking_ = false; // opened only to read: every transaction is read-only
+    bool hourCounts_ = false;
     QString storeId_;
+    qint64 databaseNumber_ = 0; // a database dropped and made again has another
 };

@@ -64,6 +64,19 @@ QString shownRecordsLocation(const QString& location)
     return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
 }
 
+QString emptyStoreText(const QString& place)
+{
+    return QCoreApplication::translate("RecordStore", "记录数据库 %1 是空的：其中没有记录（没有做任何更改）").arg(place);
+}
+
+QString olderStoreText(const QString& place, int version, int currentVersion)
+{
+    return QCoreApplication::translate("RecordStore", "记录数据库 %1 的结构版本为 %2，是旧版本：查看时不会更改它，所以无法读取；请先用工位程序（以可写入它的用户）打开一次，它会被升级到版本 %3 并保留所有记录")
+        .arg(place)
+        .arg(version)
+        .arg(currentVersion);
+}
+
 const QMap<QString, QStringList>& requiredRecordColumns()
 {
     static const QMap<QString, QStringList> tables{

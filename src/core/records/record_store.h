@@ -47,9 +47,12 @@ public:
     // Connects, creates the schema on first use, refuses a newer schema
     // version. False with a message the person can act on.
     virtual bool open(QString* error) = 0;
-    // Opens it only to read the records: a store this user may only read is
-    // read, never changed (no schema made or brought up to date).
-    virtual bool openForReading(QString* error) { return open(error); }
+    // Opens it only to read the records, never changing it (no schema made
+    // or brought up to date, nothing written), whether or not this user may
+    // write it; an older store is read as it is. False with a message for a
+    // store that is empty (no records there), newer, damaged or missing, and
+    // for a PostgreSQL database of version 1 (a station brings it up to date).
+    virtual bool openForReading(QString* error) = 0;
     // True when open() made the store (an empty file or database).
     virtual bool wasCreated() const = 0;
     virtual bool isReachable() = 0;
@@ -83,6 +86,11 @@ public:
     // address and time.
     virtual QList<StationRecord> reusedAddresses(QString* error) = 0;
 };
+
+// What looking (RecordStore::openForReading) says of a store without
+// records tables, and of one only a station brings up to date; place as shown.
+QString emptyStoreText(const QString& place);
+QString olderStoreText(const QString& place, int version, int currentVersion);
 
 // postgresql://... or postgres://...: the shared records on a server.
 bool isPostgresLocation(const QString& location);

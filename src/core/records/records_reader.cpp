@@ -4,8 +4,6 @@
 #include "records/record_columns.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QMap>
 #include <QPair>
 #include <QSqlDatabase>
@@ -42,13 +40,8 @@ RecordsReader::~RecordsReader() = default;
 bool RecordsReader::open(QString* error)
 {
     store_.reset();
-    // Looking never creates a records file: no file means no records yet.
-    const QString file = location_.isEmpty() ? defaultRecordsPath() : location_;
-    if (!postgres_ && !QFileInfo(file).isFile()) {
-        setError(error, QCoreApplication::translate("RecordsReader", "记录数据库 %1 还不存在：还没有记录")
-                            .arg(QDir::toNativeSeparators(file)));
-        return false;
-    }
+    // Looking never writes: a missing file, an empty one or an empty
+    // database is said to hold no records, and stays as it was.
     std::unique_ptr<RecordStore> store = createRecordStore(location_, connectionName_);
     if (!store->openForReading(error))
         return false;

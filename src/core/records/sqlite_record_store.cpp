@@ -58,6 +58,15 @@ const char* const versionTwoStatements[] = {
     "CREATE INDEX attempts_space_address ON attempts (address_space, address)",
 };
 
+// Version 1 looked at as version 2 shows it, without changing the file:
+// views of the one connection (temp, found before the file's own tables).
+const char* const versionTwoViews[] = {
+    "CREATE TEMP VIEW attempts AS SELECT *, '' AS address_space FROM main.attempts",
+    "CREATE TEMP VIEW schema_info AS SELECT version, NULL AS store_id FROM main.schema_info",
+    "CREATE TEMP VIEW taken_addresses AS SELECT '' AS address_space, address, MIN(id) AS attempt_id"
+    " FROM main.attempts WHERE address IS NOT NULL GROUP BY address",
+};
+
 // Version 3 adds the attempts counted per hour (records/hour_counts.h),
 // made from the rows there are whenever they are missing, and a station's
 // attempts by time, so that its newest are found without sorting them all.
@@ -235,6 +244,54 @@ NextAddress nextFreeAddress(QSqlDatabase db, const QString& space, const Address
     }
 }
 
+// The tables of the file, SQLite's own bookkeeping left out; nothing on failure.
+std::optional<QStringList> storeTables(QSqlDatabase db, QString* problem)
+{
+    QSqlQuery tables(db);
+    if (!tables.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"))) {
+        setError(problem, databaseMessage(tables.lastError()));
+        return std::nullopt;
+    }
+    QStringList names;
+    while (tables.next())
+        names << tables.value(0).toString();
+    names.removeAll(QStringLiteral("sqlite_sequence"));
+    return names;
+}
+
+// The structure version schema_info holds, a whole number from 1 to this
+// program's; nothing, with the person's message, when it is missing, not
+// one this program knows ('abc', 0: the file is damaged) or newer.
+std::optional<int> storedSchemaVersion(QSqlDatabase db, const QString& place, QString* error)
+{
+    QSqlQuery version(db);
+    if (!version.exec(QStringLiteral("SELECT MAX(version), typeof(MAX(version)) FROM schema_info")) || !version.next()) {
+        setError(error, QCoreApplication::translate("RecordStore", "无法准备记录数据库 %1：%2")
+                            .arg(place, databaseMessage(version.lastError())));
+        return std::nullopt;
+    }
+    const QVariant found = version.value(0);
+    const bool whole = version.value(1).toString() == QLatin1String("integer");
+    version.finish();
+    if (found.isNull()) {
+        setError(error, QCoreApplication::translate("RecordStore", "记录数据库 %1 已损坏：缺少结构版本号").arg(place));
+        return std::nullopt;
+    }
+    if (!whole || found.toLongLong() < 1) {
+        setError(error, QCoreApplication::translate("RecordStore", "记录数据库 %1 的结构版本“%2”无法识别：它已损坏或不是本程序的记录（没有做任何更改），请恢复备份或选择另一个数据库")
+                            .arg(place, found.toString()));
+        return std::nullopt;
+    }
+    if (found.toLongLong() > schemaVersion) {
+        setError(error, QCoreApplication::translate("RecordStore", "记录数据库 %1 的结构版本为 %2，比本程序支持的版本 %3 新：请使用新版本的程序")
+                            .arg(place)
+                            .arg(found.toLongLong())
+                            .arg(schemaVersion));
+        return std::nullopt;
+    }
+    return int(found.toLongLong());
+}
+
 AddressClaim unavailable(const QString& error)
 {
     AddressClaim claim;
@@ -349,26 +406,90 @@ bool SqliteRecordStore::makeMachineFile(QString* error) const
     return false;
 }
 
+// Looking never writes: no schema is made or brought up to date, and the
+// file is only looked at from outside (stat) until SQLite opens it, so
+// that no descriptor of ours ever closes on SQLite's locks.
 bool SqliteRecordStore::openForReading(QString* error)
 {
-    const QFileInfo file(path_);
-    const bool mayWrite = file.isWritable() && QFileInfo(file.absolutePath()).isWritable();
-    if (!file.isFile() || mayWrite)
-        return open(error);
-    // Read as it is: a supervisor who may read the records but not write them.
     created_ = false;
-    open_ = connect(error, true) && checkStructure(error);
+    open_ = false;
     hourCounts_ = false;
-    if (open_) {
-        QSqlQuery counts(database());
-        hourCounts_ = HourCounts::arePresent(counts, HourCounts::Dialect::Sqlite).value_or(false);
+    const QFileInfo file(path_);
+    const QString place = QDir::toNativeSeparators(path_);
+    if (file.isDir()) {
+        setError(error, QCoreApplication::translate("RecordStore", "%1 是一个文件夹，不是记录数据库文件").arg(place));
+        return false;
+    }
+    if (!file.exists()) {
+        setError(error, QCoreApplication::translate("RecordStore", "记录数据库 %1 还不存在：还没有记录").arg(place));
+        return false;
+    }
+    if (!file.isFile()) {
+        setError(error, QCoreApplication::translate("RecordStore", "%1 不是文件，不能用作记录数据库").arg(place));
+        return false;
+    }
+    // A station making the file writes its first pages into the log beside it.
+    if (file.size() == 0 && !QFileInfo::exists(path_ + QStringLiteral("-wal"))) {
+        setError(error, emptyStoreText(place));
+        return false;
+    }
+    const bool mayWrite = file.isWritable() && QFileInfo(file.absolutePath()).isWritable();
+    QString problem;
+    open_ = connect(error, mayWrite ? Access::Look : Access::ReadOnly) && checkReadable(error);
+    // From here, whatever asks for a change, this connection makes none.
+    if (open_ && !run(database(), QStringLiteral("PRAGMA query_only = ON"), &problem)) {
+        setError(error, QCoreApplication::translate("RecordStore", "无法打开记录数据库 %1：%2").arg(place, problem));
+        open_ = false;
     }
     if (open_)
         identity_ = FileIdentity::of(path_);
     return open_;
 }
 
-bool SqliteRecordStore::connect(QString* error, bool readOnly)
+bool SqliteRecordStore::checkReadable(QString* error)
+{
+    QSqlDatabase db = database();
+    const QString place = QDir::toNativeSeparators(path_);
+    QString problem;
+    const std::optional<QStringList> names = storeTables(db, &problem);
+    if (!names) {
+        setError(error, QCoreApplication::translate("RecordStore", "无法打开记录数据库 %1：%2").arg(place, problem));
+        return false;
+    }
+    if (names->isEmpty()) {
+        setError(error, emptyStoreText(place));
+        return false;
+    }
+    if (!names->contains(QStringLiteral("schema_info"))) {
+        for (const QString& name : *names) {
+            if (requiredRecordColumns().contains(name))
+                return checkStructure(error); // names what is gone
+        }
+        setError(error, QCoreApplication::translate("RecordStore", "%1 是其他程序的数据库（没有工位记录的结构信息），请另选一个文件").arg(place));
+        return false;
+    }
+    const std::optional<int> version = storedSchemaVersion(db, place, error);
+    if (!version)
+        return false;
+    if (*version < 2) {
+        for (const char* statement : versionTwoViews) {
+            if (!run(db, QString::fromLatin1(statement), &problem)) {
+                setError(error, QCoreApplication::translate("RecordStore", "无法打开记录数据库 %1：%2").arg(place, problem));
+                return false;
+            }
+        }
+    }
+    if (!checkStructure(error))
+        return false;
+    QSqlQuery counts(db);
+    hourCounts_ = HourCounts::arePresent(counts, HourCounts::Dialect::Sqlite).value_or(false);
+    QSqlQuery id(db);
+    if (id.exec(QStringLiteral("SELECT store_id FROM schema_info")) && id.next())
+        storeId_ = id.value(0).toString();
+    return true;
+}
+
+bool SqliteRecordStore::connect(QString* error, Access access)
 {
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE"))) {
         setError(error,
@@ -383,6 +504,7 @@ bool SqliteRecordStore::connect(QString* error, bool readOnly)
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName_);
     db.setDatabaseName(path_);
     QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs);
+    const bool readOnly = access == Access::ReadOnly;
     if (readOnly) {
         options += QStringLiteral(";QSQLITE_OPEN_READONLY");
         // Without a write-ahead log beside it no station is writing the file:
@@ -406,7 +528,9 @@ bool SqliteRecordStore::connect(QString* error, bool readOnly)
     QSqlQuery journal(db);
     QElapsedTimer waited;
     waited.start();
-    const QString first = readOnly ? QStringLiteral("PRAGMA schema_version") : QStringLiteral("PRAGMA journal_mode = WAL");
+    // Only the station sets the journal: looking leaves the file as it is.
+    const QString first = access == Access::Write ? QStringLiteral("PRAGMA journal_mode = WAL")
+                                                  : QStringLiteral("PRAGMA schema_version");
     bool journalSet = journal.exec(first);
     while (!journalSet && journal.lastError().nativeErrorCode().toInt() == sqliteBusy && waited.elapsed() < busyTimeoutMs) {
         QThread::msleep(20);
@@ -449,16 +573,10 @@ bool SqliteRecordStore::prepareSchema(QString* error)
     ImmediateTransaction transaction(db);
     if (!transaction.begin(&problem))
         return fail();
-    QSqlQuery tables(db);
-    if (!tables.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"))) {
-        problem = databaseMessage(tables.lastError());
+    const std::optional<QStringList> tables = storeTables(db, &problem);
+    if (!tables)
         return fail();
-    }
-    QStringList names;
-    while (tables.next())
-        names << tables.value(0).toString();
-    tables.finish();
-    names.removeAll(QStringLiteral("sqlite_sequence"));
+    const QStringList& names = *tables;
 
     bool upgrade = false;
     int storedVersion = 1;
@@ -480,25 +598,10 @@ bool SqliteRecordStore::prepareSchema(QString* error)
         created_ = true;
         upgrade = true;
     } else {
-        QSqlQuery version(db);
-        if (!version.exec(QStringLiteral("SELECT MAX(version) FROM schema_info"))) {
-            problem = databaseMessage(version.lastError());
-            return fail();
-        }
-        const QVariant found = version.next() ? version.value(0) : QVariant();
-        version.finish();
-        if (found.isNull()) {
-            setError(error, QCoreApplication::translate("RecordStore", "记录数据库 %1 已损坏：缺少结构版本号").arg(place));
+        const std::optional<int> found = storedSchemaVersion(db, place, error);
+        if (!found)
             return false;
-        }
-        if (found.toInt() > schemaVersion) {
-            setError(error, QCoreApplication::translate("RecordStore", "记录数据库 %1 的结构版本为 %2，比本程序支持的版本 %3 新：请使用新版本的程序")
-                                .arg(place)
-                                .arg(found.toInt())
-                                .arg(schemaVersion));
-            return false;
-        }
-        storedVersion = found.toInt();
+        storedVersion = *found;
         upgrade = storedVersion < schemaVersion;
     }
     if (upgrade) {
@@ -542,8 +645,7 @@ bool SqliteRecordStore::prepareSchema(QString* error)
     return true;
 }
 
-// Every table and column the store needs, or a message naming what is gone.
-bool SqliteRecordStore::checkStructure(QString* error)
+std::optional<QStringList> SqliteRecordStore::missingColumns(QString* problem)
 {
     QSqlDatabase db = database();
     QMap<QString, QStringList> found;
@@ -551,19 +653,45 @@ bool SqliteRecordStore::checkStructure(QString* error)
     for (auto table = required.begin(); table != required.end(); ++table) {
         QSqlQuery columns(db);
         if (!columns.exec(QStringLiteral("PRAGMA table_info(%1)").arg(table.key()))) {
-            setError(error, QCoreApplication::translate("RecordStore", "无法准备记录数据库 %1：%2")
-                                .arg(QDir::toNativeSeparators(path_), databaseMessage(columns.lastError())));
-            return false;
+            setError(problem, databaseMessage(columns.lastError()));
+            return std::nullopt;
         }
         while (columns.next())
             found[table.key()] << columns.value(1).toString();
     }
-    const QStringList missing = missingRecordColumns(found);
-    if (missing.isEmpty())
+    return missingRecordColumns(found);
+}
+
+// Every table and column the store needs, or a message naming what is gone.
+bool SqliteRecordStore::checkStructure(QString* error)
+{
+    QString problem;
+    const std::optional<QStringList> missing = missingColumns(&problem);
+    if (!missing) {
+        setError(error, QCoreApplication::translate("RecordStore", "无法准备记录数据库 %1：%2")
+                            .arg(QDir::toNativeSeparators(path_), problem));
+        return false;
+    }
+    if (missing->isEmpty())
         return true;
-    setError(error, QCoreApplication::translate("RecordStore", "记录数据库 %1 的结构已损坏，缺少 %2：没有写入任何内容，请恢复备份或选择另一个数据库")
-                        .arg(QDir::toNativeSeparators(path_), missing.join(QStringLiteral(", "))));
+    setError(error, damagedText(*missing));
     return false;
+}
+
+QString SqliteRecordStore::damagedText(const QStringList& missing) const
+{
+    return QCoreApplication::translate("RecordStore", "记录数据库 %1 的结构已损坏，缺少 %2：没有写入任何内容，请恢复备份或选择另一个数据库")
+        .arg(QDir::toNativeSeparators(path_), missing.join(QStringLiteral(", ")));
+}
+
+// Tables or columns gone under a running station make every statement fail
+// in SQLite's words for it ("Parameter count mismatch"): named instead.
+QString SqliteRecordStore::explainedFailure(const QString& said)
+{
+    if (!open_ || !isStillOpenedStore(nullptr))
+        return said;
+    const std::optional<QStringList> missing = missingColumns(nullptr);
+    return missing && !missing->isEmpty() ? damagedText(*missing) : said;
 }
 
 bool SqliteRecordStore::isOpen(QString* error) const
@@ -607,13 +735,44 @@ bool SqliteRecordStore::isStoreOpened()
     return !open_ || isStillOpenedStore(nullptr);
 }
 
+// A store whose tables or columns are gone is not back until they are.
 bool SqliteRecordStore::isReachable()
 {
-    return isStillOpenedStore(nullptr) && run(database(), QStringLiteral("SELECT 1"), nullptr);
+    if (!isStillOpenedStore(nullptr) || !run(database(), QStringLiteral("SELECT 1"), nullptr))
+        return false;
+    const std::optional<QStringList> missing = missingColumns(nullptr);
+    return missing && missing->isEmpty();
 }
 
 AddressClaim SqliteRecordStore::claimAddress(const StationRecord& attempt, const AddressPolicy& policy,
                                              std::optional<quint16> typedAddress)
+{
+    AddressClaim claim = claimInTransaction(attempt, policy, typedAddress);
+    if (claim.outcome == AddressClaim::Outcome::Unavailable)
+        claim.error = explainedFailure(claim.error);
+    return claim;
+}
+
+qint64 SqliteRecordStore::insertRecord(const StationRecord& record, QString* error)
+{
+    QString said;
+    const qint64 id = insertInTransaction(record, &said);
+    if (id == 0)
+        setError(error, explainedFailure(said));
+    return id;
+}
+
+bool SqliteRecordStore::finishRecord(const StationRecord& record, QString* error)
+{
+    QString said;
+    if (finishInTransaction(record, &said))
+        return true;
+    setError(error, explainedFailure(said));
+    return false;
+}
+
+AddressClaim SqliteRecordStore::claimInTransaction(const StationRecord& attempt, const AddressPolicy& policy,
+                                                   std::optional<quint16> typedAddress)
 {
     QString error;
     if (!isOpen(&error))
@@ -678,7 +837,7 @@ AddressClaim SqliteRecordStore::claimAddress(const StationRecord& attempt, const
     return claim;
 }
 
-qint64 SqliteRecordStore::insertRecord(const StationRecord& record, QString* error)
+qint64 SqliteRecordStore::insertInTransaction(const StationRecord& record, QString* error)
 {
     if (!isOpen(error))
         return 0;
@@ -692,7 +851,7 @@ qint64 SqliteRecordStore::insertRecord(const StationRecord& record, QString* err
     return id;
 }
 
-bool SqliteRecordStore::finishRecord(const StationRecord& record, QString* error)
+bool SqliteRecordStore::finishInTransaction(const StationRecord& record, QString* error)
 {
     if (!isOpen(error))
         return false;

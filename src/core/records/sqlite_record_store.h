@@ -46,9 +46,22 @@ public:
 private:
     bool checkPlace(QString* error) const;
     bool makeMachineFile(QString* error) const;
-    bool connect(QString* error, bool readOnly = false);
+    // Write: the station's; Look: one who may write, only looking;
+    // ReadOnly: one who may only read the file.
+    enum class Access { Write, Look, ReadOnly };
+    bool connect(QString* error, Access access = Access::Write);
     bool prepareSchema(QString* error);
     bool checkStructure(QString* error);
+    // What is gone of the tables and columns the store needs; nothing when the file could not say.
+    std::optional<QStringList> missingColumns(QString* problem);
+    QString damagedText(const QStringList& missing) const;
+    QString explainedFailure(const QString& said);
+    // What openForReading reads: a store as it is (version 1 through views as version 2 shows it).
+    bool checkReadable(QString* error);
+    AddressClaim claimInTransaction(const StationRecord& attempt, const AddressPolicy& policy,
+                                    std::optional<quint16> typedAddress);
+    qint64 insertInTransaction(const StationRecord& record, QString* error);
+    bool finishInTransaction(const StationRecord& record, QString* error);
     bool isOpen(QString* error) const;
     // Open, and still the file opened: linked at its path with the same
     // identity, an SQLite file, the same store id. Run inside a transaction.

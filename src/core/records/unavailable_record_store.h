@@ -9,6 +9,7 @@ public:
     explicit UnavailableRecordStore(QString reason) : reason_(std::move(reason)) {}
 
     bool open(QString* error) override;
+    bool openForReading(QString* error) override { return open(error); }
     bool wasCreated() const override { return false; }
     bool isReachable() override { return false; }
     AddressClaim claimAddress(const StationRecord& attempt, const AddressPolicy& policy,

@@ -4,6 +4,7 @@
 #include "serial/port_diagnosis_text.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <utility>
@@ -100,7 +101,14 @@ CommFailure CommControl::setPortOpen(bool open)
     if (path.isEmpty())
         return openFailure(unassignedPort(deviceName()));
 
+#ifdef Q_OS_UNIX
+    // Qt takes a name without a folder for one in /dev: a device named from
+    // the working folder ("m1", a link there) is given whole, and a relative
+    // link then resolves from its own folder.
+    port_.setPortName(QFileInfo::exists(path) ? QFileInfo(path).absoluteFilePath() : path);
+#else
     port_.setPortName(path);
+#endif
     if (!port_.open(QIODevice::ReadWrite)) {
         const OpenRefusal said{port_.error() == SerialDevice::DeviceNotFoundError,
                                port_.error() == SerialDevice::PermissionError, port_.errorString()};

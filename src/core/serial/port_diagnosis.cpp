@@ -1,5 +1,7 @@
 #include "serial/port_diagnosis.h"
 
+#include "serial/device_holder.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -16,46 +18,9 @@
 
 namespace {
 
-struct Holder {
-    QString name;
-    qint64 pid = 0;
-};
-
-// The process's name as the kernel keeps it; empty when it cannot be seen.
-std::optional<Holder> namedProcess(qint64 pid)
-{
-    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
-    if (!comm.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QString name = QString::fromLocal8Bit(comm.readAll()).trimmed();
-    if (name.isEmpty())
-        return std::nullopt;
-    return Holder{name, pid};
-}
-
-// Another process with the device open, as far as /proc lets this user see.
-std::optional<Holder> holderByOpenFiles(const QString& devicePath)
-{
-    const QString device = QFileInfo(devicePath).canonicalFilePath();
-    const qint64 self = QCoreApplication::applicationPid();
-    const QDir proc(QStringLiteral("/proc"));
-    for (const QString& entry : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        bool isPid = false;
-        const qint64 pid = entry.toLongLong(&isPid);
-        if (!isPid || pid == self)
-            continue;
-        const QDir fds(proc.filePath(entry + QStringLiteral("/fd")));
-        for (const QFileInfo& fd : fds.entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot)) {
-            if (fd.symLinkTarget() == device)
-                return namedProcess(pid);
-        }
-    }
-    return std::nullopt;
-}
-
 // The UUCP-style lock file serial programs (Qt's among them) leave, naming
 // the holder's process number on its first line.
-std::optional<Holder> holderByLockFile(const QString& devicePath)
+std::optional<DeviceHolder> holderByLockFile(const QString& devicePath)
 {
     QString portName = devicePath;
     if (portName.startsWith(QLatin1String("/dev/")))
@@ -73,10 +38,13 @@ std::optional<Holder> holderByLockFile(const QString& devicePath)
     return std::nullopt;
 }
 
+// The holder of the lock, not any process with the device open (one that
+// only looks at it holds nothing); unknown when no lock is seen.
 PortDiagnosis inUse(const QString& devicePath, const QString& port)
 {
     PortDiagnosis diagnosis{PortDiagnosis::Kind::InUse, port};
-    std::optional<Holder> holder = holderByOpenFiles(devicePath);
+    diagnosis.holderSought = true;
+    std::optional<DeviceHolder> holder = deviceLockHolder(devicePath);
     if (!holder)
         holder = holderByLockFile(devicePath);
     if (holder) {

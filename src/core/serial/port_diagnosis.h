@@ -48,9 +48,11 @@ struct PortDiagnosis {
     uint mode = 0; // permission bits, e.g. 0660
     GroupMembership membership = GroupMembership::NotMember;
 
-    // InUse: the program holding the device, where it can be seen.
+    // InUse: the program holding the device's lock, where it can be seen;
+    // holderSought when the system was searched for it (not on Windows).
     QString holderName;
     qint64 holderPid = 0;
+    bool holderSought = false;
 
     bool found() const { return kind != Kind::None; }
     // Whether joining the group would give access: the group may read and

@@ -33,8 +33,11 @@ QString permissionText(const PortDiagnosis& d)
 
 QString inUseText(const PortDiagnosis& d)
 {
-    if (d.holderName.isEmpty())
+    if (d.holderName.isEmpty() && !d.holderSought)
         return QCoreApplication::translate("PortDiagnosis", "%1 正被其他程序占用，请先关闭该程序。").arg(d.port);
+    // No lock names it: said, rather than guessed from who has the device open.
+    if (d.holderName.isEmpty())
+        return QCoreApplication::translate("PortDiagnosis", "%1 正被其他程序占用（无法查明是哪个程序：它没有留下可见的锁），请先关闭该程序。").arg(d.port);
     const QString holder = QCoreApplication::translate("PortDiagnosis", "%1（进程 %2）").arg(d.holderName).arg(d.holderPid);
     return QCoreApplication::translate("PortDiagnosis", "%1 正被其他程序 %2 占用，请先关闭该程序。").arg(d.port, holder);
 }

@@ -371,12 +371,17 @@ bool StationLane::waitForStore(const QString& error, const std::function<bool()>
     if (!error.isEmpty())
         trace_.note(QStringLiteral("records: ") + error);
     // A store deleted or replaced stays paused: the lane never writes into another.
-    const StationReason why =
-        store_->isStoreOpened() ? StationReason::RecordsUnavailable : StationReason::RecordsReplaced;
+    StationReason why = store_->isStoreOpened() ? StationReason::RecordsUnavailable : StationReason::RecordsReplaced;
     setPhase(LaneView::Phase::Paused, why, reasonText(why) + (error.isEmpty() ? QString() : QStringLiteral(": ") + error));
     do {
         if (!rest(storeRetryMs))
             return false;
+        // Away when the lane paused, and made again meanwhile (a database
+        // dropped and created anew): said once it is seen.
+        if (why == StationReason::RecordsUnavailable && !store_->isStoreOpened()) {
+            why = StationReason::RecordsReplaced;
+            setPhase(LaneView::Phase::Paused, why, reasonText(why));
+        }
     } while (!(recovered ? recovered() : store_->isReachable()));
     setPhase(before == LaneView::Phase::Paused ? LaneView::Phase::Waiting : before);
     return true;
