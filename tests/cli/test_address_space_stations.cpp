@@ -36,27 +36,6 @@ struct Run {
     QList<quint16> written;
 };
 
-QList<quint16> addressesOf(const QList<FixtureWrite>& writes)
-{
-    QList<quint16> addresses;
-    for (const FixtureWrite& write : writes)
-        addresses << write.address;
-    return addresses;
-}
-
-// The addresses written into more than one module.
-QList<quint16> writtenTwice(const QList<quint16>& addresses)
-{
-    QSet<quint16> seen;
-    QList<quint16> twice;
-    for (const quint16 address : addresses) {
-        if (seen.contains(address))
-            twice << address;
-        seen.insert(address);
-    }
-    return twice;
-}
-
 QJsonObject eventOf(StationProcess& station, const QString& name)
 {
     for (const QJsonObject& line : station.jsonLines()) {

@@ -13,7 +13,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -142,17 +141,9 @@ class SharedFileStationsTest : public QObject {
     void checkEveryUnitKept(const QList<Line*>& lines)
     {
         QList<quint16> written;
-        for (Line* line : lines) {
-            for (const FixtureWrite& write : line->fixture->writes())
-                written << write.address;
-        }
-        QSet<quint16> seen;
-        QList<quint16> twice;
-        for (const quint16 address : written) {
-            if (seen.contains(address))
-                twice << address;
-            seen.insert(address);
-        }
+        for (Line* line : lines)
+            written += addressesOf(line->fixture->writes());
+        const QList<quint16> twice = writtenTwice(written);
         QVERIFY2(twice.isEmpty(), qPrintable(QStringLiteral("written into two modules: ") + describe(twice)));
 
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));

@@ -38,14 +38,6 @@ ModuleState configuredAt9600(quint16 address, quint8 hardwareNumber = 18)
     return state;
 }
 
-QList<quint16> addressesOf(const QList<FixtureWrite>& writes)
-{
-    QList<quint16> addresses;
-    for (const FixtureWrite& write : writes)
-        addresses.append(write.address);
-    return addresses;
-}
-
 } // namespace
 
 class StationTest : public QObject {

@@ -3,6 +3,8 @@
 #include "wire/module_file.h"
 #include "ini/profile_store.h"
 
+#include <QSet>
+
 bool writeStationModuleFile(const QString& path)
 {
     const ModuleFileTexts texts{QStringLiteral("0"),         QStringLiteral("64个字节"), QStringLiteral("200Bps"),
@@ -46,4 +48,24 @@ QList<FixtureUnit> unitsWaitingForTheirWrite(int count)
         units.append(unit);
     }
     return units;
+}
+
+QList<quint16> addressesOf(const QList<FixtureWrite>& writes)
+{
+    QList<quint16> addresses;
+    for (const FixtureWrite& write : writes)
+        addresses << write.address;
+    return addresses;
+}
+
+QList<quint16> writtenTwice(const QList<quint16>& addresses)
+{
+    QSet<quint16> seen;
+    QList<quint16> twice;
+    for (const quint16 address : addresses) {
+        if (seen.contains(address))
+            twice << address;
+        seen.insert(address);
+    }
+    return twice;
 }

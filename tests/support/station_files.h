@@ -20,3 +20,8 @@ QList<FixtureUnit> unitsWaitingForTheirWrite(int count);
 
 // A new module as it comes from the factory: unconfigured, at 1200 Bps.
 ModuleState newModule(quint8 hardwareNumber = 18, quint8 softwareVersion = 10);
+
+// The addresses of a fixture's writes, in order.
+QList<quint16> addressesOf(const QList<FixtureWrite>& writes);
+// The addresses written into more than one module.
+QList<quint16> writtenTwice(const QList<quint16>& addresses);
