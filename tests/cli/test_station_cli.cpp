@@ -70,6 +70,16 @@ class StationCliTest : public QObject {
         return store->records(RecordQuery(), &error);
     }
 
+    // Two units made by a station run, their records copied to copy.
+    void runTwoUnitsInto(const QString& copy)
+    {
+        StationProcess station;
+        station.start(common(startFixture(2)) + QStringList{"--units", "2"});
+        QVERIFY(station.waitForExit(30000));
+        QCOMPARE(station.exitCode(), 0);
+        QVERIFY(QFile::copy(recordsPath_, copy));
+    }
+
 private slots:
     void initTestCase()
     {
@@ -264,14 +274,12 @@ private slots:
     // the file is not changed.
     void recordsOnlyReadableAreRead()
     {
-        StationProcess station;
-        station.start(common(startFixture(2)) + QStringList{"--units", "2"});
-        QVERIFY(station.waitForExit(30000));
-        QCOMPARE(station.exitCode(), 0);
         OtherUser supervisor;
         QVERIFY(supervisor.isValid());
         const QString copy = QDir(supervisor.folder()).filePath(QStringLiteral("records.sqlite"));
-        QVERIFY(QFile::copy(recordsPath_, copy));
+        runTwoUnitsInto(copy);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(QFile::setPermissions(copy, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
         QFile file(copy);
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -359,14 +367,12 @@ private slots:
     void olderRecordsOnlyReadableAreRead()
     {
         QFETCH(int, version);
-        StationProcess station;
-        station.start(common(startFixture(2)) + QStringList{"--units", "2"});
-        QVERIFY(station.waitForExit(30000));
-        QCOMPARE(station.exitCode(), 0);
         OtherUser supervisor;
         QVERIFY(supervisor.isValid());
         const QString copy = QDir(supervisor.folder()).filePath(QStringLiteral("records.sqlite"));
-        QVERIFY(QFile::copy(recordsPath_, copy));
+        runTwoUnitsInto(copy);
+        if (QTest::currentTestFailed())
+            return;
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("older"));
             db.setDatabaseName(copy);
