@@ -95,9 +95,9 @@ chmod +x "$project/scripts/"*.sh "$stubs/"*
 
 # The marked blocks, /tmp and the port moved into the sandbox: block NAME in
 # $sandbox/NAME.sh.
-guides=(station records cli simulator)
+guides=(window station records cli simulator)
 known=(station-cli station-window line-first-station line-second-station records-sample records-window
-       cli-module simulator-scan)
+       cli-module simulator-scan window-run)
 for guide in "${guides[@]}"; do
   awk -v out="$sandbox" -v guide="docs/$guide.md" '
     function problem(text) { print guide ":" NR ": " text > "/dev/stderr"; bad = 1 }
@@ -156,6 +156,41 @@ run_window_block() {
   kill -TERM "$window"
   wait "$runner" || fail "$name: the window did not end cleanly"
 }
+
+# The window guide: run.sh starts the window, with a simulated module on COM1
+# when the machine has no serial adapter, and takes both away when the window
+# ends. The window needs a folder of its own: its ports.ini and sys.ini go
+# beside it.
+window_project="$sandbox/window-project"
+mkdir -p "$window_project/build/bin" "$window_project/scripts"
+cp "$build/bin/carrier-config" "$window_project/build/bin/"
+ln -s "$build/bin/carrier-module-sim" "$window_project/build/bin/"
+ln -s "$project/scripts/install-deps.sh" "$project/scripts/build.sh" "$source/scripts/run.sh" \
+  "$window_project/scripts/"
+(cd "$window_project" && env -u BUILD_DIR QT_QPA_PLATFORM=offscreen timeout 120 bash -e "$sandbox/window-run.sh") \
+  > "$sandbox/window-run.out" 2>&1 &
+runner=$!
+window=""
+for _ in $(seq 1 100); do
+  window="$(pgrep -n -f "^$window_project/build/bin/carrier-config" || true)"
+  [ -n "$window" ] && break
+  sleep 0.1
+done
+[ -n "$window" ] || { cat "$sandbox/window-run.out" >&2; fail "window-run: the window did not start"; }
+sleep 3
+kill -0 "$window" 2>/dev/null || { cat "$sandbox/window-run.out" >&2; fail "window-run: the window ended by itself"; }
+if ! compgen -G "/dev/ttyUSB*" >/dev/null && ! compgen -G "/dev/ttyACM*" >/dev/null; then
+  expect window-run "COM1 is a simulated module"
+  grep -q "COM1=$window_project/build/simulated-module" "$window_project/build/bin/ports.ini" \
+    || fail "window-run: COM1 does not stand for the simulated module"
+fi
+kill -TERM "$window"
+status=0
+wait "$runner" || status=$?
+# 143: the window ended by the signal, as it does; run.sh goes on to clean up.
+[ "$status" -eq 0 ] || [ "$status" -eq 143 ] || { cat "$sandbox/window-run.out" >&2; fail "window-run ended with $status"; }
+[ ! -e "$window_project/build/bin/ports.ini" ] || fail "window-run: run.sh left its ports.ini behind"
+! pgrep -f "carrier-module-sim --link $window_project/" >/dev/null || fail "window-run: the simulated module still runs"
 
 # The station guide: four units as it tells them, then the same in the window.
 run_block station-cli
