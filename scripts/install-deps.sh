@@ -10,7 +10,7 @@ packages=(
   qt6-qpa-plugins qt6-translations-l10n
   libqt6sql6-sqlite libqt6sql6-psql libsqlite3-dev
   qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
-  postgresql-15 sqlite3
+  postgresql-15 sqlite3 python3
   fonts-noto-cjk fonts-arphic-ukai
   xvfb xauth
   desktop-file-utils appstream lintian

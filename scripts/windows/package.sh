@@ -12,7 +12,7 @@ stage="$dist/$name"
 log() { printf '== %s %s\n' "$(date +%T)" "$*"; }
 
 log "staging $stage"
-rm -rf "$dist" && mkdir -p "$stage"/{platforms,styles,sqldrivers,licences}
+rm -rf "$dist" && mkdir -p "$stage"/{platforms,styles,sqldrivers,licences,docs}
 # carrier-report.exe draws carrier-cli's shift report; carrier-cli.exe starts
 # it from its own folder for "records --report" (Qt Gui stays out of carrier-cli).
 cp "$build/bin/carrier-config.exe" "$build/bin/carrier-station.exe" "$build/bin/carrier-cli.exe" \
@@ -30,6 +30,13 @@ cp "$qt/plugins/sqldrivers/qsqlite.dll" "$stage/sqldrivers/"
 to_crlf() { sed 's/\r*$/\r/' "$1" > "$2"; }
 to_crlf "$root/packaging/windows/README-windows.txt" "$stage/README.txt"
 to_crlf "$root/README.md" "$stage/README.md"
+# The guides the README links to, with their pictures and samples.
+for file in "$root"/docs/*; do
+  case "$file" in
+    *.md) to_crlf "$file" "$stage/docs/${file##*/}" ;;
+    *) cp "$file" "$stage/docs/" ;;
+  esac
+done
 to_crlf "$root/packaging/copyright" "$stage/licences/carrier-config.txt"
 to_crlf /usr/share/doc/libqt6core6/copyright "$stage/licences/qt6-base-copyright.txt"
 to_crlf /usr/share/common-licenses/LGPL-3 "$stage/licences/LGPL-3.txt"

@@ -117,7 +117,7 @@ CliCommandLine::CliCommandLine()
         {"port", "COM1 to COM4 (see \"ports\") or a device path such as /dev/ttyUSB0. Default COM1. station: once per lane.", "COM1|...|COM4|DEVICE_PATH"},
         {"baud", "The module's serial baud rate: 1200, 2400, 4800, 9600, or auto to find it (default).", "1200|2400|4800|9600|auto"},
         {"timeout", "How long the module may take to begin its answer, beyond the time the frames take on the line; 1 to 60000, default 250.", "MS"},
-        {"json", "One JSON object on standard output instead of tables (keys in the README)."},
+        {"json", "One JSON object on standard output instead of tables (keys in docs/cli.md)."},
         {"trace", "Every frame on standard error: time, direction, bytes in hex and their meaning."},
         {"no-verify", "write, apply: do not read the module back after the echo."},
         {"file", "station: the module configuration file written into every unit (its address is replaced).", "FILE"},

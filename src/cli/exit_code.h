@@ -1,6 +1,6 @@
 #pragma once
 
-// What carrier-cli's exit status says; documented in --help and the README.
+// What carrier-cli's exit status says; documented in --help and docs/cli.md.
 enum class ExitCode {
     Done = 0,
     Failed = 1,   // the module answered but the operation failed

@@ -5,5 +5,5 @@
 #include <QByteArray>
 
 // A report as one JSON object (UTF-8, one line). The keys are English and
-// stable; the README lists them.
+// stable; docs/cli.md lists them.
 QByteArray jsonReport(const CommandReport& report);

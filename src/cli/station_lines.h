@@ -5,7 +5,7 @@
 #include <QByteArray>
 
 // What carrier-cli station prints: one line per unit recorded and per lane
-// event, for a person or (json) as one JSON object each; keys in the README.
+// event, for a person or (json) as one JSON object each; keys in docs/station.md.
 QByteArray unitLine(const StationRecord& record, bool json);
 // event: the name laneEventName gave.
 QByteArray laneEventLine(const LaneView& view, const QString& event, bool json);
