@@ -165,8 +165,8 @@ void RecordStoreTest::initTestCase()
 {
     QVERIFY(folder_.isValid());
     if (!PostgresServer::isInstalled()) {
-        QVERIFY2(!qEnvironmentVariableIsSet("CARRIER_REQUIRE_POSTGRES"),
-                 qPrintable(QStringLiteral("PostgreSQL 15 is required but not installed in ") + PostgresServer::binFolder()));
+        const QString missing = QStringLiteral("PostgreSQL 15 is required but not installed in ");
+        QVERIFY2(!qEnvironmentVariableIsSet("CARRIER_REQUIRE_POSTGRES"), qPrintable(missing + PostgresServer::binFolder()));
         return;
     }
     server_ = std::make_unique<PostgresServer>();
@@ -320,8 +320,8 @@ void RecordStoreTest::damageUnderARunningStoreNamed_data()
             return QTest::addRow("%s: %s", qPrintable(database), tag) << database;
         };
         newRow("column dropped") << "ALTER TABLE attempts DROP COLUMN duration_ms" << "column attempts.duration_ms";
-        newRow("pools dropped") << (database == sqlite ? "DROP TABLE address_pools" : "DROP TABLE address_pools CASCADE")
-                                << "table address_pools";
+        const char* dropPools = database == sqlite ? "DROP TABLE address_pools" : "DROP TABLE address_pools CASCADE";
+        newRow("pools dropped") << dropPools << "table address_pools";
         newRow("used addresses dropped") << "DROP TABLE taken_addresses" << "table taken_addresses";
     }
 }
@@ -362,7 +362,8 @@ void RecordStoreTest::claimsInThreadsNeverShareAnAddress_data()
     QTest::addColumn<bool>("madeFirst"); // else the first claims race to make the store
     for (const QString& database : databases) {
         QTest::addRow("%s: 4 lanes of a station", qPrintable(database)) << database << 4 << 100 << 1 << 1 << true;
-        QTest::addRow("%s: 6 stations at a new store", qPrintable(database)) << database << 6 << 40 << 1000 << 3 << false;
+        QTest::addRow("%s: 6 stations at a new store", qPrintable(database))
+            << database << 6 << 40 << 1000 << 3 << false;
     }
 }
 
@@ -390,8 +391,8 @@ void RecordStoreTest::claimsInThreadsNeverShareAnAddress()
             while (ready < threadCount)
                 QThread::yieldCurrentThread();
             for (int unit = 0; opened && unit < claimsEach; ++unit) {
-                const AddressClaim claim =
-                    store->claimAddress(attempt(QStringLiteral("station-%1").arg(n), n + 1), sequence(start, step), std::nullopt);
+                const StationRecord record = attempt(QStringLiteral("station-%1").arg(n), n + 1);
+                const AddressClaim claim = store->claimAddress(record, sequence(start, step), std::nullopt);
                 if (claim.outcome != AddressClaim::Outcome::Taken) {
                     problems[n] = claim.error;
                     return;

@@ -271,8 +271,8 @@ AddressClaim SqlRecordStore::claimInTransaction(QSqlQuery& query, const StationR
             return claim;
         }
         claim.address = *next.address;
-        if (!run(query, QStringLiteral("UPDATE address_pools SET next_index = ? WHERE name = ?"), {next.index + 1, pool},
-                 &error))
+        if (!run(query, QStringLiteral("UPDATE address_pools SET next_index = ? WHERE name = ?"),
+                 {next.index + 1, pool}, &error))
             return refused();
     }
 
@@ -363,9 +363,8 @@ bool SqlRecordStore::finishInTransaction(QSqlQuery& query, const StationRecord& 
         return refused();
     if (!isStillOpenedStore(query, error))
         return false;
-    if (!run(query,
-             QStringLiteral("UPDATE attempts SET %1 WHERE id = ? AND result = ?").arg(assignments.join(QStringLiteral(", "))),
-             values, &said))
+    const QString update = QStringLiteral("UPDATE attempts SET %1 WHERE id = ? AND result = ?");
+    if (!run(query, update.arg(assignments.join(QStringLiteral(", "))), values, &said))
         return refused();
     if (query.numRowsAffected() == 1)
         return transaction.commit(query, &said) || refused();
