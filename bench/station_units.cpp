@@ -269,6 +269,7 @@ RunResult runStation(int lanes, int units, const QString& folder, const QString&
     setup.ports = ports;
     setup.records = QDir(folder).filePath(QStringLiteral("records-%1-lanes.sqlite").arg(lanes));
     setup.stationName = QStringLiteral("bench");
+    setup.acceptNewRecords = true; // each run starts a file of its own
     Station station;
     QObject::connect(&station, &Station::unitRecorded, &station,
                      [&timelines](const StationRecord& record) { timelines.committed(record); });

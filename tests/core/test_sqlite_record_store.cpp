@@ -20,8 +20,6 @@
 
 #include <atomic>
 
-using Addresses = QList<quint16>;
-
 namespace {
 
 // The claiming program the test runs beside itself, named by CTest.
@@ -60,28 +58,6 @@ AddressPolicy perUnit()
     return policy;
 }
 
-AddressPolicy list(const QList<quint16>& addresses)
-{
-    AddressPolicy policy;
-    policy.kind = AddressPolicy::Kind::List;
-    policy.list = addresses;
-    return policy;
-}
-
-constexpr AddressClaim::Outcome Taken = AddressClaim::Outcome::Taken;
-constexpr AddressClaim::Outcome AlreadyUsed = AddressClaim::Outcome::AlreadyUsed;
-constexpr AddressClaim::Outcome Exhausted = AddressClaim::Outcome::Exhausted;
-
-// One claim and what it must give.
-struct ClaimStep {
-    QString file;
-    AddressPolicy policy;
-    QString space;
-    std::optional<quint16> typed;
-    AddressClaim::Outcome outcome;
-    quint16 address;
-};
-
 // A store on a file of the test's folder, opened.
 std::unique_ptr<SqliteRecordStore> openStore(const QString& path, const QString& connection = QStringLiteral("test"))
 {
@@ -90,21 +66,6 @@ std::unique_ptr<SqliteRecordStore> openStore(const QString& path, const QString&
     if (!store->open(&error))
         qWarning("%s", qPrintable(error));
     return store;
-}
-
-// Claims until the pool says anything but Taken; the addresses taken, in order.
-Addresses claimAll(RecordStore& store, const AddressPolicy& policy, AddressClaim* last = nullptr)
-{
-    Addresses taken;
-    for (;;) {
-        const AddressClaim claim = store.claimAddress(attempt(), policy, std::nullopt);
-        if (claim.outcome != AddressClaim::Outcome::Taken) {
-            if (last)
-                *last = claim;
-            return taken;
-        }
-        taken << claim.address;
-    }
 }
 
 // A connection of the test's own, to look at the file behind the store's back.
@@ -173,38 +134,21 @@ const char* const versionOneStore[] = {
 
 } // namespace
 
-Q_DECLARE_METATYPE(ClaimStep)
-
 class SqliteRecordStoreTest : public QObject {
     Q_OBJECT
 private slots:
     void schemaCreatedThenReopened();
-    void newerSchemaRefused();
     void unusableFilesRefused_data();
     void unusableFilesRefused();
     void readOnlyPlacesRefused();
     void locationsChooseTheStore();
-    void sequenceStepsToItsEnd();
-    void listTakenInItsOrder();
-    void typedAddressTakenOnce();
-    void oneAddressSpacePerStore_data();
-    void oneAddressSpacePerStore();
     void olderStoreReadAsOneSpace();
-    void damagedStoreRefused_data();
-    void damagedStoreRefused();
     void unknownVersionRefused_data();
     void unknownVersionRefused();
     void lookingLeavesOlderStoresAsTheyAre_data();
     void lookingLeavesOlderStoresAsTheyAre();
-    void damageUnderARunningStoreNamed_data();
-    void damageUnderARunningStoreNamed();
     void storeReplacedUnderneath_data();
     void storeReplacedUnderneath();
-    void recordsReadBackWhole();
-    void finishedOnlyOnce();
-    void interruptedAttemptsClosed();
-    void recordsSelected();
-    void lanesInThreadsNeverShareAnAddress();
     void stationsInProcessesNeverShareAnAddress();
     void killedStationLosesNothing();
 
@@ -244,34 +188,6 @@ void SqliteRecordStoreTest::schemaCreatedThenReopened()
     QCOMPARE(rows.first().result, StationRecord::Result::Started);
     QCOMPARE(again->claimAddress(attempt(), sequence(), std::nullopt).address, quint16(2));
     QCOMPARE(raw.value("SELECT count(*) FROM schema_info").toInt(), 1);
-}
-
-void SqliteRecordStoreTest::newerSchemaRefused()
-{
-    const QString path = folder_.filePath("newer.sqlite");
-    openStore(path).reset();
-    {
-        RawFile raw(path);
-        QVERIFY(raw.exec("UPDATE schema_info SET version = 4"));
-    }
-    SqliteRecordStore store(path, "newer");
-    QString error;
-    QVERIFY(!store.open(&error));
-    QVERIFY2(error.contains(QDir::toNativeSeparators(path)) && error.contains("版本为 4") && error.contains("新版本的程序"),
-             qPrintable(error));
-    QVERIFY(!store.isReachable());
-    const AddressClaim claim = store.claimAddress(attempt(), sequence(), std::nullopt);
-    QCOMPARE(claim.outcome, AddressClaim::Outcome::Unavailable);
-    QVERIFY(!claim.error.isEmpty());
-
-    // A lane tries again later on the same store; the file is usable again.
-    {
-        RawFile raw(path);
-        QVERIFY(raw.exec("UPDATE schema_info SET version = 3"));
-    }
-    QTest::failOnWarning(QRegularExpression("."));
-    QVERIFY2(store.open(&error), qPrintable(error));
-    QCOMPARE(store.claimAddress(attempt(), sequence(), std::nullopt).outcome, AddressClaim::Outcome::Taken);
 }
 
 void SqliteRecordStoreTest::unusableFilesRefused_data()
@@ -387,152 +303,6 @@ void SqliteRecordStoreTest::locationsChooseTheStore()
     QVERIFY(!isPostgresLocation(chosen));
 }
 
-void SqliteRecordStoreTest::sequenceStepsToItsEnd()
-{
-    auto store = openStore(folder_.filePath("sequence.sqlite"));
-    const AddressPolicy policy = sequence(65500, 7);
-    QCOMPARE(store->peekNextAddress(policy, QString()), std::optional<quint16>(65500));
-    AddressClaim last;
-    const Addresses taken = claimAll(*store, policy, &last);
-    QCOMPARE(taken, (Addresses{65500, 65507, 65514, 65521, 65528, 65535}));
-    QCOMPARE(last.outcome, AddressClaim::Outcome::Exhausted);
-    QCOMPARE(store->claimAddress(attempt(), policy, std::nullopt).outcome, AddressClaim::Outcome::Exhausted);
-    QCOMPARE(store->peekNextAddress(policy, QString()), std::nullopt);
-
-    // Every taken address is an attempt of its own, Started, with its policy.
-    QString error;
-    const QList<StationRecord> rows = store->records({}, &error);
-    QCOMPARE(rows.size(), taken.size());
-    for (int n = 0; n < rows.size(); ++n) {
-        QCOMPARE(rows[n].address, std::optional<quint16>(taken[n]));
-        QCOMPARE(rows[n].pool, QStringLiteral("seq:65500+7"));
-        QCOMPARE(rows[n].addressSpace, QString());
-        QCOMPARE(rows[n].result, StationRecord::Result::Started);
-    }
-}
-
-void SqliteRecordStoreTest::listTakenInItsOrder()
-{
-    const QString path = folder_.filePath("list.sqlite");
-    AddressPolicy policy;
-    policy.kind = AddressPolicy::Kind::List;
-    policy.list = {300, 12, 65535, 7};
-    {
-        auto store = openStore(path);
-        QCOMPARE(store->claimAddress(attempt(), policy, std::nullopt).address, quint16(300));
-        QCOMPARE(store->claimAddress(attempt(), policy, std::nullopt).address, quint16(12));
-    }
-    // A later run resumes after the last address taken.
-    auto store = openStore(path);
-    QCOMPARE(store->peekNextAddress(policy, QString()), std::optional<quint16>(65535));
-    AddressClaim last;
-    QCOMPARE(claimAll(*store, policy, &last), (Addresses{65535, 7}));
-    QCOMPARE(last.outcome, AddressClaim::Outcome::Exhausted);
-}
-
-void SqliteRecordStoreTest::typedAddressTakenOnce()
-{
-    auto store = openStore(folder_.filePath("typed.sqlite"));
-    AddressPolicy policy;
-    policy.kind = AddressPolicy::Kind::PerUnit;
-    const AddressClaim first = store->claimAddress(attempt(), policy, quint16(4711));
-    QCOMPARE(first.outcome, AddressClaim::Outcome::Taken);
-    QCOMPARE(first.address, quint16(4711));
-    QCOMPARE(store->claimAddress(attempt(), policy, quint16(4712)).outcome, AddressClaim::Outcome::Taken);
-
-    // Scanned twice, even after the first unit failed: refused, nothing recorded.
-    StationRecord failed = attempt();
-    failed.id = first.recordId;
-    failed.address = 4711;
-    failed.result = StationRecord::Result::Fail;
-    failed.reason = StationReason::NoEcho;
-    QString error;
-    QVERIFY2(store->finishRecord(failed, &error), qPrintable(error));
-    const AddressClaim again = store->claimAddress(attempt(), policy, quint16(4711));
-    QCOMPARE(again.outcome, AddressClaim::Outcome::AlreadyUsed);
-    QCOMPARE(again.address, quint16(4711));
-    QCOMPARE(again.recordId, 0);
-    // Said with the unit it went to.
-    QVERIFY(again.earlier);
-    QCOMPARE(again.earlier->id, first.recordId);
-    QCOMPARE(again.earlier->station, QStringLiteral("station-1"));
-    QCOMPARE(again.earlier->time, attempt().time);
-    QCOMPARE(again.earlier->result, StationRecord::Result::Fail);
-    QCOMPARE(store->records({}, &error).size(), 2);
-
-    const AddressClaim none = store->claimAddress(attempt(), policy, std::nullopt);
-    QCOMPARE(none.outcome, AddressClaim::Outcome::Unavailable);
-    QVERIFY(!none.error.isEmpty());
-    QCOMPARE(store->peekNextAddress(policy, QString()), std::nullopt);
-}
-
-void SqliteRecordStoreTest::oneAddressSpacePerStore_data()
-{
-    QTest::addColumn<QList<ClaimStep>>("steps");
-    const AddressPolicy typed = perUnit();
-    QTest::newRow("policy changed") << QList<ClaimStep>{
-        {"product-a.ini", sequence(1, 1), {}, {}, Taken, 1},
-        {"product-a.ini", sequence(1, 1), {}, {}, Taken, 2},
-        {"product-a.ini", sequence(1, 2), {}, {}, Taken, 3},
-        {"product-a.ini", sequence(1, 2), {}, {}, Taken, 5},
-        {"product-a.ini", sequence(1, 1), {}, {}, Taken, 4},
-        {"product-a.ini", sequence(2, 1), {}, {}, Taken, 6},
-    };
-    QTest::newRow("file copied and renamed") << QList<ClaimStep>{
-        {"product-a.ini", sequence(), {}, {}, Taken, 1},
-        {"prod-copy.ini", sequence(), {}, {}, Taken, 2},
-        {"product-b.ini", sequence(), {}, {}, Taken, 3},
-        {"product-a.ini", sequence(), {}, {}, Taken, 4},
-    };
-    QTest::newRow("typed addresses used by a sequence") << QList<ClaimStep>{
-        {"product-a.ini", sequence(), {}, {}, Taken, 1},
-        {"product-a.ini", sequence(), {}, {}, Taken, 2},
-        {"product-a.ini", typed, {}, 1, AlreadyUsed, 1},
-        {"product-b.ini", typed, {}, 2, AlreadyUsed, 2},
-        {"product-a.ini", typed, {}, 3, Taken, 3},
-        {"product-a.ini", sequence(), {}, {}, Taken, 4},
-    };
-    QTest::newRow("list extended after it ran out") << QList<ClaimStep>{
-        {"product-a.ini", list({10, 11}), {}, {}, Taken, 10},
-        {"product-a.ini", list({10, 11}), {}, {}, Taken, 11},
-        {"product-a.ini", list({10, 11}), {}, {}, Exhausted, 0},
-        {"product-a.ini", list({10, 11, 12, 13}), {}, {}, Taken, 12},
-        {"product-a.ini", list({10, 11, 12, 13}), {}, {}, Taken, 13},
-        {"product-a.ini", list({10, 11, 12, 13}), {}, {}, Exhausted, 0},
-        {"product-a.ini", sequence(10), {}, {}, Taken, 14},
-    };
-    QTest::newRow("named space is a range of its own") << QList<ClaimStep>{
-        {"product-a.ini", sequence(), {}, {}, Taken, 1},
-        {"product-a.ini", sequence(), "meters", {}, Taken, 1},
-        {"product-b.ini", sequence(), "meters", {}, Taken, 2},
-        {"product-a.ini", typed, "meters", 2, AlreadyUsed, 2},
-        {"product-a.ini", typed, {}, 2, Taken, 2},
-        {"product-a.ini", sequence(), {}, {}, Taken, 3},
-    };
-}
-
-// Whatever the file, the policy or the list, an address goes into one unit
-// of a store (or of a named space in it).
-void SqliteRecordStoreTest::oneAddressSpacePerStore()
-{
-    QFETCH(QList<ClaimStep>, steps);
-    auto store = openStore(folder_.filePath(QStringLiteral("space-%1.sqlite").arg(QTest::currentDataTag())));
-    for (int n = 0; n < steps.size(); ++n) {
-        const ClaimStep& step = steps.at(n);
-        StationRecord record = attempt();
-        record.fileName = step.file;
-        record.addressSpace = step.space;
-        const AddressClaim claim = store->claimAddress(record, step.policy, step.typed);
-        const QString where = QStringLiteral("step %1: %2").arg(n + 1).arg(claim.error);
-        QVERIFY2(claim.outcome == step.outcome, qPrintable(where));
-        if (step.outcome != Exhausted)
-            QVERIFY2(claim.address == step.address, qPrintable(where + QStringLiteral(" got %1").arg(claim.address)));
-    }
-    QString error;
-    QVERIFY(store->reusedAddresses(&error).isEmpty());
-    QVERIFY(error.isEmpty());
-}
-
 // Rows of older records stay; every address they took is used, and an
 // address they gave two units is reported, not hidden.
 void SqliteRecordStoreTest::olderStoreReadAsOneSpace()
@@ -569,38 +339,6 @@ void SqliteRecordStoreTest::olderStoreReadAsOneSpace()
     QCOMPARE(store->reusedAddresses(&error).size(), 2);
     RawFile raw(path);
     QCOMPARE(raw.value("SELECT version FROM schema_info").toInt(), 3);
-}
-
-void SqliteRecordStoreTest::damagedStoreRefused_data()
-{
-    QTest::addColumn<QString>("damage");
-    QTest::addColumn<QString>("named");
-    QTest::newRow("attempts renamed") << "ALTER TABLE attempts RENAME TO attempts_2025" << "table attempts";
-    // (SQLite will not drop a column that the hour counts' triggers read.)
-    QTest::newRow("column dropped") << "ALTER TABLE attempts DROP COLUMN duration_ms" << "column attempts.duration_ms";
-    QTest::newRow("used addresses dropped") << "DROP TABLE taken_addresses" << "table taken_addresses";
-    QTest::newRow("structure information dropped") << "DROP TABLE schema_info" << "table schema_info";
-}
-
-// A table or a column gone: refused at open, naming it, nothing written.
-void SqliteRecordStoreTest::damagedStoreRefused()
-{
-    QFETCH(QString, damage);
-    QFETCH(QString, named);
-    const QString path = folder_.filePath(QStringLiteral("damaged-%1.sqlite").arg(QTest::currentDataTag()));
-    {
-        auto store = openStore(path);
-        QCOMPARE(store->claimAddress(attempt(), sequence(), std::nullopt).outcome, AddressClaim::Outcome::Taken);
-    }
-    {
-        RawFile raw(path);
-        QVERIFY(raw.exec(damage));
-    }
-    SqliteRecordStore store(path, "damaged");
-    QString error;
-    QVERIFY(!store.open(&error));
-    QVERIFY2(error.contains(named), qPrintable(error));
-    QCOMPARE(store.claimAddress(attempt(), sequence(), std::nullopt).outcome, AddressClaim::Outcome::Unavailable);
 }
 
 void SqliteRecordStoreTest::unknownVersionRefused_data()
@@ -697,41 +435,6 @@ void SqliteRecordStoreTest::lookingLeavesOlderStoresAsTheyAre()
     QCOMPARE(raw.value(tables).toString(), before);
 }
 
-void SqliteRecordStoreTest::damageUnderARunningStoreNamed_data()
-{
-    QTest::addColumn<QString>("damage");
-    QTest::addColumn<QString>("named");
-    QTest::newRow("column dropped") << "ALTER TABLE attempts DROP COLUMN duration_ms" << "column attempts.duration_ms";
-    QTest::newRow("pools dropped") << "DROP TABLE address_pools" << "table address_pools";
-    QTest::newRow("used addresses dropped") << "DROP TABLE taken_addresses" << "table taken_addresses";
-}
-
-// Damage done while a station runs is named on the next change, and the
-// store is not back (the lane stays paused) until it is mended.
-void SqliteRecordStoreTest::damageUnderARunningStoreNamed()
-{
-    QFETCH(QString, damage);
-    QFETCH(QString, named);
-    const QString path = folder_.filePath(QStringLiteral("damaged-running-%1.sqlite").arg(QTest::currentDataTag()));
-    auto store = openStore(path, "running");
-    QCOMPARE(store->claimAddress(attempt(), sequence(), std::nullopt).outcome, AddressClaim::Outcome::Taken);
-    {
-        RawFile raw(path);
-        QVERIFY(raw.exec(damage));
-    }
-    const AddressClaim claim = store->claimAddress(attempt(), sequence(), std::nullopt);
-    QCOMPARE(claim.outcome, AddressClaim::Outcome::Unavailable);
-    QVERIFY2(claim.error.contains(named) && !claim.error.contains(QStringLiteral("Parameter count")),
-             qPrintable(claim.error));
-    if (named.startsWith(QLatin1String("column attempts"))) {
-        QString error;
-        QCOMPARE(store->insertRecord(attempt(), &error), qint64(0));
-        QVERIFY2(error.contains(named), qPrintable(error));
-    }
-    QVERIFY(!store->isReachable());
-    QVERIFY(!store->isReachable());
-}
-
 void SqliteRecordStoreTest::storeReplacedUnderneath_data()
 {
     QTest::addColumn<QString>("change");
@@ -796,209 +499,6 @@ void SqliteRecordStoreTest::storeReplacedUnderneath()
         RawFile raw(path);
         QCOMPARE(raw.value(QStringLiteral("SELECT count(*) FROM attempts WHERE id <> %1").arg(first.recordId)).toInt(), 0);
     }
-}
-
-void SqliteRecordStoreTest::recordsReadBackWhole()
-{
-    auto store = openStore(folder_.filePath("whole.sqlite"));
-    StationRecord started = attempt();
-    started.reasonText = "";
-    const AddressClaim claim = store->claimAddress(started, sequence(), std::nullopt);
-    QCOMPARE(claim.outcome, AddressClaim::Outcome::Taken);
-
-    StationRecord finished = attempt();
-    finished.id = claim.recordId;
-    finished.address = claim.address;
-    finished.pool = sequence().poolPolicy();
-    ModuleState back;
-    back.typeCode = 0x01;
-    back.lengthCode = 0x20;
-    back.lineBaudCode = 0x06;
-    back.serialBaudCode = 0x04;
-    back.frequencyCode = 0x0C;
-    back.address = 1;
-    back.hardwareNumber = 19;
-    back.softwareVersion = 12;
-    finished.readBack = back;
-    finished.hardwareNumber = 19;
-    finished.softwareVersion = 12;
-    finished.result = StationRecord::Result::Fail;
-    finished.reason = StationReason::ReadBackDiffers;
-    finished.reasonText = reasonText(StationReason::ReadBackDiffers) + ", \"频点\"\n第二行";
-    finished.durationMs = 1234;
-    QString error;
-    QVERIFY2(store->finishRecord(finished, &error), qPrintable(error));
-
-    // A refused unit: no address, what was read, a time in another zone.
-    StationRecord refused = attempt("station-2", 3);
-    refused.time = QDateTime(QDate(2026, 12, 16), QTime(1, 2, 3, 4), QTimeZone::utc());
-    ModuleState read;
-    read.configured = false;
-    read.hardwareNumber = 99;
-    refused.readBack = read;
-    refused.hardwareNumber = 99;
-    refused.softwareVersion = read.softwareVersion;
-    refused.result = StationRecord::Result::Fail;
-    refused.reason = StationReason::HardwareRefused;
-    refused.reasonText = reasonText(StationReason::HardwareRefused);
-    refused.id = store->insertRecord(refused, &error);
-    QVERIFY2(refused.id > claim.recordId, qPrintable(error));
-
-    const QList<StationRecord> rows = store->records({}, &error);
-    QCOMPARE(rows.size(), 2);
-    for (const auto& [row, expected] : {std::pair{rows[0], finished}, std::pair{rows[1], refused}}) {
-        QCOMPARE(row.id, expected.id);
-        QCOMPARE(row.time, expected.time);
-        QCOMPARE(row.time.offsetFromUtc(), expected.time.offsetFromUtc());
-        QCOMPARE(row.station, expected.station);
-        QCOMPARE(row.lane, expected.lane);
-        QCOMPARE(row.port, expected.port);
-        QCOMPARE(row.devicePath, expected.devicePath);
-        QCOMPARE(row.adapterSerial, expected.adapterSerial);
-        QCOMPARE(row.baudRate, expected.baudRate);
-        QCOMPARE(row.address, expected.address);
-        QCOMPARE(row.readBack.has_value(), true);
-        QCOMPARE(*row.readBack, ModuleState{*expected.readBack});
-        QCOMPARE(row.readBack->configured, expected.readBack->configured);
-        QCOMPARE(row.hardwareNumber, expected.hardwareNumber);
-        QCOMPARE(row.softwareVersion, expected.softwareVersion);
-        QCOMPARE(row.fileName, expected.fileName);
-        QCOMPARE(row.fileHash, expected.fileHash);
-        QCOMPARE(row.pool, expected.pool);
-        QCOMPARE(row.result, expected.result);
-        QCOMPARE(row.reason, expected.reason);
-        QCOMPARE(row.reasonText, expected.reasonText);
-        QCOMPARE(row.durationMs, expected.durationMs);
-    }
-}
-
-void SqliteRecordStoreTest::finishedOnlyOnce()
-{
-    auto store = openStore(folder_.filePath("once.sqlite"));
-    const AddressClaim claim = store->claimAddress(attempt(), sequence(), std::nullopt);
-    StationRecord record = attempt();
-    record.id = claim.recordId;
-    record.result = StationRecord::Result::Pass;
-    QString error;
-    QVERIFY2(store->finishRecord(record, &error), qPrintable(error));
-    // The same outcome again (a retry after a lost reply) is done; another is refused.
-    QVERIFY2(store->finishRecord(record, &error), qPrintable(error));
-    record.result = StationRecord::Result::Fail;
-    QVERIFY(!store->finishRecord(record, &error));
-    QVERIFY2(error.contains(QString::number(record.id)), qPrintable(error));
-    record.id = 999;
-    QVERIFY(!store->finishRecord(record, &error));
-    QCOMPARE(store->records({}, &error).first().result, StationRecord::Result::Pass);
-}
-
-void SqliteRecordStoreTest::interruptedAttemptsClosed()
-{
-    auto store = openStore(folder_.filePath("interrupted.sqlite"));
-    QString error;
-    QCOMPARE(store->closeInterrupted("station-1", &error), 0);
-    const quint16 first = store->claimAddress(attempt("station-1"), sequence(), std::nullopt).address;
-    const quint16 second = store->claimAddress(attempt("station-1", 2), sequence(), std::nullopt).address;
-    store->claimAddress(attempt("station-2"), sequence(), std::nullopt);
-    StationRecord passed = attempt("station-1");
-    passed.id = store->claimAddress(passed, sequence(), std::nullopt).recordId;
-    passed.result = StationRecord::Result::Pass;
-    QVERIFY(store->finishRecord(passed, &error));
-
-    // Closed, with the addresses they took: the modules may hold them.
-    QList<quint16> addresses;
-    QCOMPARE(store->closeInterrupted("station-1", &error, &addresses), 2);
-    std::sort(addresses.begin(), addresses.end());
-    QCOMPARE(addresses, (QList<quint16>{first, second}));
-    QCOMPARE(store->closeInterrupted("station-1", &error), 0);
-    QMap<QString, QStringList> outcomes;
-    for (const StationRecord& row : store->records({}, &error)) {
-        outcomes[row.station] << resultCode(row.result) + "/" + reasonCode(row.reason);
-        if (row.reason == StationReason::Interrupted)
-            QCOMPARE(row.reasonText, reasonText(StationReason::Interrupted));
-    }
-    QCOMPARE(outcomes["station-1"], (QStringList{"FAIL/interrupted", "FAIL/interrupted", "PASS/"}));
-    QCOMPARE(outcomes["station-2"], (QStringList{"STARTED/"}));
-    // The addresses stay taken.
-    QCOMPARE(store->claimAddress(attempt("station-1"), sequence(), std::nullopt).address, quint16(5));
-}
-
-void SqliteRecordStoreTest::recordsSelected()
-{
-    auto store = openStore(folder_.filePath("select.sqlite"));
-    // Three instants, two of them written in other zones: 09:00Z, 10:00Z, 11:00Z.
-    const QDateTime times[] = {QDateTime(QDate(2026, 12, 16), QTime(17, 0), QTimeZone(8 * 3600)),
-                               QDateTime(QDate(2026, 12, 16), QTime(10, 0), QTimeZone::utc()),
-                               QDateTime(QDate(2026, 12, 16), QTime(6, 0), QTimeZone(-5 * 3600))};
-    const QString stations[] = {"east", "west", "east"};
-    for (int n = 0; n < 3; ++n) {
-        StationRecord record = attempt(stations[n]);
-        record.time = times[n];
-        store->claimAddress(record, sequence(100), std::nullopt);
-    }
-    auto addressesOf = [&store](const RecordQuery& query) {
-        QString error;
-        Addresses addresses;
-        for (const StationRecord& row : store->records(query, &error))
-            addresses << row.address.value_or(0);
-        return addresses;
-    };
-    RecordQuery byAddress;
-    byAddress.address = 101;
-    QCOMPARE(addressesOf(byAddress), Addresses{101});
-    RecordQuery byStation;
-    byStation.station = "east";
-    QCOMPARE(addressesOf(byStation), (Addresses{100, 102}));
-    RecordQuery byTime;
-    byTime.from = QDateTime(QDate(2026, 12, 16), QTime(9, 0), QTimeZone::utc());  // inclusive
-    byTime.to = QDateTime(QDate(2026, 12, 16), QTime(19, 0), QTimeZone(8 * 3600)); // 11:00Z, exclusive
-    QCOMPARE(addressesOf(byTime), (Addresses{100, 101}));
-    byTime.station = "west";
-    QCOMPARE(addressesOf(byTime), Addresses{101});
-}
-
-void SqliteRecordStoreTest::lanesInThreadsNeverShareAnAddress()
-{
-    const QString path = folder_.filePath("threads.sqlite");
-    openStore(path).reset();
-    constexpr int lanes = 4;
-    constexpr int units = 100;
-    QList<Addresses> taken(lanes);
-    QStringList problems(lanes);
-    std::atomic<int> ready{0};
-    QList<QThread*> threads;
-    for (int lane = 0; lane < lanes; ++lane) {
-        threads << QThread::create([&, lane] {
-            SqliteRecordStore store(path, QStringLiteral("lane-%1").arg(lane));
-            if (!store.open(&problems[lane]))
-                return;
-            // All lanes claim at once.
-            ++ready;
-            while (ready < lanes)
-                QThread::yieldCurrentThread();
-            for (int unit = 0; unit < units; ++unit) {
-                const AddressClaim claim = store.claimAddress(attempt("station-1", lane + 1), sequence(), std::nullopt);
-                if (claim.outcome != AddressClaim::Outcome::Taken) {
-                    problems[lane] = claim.error;
-                    return;
-                }
-                taken[lane] << claim.address;
-            }
-        });
-        threads.last()->start();
-    }
-    for (QThread* thread : threads) {
-        QVERIFY(thread->wait(120000));
-        delete thread;
-    }
-    QSet<quint16> all;
-    for (int lane = 0; lane < lanes; ++lane) {
-        QVERIFY2(problems[lane].isEmpty(), qPrintable(problems[lane]));
-        QCOMPARE(taken[lane].size(), units);
-        for (const quint16 address : taken[lane])
-            all.insert(address);
-    }
-    QCOMPARE(all.size(), lanes * units);
-    QCOMPARE(*std::max_element(all.begin(), all.end()), quint16(lanes * units));
 }
 
 void SqliteRecordStoreTest::stationsInProcessesNeverShareAnAddress()

@@ -23,15 +23,12 @@ const QStringList& keyColumns()
 }
 
 // The key of one attempt row ("NEW", "OLD" or the table), in keyColumns() order.
-QString keyOf(Dialect dialect, const QString& row)
+QString keyOf(const SqlDialect& dialect, const QString& row)
 {
-    const QString hour = dialect == Dialect::Sqlite
-        // strftime reads the stored offset: the hour is the instant's, in UTC.
-        ? QStringLiteral("coalesce(CAST(strftime('%s', %1.time) AS INTEGER) / 3600, 0)")
-        : QStringLiteral("CAST(floor(extract(epoch FROM %1.time) / 3600) AS BIGINT)");
-    return (hour + QStringLiteral(", coalesce(%1.station, ''), coalesce(%1.lane, 0), %1.result,"
-                                  " coalesce(%1.reason_code, ''), coalesce(%1.file_name, ''), coalesce(%1.file_hash, '')"))
-        .arg(row);
+    return dialect.hourKey.arg(row + QStringLiteral(".time"))
+        + QStringLiteral(", coalesce(%1.station, ''), coalesce(%1.lane, 0), %1.result,"
+                         " coalesce(%1.reason_code, ''), coalesce(%1.file_name, ''), coalesce(%1.file_hash, '')")
+              .arg(row);
 }
 
 QString columnList()
@@ -39,7 +36,7 @@ QString columnList()
     return keyColumns().join(QStringLiteral(", "));
 }
 
-QString countIn(Dialect dialect, const QString& row)
+QString countIn(const SqlDialect& dialect, const QString& row)
 {
     return QStringLiteral("INSERT INTO %1 (%2, attempts) VALUES (%3, 1)"
                           " ON CONFLICT (%2) DO UPDATE SET attempts = %1.attempts + 1;")
@@ -47,7 +44,7 @@ QString countIn(Dialect dialect, const QString& row)
 }
 
 // Down by one; a count that reaches nothing is no group any more.
-QString countOut(Dialect dialect, const QString& row)
+QString countOut(const SqlDialect& dialect, const QString& row)
 {
     const QString match = QStringLiteral("(%1) = (%2)").arg(columnList(), keyOf(dialect, row));
     return QStringLiteral("UPDATE %1 SET attempts = attempts - 1 WHERE %2;"
@@ -55,17 +52,15 @@ QString countOut(Dialect dialect, const QString& row)
         .arg(table, match);
 }
 
-QString createTable(Dialect dialect)
+QString createTable(const SqlDialect& dialect)
 {
-    const QString number = dialect == Dialect::Sqlite ? QStringLiteral("INTEGER") : QStringLiteral("BIGINT");
     return QStringLiteral("CREATE TABLE %1 (hour %2 NOT NULL, station TEXT NOT NULL, lane INTEGER NOT NULL,"
                           " result TEXT NOT NULL, reason_code TEXT NOT NULL, file_name TEXT NOT NULL,"
                           " file_hash TEXT NOT NULL, attempts %2 NOT NULL, PRIMARY KEY (%3))%4")
-        .arg(table, number, columnList(),
-             dialect == Dialect::Sqlite ? QStringLiteral(" WITHOUT ROWID") : QString());
+        .arg(table, dialect.countType, columnList(), dialect.tableEnd);
 }
 
-QString fillTable(Dialect dialect)
+QString fillTable(const SqlDialect& dialect)
 {
     return QStringLiteral("INSERT INTO %1 (%2, attempts) SELECT %3, count(*) FROM attempts GROUP BY 1, 2, 3, 4, 5, 6, 7")
         .arg(table, columnList(), keyOf(dialect, QStringLiteral("attempts")));
@@ -73,11 +68,11 @@ QString fillTable(Dialect dialect)
 
 // Drops what there is of the counts and makes them again, from every attempt:
 // the table, the triggers and the first counts.
-QStringList rebuildStatements(Dialect dialect)
+QStringList rebuildStatements(const SqlDialect& dialect)
 {
     const QString keyed = QStringLiteral("time, station, lane, result, reason_code, file_name, file_hash");
     QStringList statements;
-    if (dialect == Dialect::Sqlite) {
+    if (dialect.engine == SqlDialect::Engine::Sqlite) {
         for (const QString& trigger : sqliteTriggers)
             statements << QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(trigger);
         statements << QStringLiteral("DROP TABLE IF EXISTS %1").arg(table) << createTable(dialect)
@@ -111,9 +106,9 @@ QStringList rebuildStatements(Dialect dialect)
 }
 
 // One row, one value: true when the table and all its triggers are in place.
-QString presenceQuery(Dialect dialect)
+QString presenceQuery(const SqlDialect& dialect)
 {
-    if (dialect == Dialect::Sqlite)
+    if (dialect.engine == SqlDialect::Engine::Sqlite)
         return QStringLiteral("SELECT count(*) = 4 FROM sqlite_master WHERE (type = 'table' AND name = '%1')"
                               " OR (type = 'trigger' AND tbl_name = 'attempts' AND name IN ('%2', '%3', '%4'))")
             .arg(table, sqliteTriggers[0], sqliteTriggers[1], sqliteTriggers[2]);
@@ -124,7 +119,7 @@ QString presenceQuery(Dialect dialect)
 
 } // namespace
 
-std::optional<bool> arePresent(QSqlQuery& query, Dialect dialect)
+std::optional<bool> arePresent(QSqlQuery& query, const SqlDialect& dialect)
 {
     if (!query.exec(presenceQuery(dialect)) || !query.next())
         return std::nullopt;
@@ -133,7 +128,7 @@ std::optional<bool> arePresent(QSqlQuery& query, Dialect dialect)
     return present;
 }
 
-bool makeWhereMissing(QSqlQuery& query, Dialect dialect)
+bool makeWhereMissing(QSqlQuery& query, const SqlDialect& dialect)
 {
     const std::optional<bool> present = arePresent(query, dialect);
     if (!present)

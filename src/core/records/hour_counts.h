@@ -1,5 +1,7 @@
 #pragma once
 
+#include "records/sql_dialect.h"
+
 #include <QString>
 #include <optional>
 
@@ -13,17 +15,15 @@ class QSqlQuery;
 // A missing station, lane, reason or file is counted as '' or 0.
 namespace HourCounts {
 
-enum class Dialect { Sqlite, Postgres };
-
 inline const QString table = QStringLiteral("attempt_hours");
 
 // Whether the table and all its triggers are in place; nothing when the
 // database could not say (the query's lastError() tells why).
-std::optional<bool> arePresent(QSqlQuery& query, Dialect dialect);
+std::optional<bool> arePresent(QSqlQuery& query, const SqlDialect& dialect);
 
 // Where the table or a trigger is missing (an older store, one dropped),
 // drops what there is and counts every attempt again, inside the caller's
 // transaction. False with the query's lastError() when the database refused.
-bool makeWhereMissing(QSqlQuery& query, Dialect dialect);
+bool makeWhereMissing(QSqlQuery& query, const SqlDialect& dialect);
 
 } // namespace HourCounts

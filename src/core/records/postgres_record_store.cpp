@@ -77,44 +77,6 @@ const char* const upgradeStatements[] = {
 // Version 3 adds the attempts counted per hour (records/hour_counts.h),
 // made from the rows there are whenever they are missing.
 
-// Claims in one address space wait for each other (the two-key form of the
-// advisory locks: its keys never meet the schema's one-key lock).
-constexpr int spaceLockClass = 0x63617272; // "carr"
-
-// Qt SQL binds a null QString as NULL; the store's own space is ''.
-QString spaceValue(const QString& space)
-{
-    return space.isNull() ? QString::fromLatin1("") : space;
-}
-
-QString attemptColumns()
-{
-    return recordColumnNames().join(QStringLiteral(", "));
-}
-
-// Binds every column of the attempts table but id, each by its own name.
-void bindAttempt(QSqlQuery& query, const StationRecord& record)
-{
-    const QStringList& names = recordColumnNames();
-    QVariantList values = recordColumnValues(record);
-    for (int i = 0; i < names.size(); ++i) {
-        QVariant value = values.at(i);
-        // The server keeps the instant; the driver sends it as UTC.
-        if (names.at(i) == QLatin1String("time"))
-            value = record.time;
-        else if (names.at(i) == QLatin1String("configured") && !value.isNull())
-            value = QVariant(value.toInt() != 0);
-        query.bindValue(QLatin1Char(':') + names.at(i), value);
-    }
-}
-
-StationRecord recordOfQuery(const QSqlQuery& query)
-{
-    StationRecord record = recordOfRow(query.record());
-    record.time = query.value(QStringLiteral("time")).toDateTime();
-    return record;
-}
-
 QString firstLine(const QString& text)
 {
     return text.trimmed().section(QLatin1Char('\n'), 0, 0).trimmed();
@@ -123,10 +85,10 @@ QString firstLine(const QString& text)
 } // namespace
 
 PostgresRecordStore::PostgresRecordStore(const PostgresLocation& location, const QString& connectionName)
-    : location_(location)
-    , connectionName_(connectionName)
+    : SqlRecordStore(postgresDialect(), connectionName)
+    , location_(location)
 {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName_);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
     db.setHostName(location_.host);
     db.setPort(location_.port);
     db.setDatabaseName(location_.database);
@@ -141,14 +103,6 @@ PostgresRecordStore::PostgresRecordStore(const PostgresLocation& location, const
     db.setConnectOptions(options);
 }
 
-PostgresRecordStore::~PostgresRecordStore()
-{
-    {
-        QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(connectionName_);
-}
 
 bool PostgresRecordStore::fail(QString* error, const QString& text)
 {
@@ -159,12 +113,12 @@ bool PostgresRecordStore::fail(QString* error, const QString& text)
 
 void PostgresRecordStore::forgetConnection()
 {
-    QSqlDatabase::database(connectionName_, false).close();
+    database().close();
 }
 
 QString PostgresRecordStore::describeOpenFailure() const
 {
-    const QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+    const QSqlDatabase db = database();
     const QString server = db.lastError().databaseText();
     const QString where = location_.shown();
     const QString said = firstLine(server);
@@ -203,7 +157,7 @@ QString PostgresRecordStore::describeFailure(const QString& what) const
 
 bool PostgresRecordStore::connect(QString* error)
 {
-    QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+    QSqlDatabase db = database();
     if (!db.isValid())
         return fail(error, QCoreApplication::translate("RecordStore", "没有安装 Qt SQL 的 PostgreSQL 驱动（QPSQL）；Debian 上由软件包 libqt6sql6-psql 提供"));
     if (db.isOpen())
@@ -228,7 +182,7 @@ bool PostgresRecordStore::connect(QString* error)
 
 bool PostgresRecordStore::prepareSchema(QString* error)
 {
-    QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+    QSqlDatabase db = database();
     if (!db.transaction())
         return fail(error, describeFailure(db.lastError().text()));
     QSqlQuery query(db);
@@ -270,7 +224,7 @@ bool PostgresRecordStore::prepareSchema(QString* error)
     QString damaged;
     if (!checkStructure(query, &damaged))
         return abandon(damaged);
-    if (!HourCounts::makeWhereMissing(query, HourCounts::Dialect::Postgres))
+    if (!HourCounts::makeWhereMissing(query, dialect()))
         return abandon(describeFailure(query));
     if (!query.exec(QStringLiteral("SELECT store_id FROM schema_info")) || !query.next())
         return abandon(describeFailure(query));
@@ -290,7 +244,7 @@ bool PostgresRecordStore::prepareSchema(QString* error)
 
 bool PostgresRecordStore::checkReadable(QString* error)
 {
-    QSqlQuery query(QSqlDatabase::database(connectionName_, false));
+    QSqlQuery query(database());
     if (!query.exec(QStringLiteral("SELECT to_regclass('schema_info') IS NOT NULL, to_regclass('attempts') IS NOT NULL,"
                                    " to_regclass('address_pools') IS NOT NULL, to_regclass('taken_addresses') IS NOT NULL"))
         || !query.next())
@@ -313,7 +267,7 @@ bool PostgresRecordStore::checkReadable(QString* error)
     QString damaged;
     if (!checkStructure(query, &damaged))
         return fail(error, damaged);
-    hourCounts_ = HourCounts::arePresent(query, HourCounts::Dialect::Postgres).value_or(false);
+    hourCounts_ = HourCounts::arePresent(query, dialect()).value_or(false);
     if (!query.exec(QStringLiteral("SELECT store_id FROM schema_info")) || !query.next())
         return fail(error, describeFailure(query));
     storeId_ = query.value(0).toString();
@@ -388,19 +342,22 @@ QString PostgresRecordStore::damagedText(const QStringList& missing) const
 // Tables or columns gone under a running station make statements fail in
 // words that say nothing of it (a statement that could not be prepared
 // runs as 'syntax error at or near "("'): named instead.
-QString PostgresRecordStore::explainedFailure(const QString& said)
+QString PostgresRecordStore::explainedFailure(const QString& failure)
 {
-    QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+    QSqlDatabase db = database();
     if (!schemaChecked_ || !db.isOpen())
-        return said;
+        return failure;
     QSqlQuery query(db);
     const std::optional<bool> sameDatabase = isSameDatabase(query);
-    if (!sameDatabase)
-        return said;
+    if (!sameDatabase) {
+        // No answer to the simplest question: the link is lost; the next call connects again.
+        forgetConnection();
+        return failure;
+    }
     if (!*sameDatabase)
         return replacedMessage();
     const std::optional<QStringList> missing = missingColumns(query);
-    return missing && !missing->isEmpty() ? damagedText(*missing) : said;
+    return missing && !missing->isEmpty() ? damagedText(*missing) : failure;
 }
 
 std::optional<qint64> PostgresRecordStore::databaseNumber(QSqlQuery& query)
@@ -441,7 +398,7 @@ bool PostgresRecordStore::isStoreOpened()
     for (int connection = 0; connection < 2; ++connection) {
         if (!connect(nullptr))
             return true; // unreachable, not known to be replaced
-        QSqlQuery query(QSqlDatabase::database(connectionName_, false));
+        QSqlQuery query(database());
         const std::optional<bool> same = isSameStore(query);
         if (same)
             return *same;
@@ -466,7 +423,7 @@ bool PostgresRecordStore::isReachable()
 {
     if (!connect(nullptr))
         return false;
-    QSqlQuery query(QSqlDatabase::database(connectionName_, false));
+    QSqlQuery query(database());
     const std::optional<bool> same = isSameStore(query);
     if (!same) {
         forgetConnection();
@@ -478,355 +435,21 @@ bool PostgresRecordStore::isReachable()
     return missing && missing->isEmpty();
 }
 
-AddressClaim PostgresRecordStore::claimAddress(const StationRecord& attempt, const AddressPolicy& policy,
-                                               std::optional<quint16> typedAddress)
+
+bool PostgresRecordStore::isReady(QString* error)
 {
-    AddressClaim claim;
-    if (!connect(&claim.error))
-        return claim;
-    QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
-    if (!db.transaction()) {
-        claim.error = describeFailure(db.lastError().text());
-        forgetConnection();
-        return claim;
-    }
-    // One query for every statement, ended only after the transaction: the
-    // driver frees a statement on the server, which an aborted transaction refuses.
-    QSqlQuery query(db);
-    claim = takeAddressInTransaction(query, attempt, policy, typedAddress);
-    if (claim.outcome != AddressClaim::Outcome::Taken) {
-        db.rollback();
-    } else if (!db.commit()) {
-        // Not known to be committed: the address is not used. Should the
-        // server have committed it after all, the address is merely lost
-        // and the row left Started until closeInterrupted.
-        claim = AddressClaim{AddressClaim::Outcome::Unavailable, 0, 0, describeFailure(db.lastError().text()), std::nullopt};
-        db.rollback();
-    }
-    if (claim.outcome == AddressClaim::Outcome::Unavailable && !db.isOpen())
-        forgetConnection();
-    else if (claim.outcome == AddressClaim::Outcome::Unavailable)
-        claim.error = explainedFailure(claim.error);
-    return claim;
+    return connect(error);
 }
 
-AddressClaim PostgresRecordStore::takeAddressInTransaction(QSqlQuery& query, const StationRecord& attempt,
-                                                           const AddressPolicy& policy,
-                                                           std::optional<quint16> typedAddress)
+bool PostgresRecordStore::isStillOpenedStore(QSqlQuery& query, QString* error)
 {
-    AddressClaim claim;
-    auto unavailable = [&]() {
-        claim.outcome = AddressClaim::Outcome::Unavailable;
-        claim.error = describeFailure(query);
-        return claim;
-    };
-    const QString space = spaceValue(attempt.addressSpace);
-    const QString pool = policy.poolName(space);
-
     const std::optional<bool> same = isSameStore(query);
-    if (!same)
-        return unavailable();
-    if (!*same) {
-        claim.outcome = AddressClaim::Outcome::Unavailable;
-        claim.error = replacedMessage();
-        return claim;
-    }
-    // Every other claim in this space waits here until this transaction ends.
-    query.prepare(QStringLiteral("SELECT pg_advisory_xact_lock(:class, hashtext(:space))"));
-    query.bindValue(QStringLiteral(":class"), spaceLockClass);
-    query.bindValue(QStringLiteral(":space"), space);
-    if (!query.exec())
-        return unavailable();
-    query.prepare(QStringLiteral("INSERT INTO address_pools (name, policy, next_index) VALUES (:name, :policy, 0)"
-                                 " ON CONFLICT (name) DO NOTHING"));
-    query.bindValue(QStringLiteral(":name"), pool);
-    query.bindValue(QStringLiteral(":policy"), policy.poolPolicy());
-    if (!query.exec())
-        return unavailable();
-    query.prepare(QStringLiteral("SELECT next_index FROM address_pools WHERE name = :name"));
-    query.bindValue(QStringLiteral(":name"), pool);
-    if (!query.exec() || !query.next())
-        return unavailable();
-    qint64 index = query.value(0).toLongLong();
-
-    auto isUsed = [&](quint16 address, bool* used) {
-        query.prepare(QStringLiteral("SELECT 1 FROM taken_addresses WHERE address_space = :space AND address = :address"));
-        query.bindValue(QStringLiteral(":space"), space);
-        query.bindValue(QStringLiteral(":address"), int(address));
-        if (!query.exec())
-            return false;
-        *used = query.next();
+    if (same && *same)
         return true;
-    };
-    std::optional<quint16> address;
-    if (policy.kind == AddressPolicy::Kind::PerUnit) {
-        if (!typedAddress) {
-            claim.outcome = AddressClaim::Outcome::Unavailable;
-            claim.error = QCoreApplication::translate("RecordStore", "没有输入本模块的地址");
-            return claim;
-        }
-        bool used = false;
-        if (!isUsed(*typedAddress, &used))
-            return unavailable();
-        if (used) {
-            claim.outcome = AddressClaim::Outcome::AlreadyUsed;
-            claim.address = *typedAddress;
-            QStringList columns;
-            for (const QString& name : recordColumnNames())
-                columns << QStringLiteral("a.%1 AS %1").arg(name);
-            query.prepare(QStringLiteral("SELECT a.id AS id, %1 FROM taken_addresses t JOIN attempts a ON a.id = t.attempt_id"
-                                         " WHERE t.address_space = :space AND t.address = :address")
-                              .arg(columns.join(QStringLiteral(", "))));
-            query.bindValue(QStringLiteral(":space"), space);
-            query.bindValue(QStringLiteral(":address"), int(*typedAddress));
-            if (query.exec() && query.next())
-                claim.earlier = recordOfQuery(query);
-            return claim;
-        }
-        address = typedAddress;
-    } else {
-        // Addresses any attempt in the space took, by whatever policy, are passed over.
-        for (;; ++index) {
-            address = policy.addressAt(index);
-            if (!address) {
-                claim.outcome = AddressClaim::Outcome::Exhausted;
-                return claim;
-            }
-            bool used = false;
-            if (!isUsed(*address, &used))
-                return unavailable();
-            if (!used)
-                break;
-        }
-        query.prepare(QStringLiteral("UPDATE address_pools SET next_index = :next WHERE name = :name"));
-        query.bindValue(QStringLiteral(":next"), index + 1);
-        query.bindValue(QStringLiteral(":name"), pool);
-        if (!query.exec())
-            return unavailable();
-    }
-
-    StationRecord started = attempt;
-    started.address = address;
-    started.pool = policy.poolPolicy();
-    started.addressSpace = space;
-    started.result = StationRecord::Result::Started;
-    if (!insertAttempt(query, started))
-        return unavailable();
-    const qint64 id = query.value(0).toLongLong();
-    query.prepare(QStringLiteral("INSERT INTO taken_addresses (address_space, address, attempt_id)"
-                                 " VALUES (:space, :address, :id)"));
-    query.bindValue(QStringLiteral(":space"), space);
-    query.bindValue(QStringLiteral(":address"), int(*address));
-    query.bindValue(QStringLiteral(":id"), id);
-    if (!query.exec())
-        return unavailable();
-    claim.outcome = AddressClaim::Outcome::Taken;
-    claim.address = *address;
-    claim.recordId = id;
-    return claim;
+    return fail(error, same ? replacedMessage() : describeFailure(query));
 }
 
-bool PostgresRecordStore::insertAttempt(QSqlQuery& query, const StationRecord& record)
+QString PostgresRecordStore::failureText(const QString& said) const
 {
-    QString values = attemptColumns();
-    values.replace(QLatin1String(", "), QLatin1String(", :")).prepend(QLatin1Char(':'));
-    query.prepare(QStringLiteral("INSERT INTO attempts (%1) VALUES (%2) RETURNING id").arg(attemptColumns(), values));
-    bindAttempt(query, record);
-    return query.exec() && query.next();
-}
-
-qint64 PostgresRecordStore::insertRecord(const StationRecord& record, QString* error)
-{
-    if (!connect(error))
-        return 0;
-    QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
-    if (!db.transaction()) {
-        fail(error, describeFailure(db.lastError().text()));
-        forgetConnection();
-        return 0;
-    }
-    qint64 id = 0;
-    {
-        QSqlQuery query(db);
-        const std::optional<bool> same = isSameStore(query);
-        if (same && !*same)
-            fail(error, replacedMessage());
-        else if (!same || !insertAttempt(query, record))
-            fail(error, describeFailure(query));
-        else
-            id = query.value(0).toLongLong();
-    }
-    if (id != 0 && db.commit())
-        return id;
-    if (id != 0)
-        fail(error, describeFailure(db.lastError().text()));
-    db.rollback();
-    if (error)
-        *error = explainedFailure(*error);
-    return 0;
-}
-
-bool PostgresRecordStore::finishRecord(const StationRecord& record, QString* error)
-{
-    if (!connect(error))
-        return false;
-    QSqlQuery query(QSqlDatabase::database(connectionName_, false));
-    QString assignments;
-    for (const QString& name : recordColumnNames()) {
-        assignments += (assignments.isEmpty() ? QString() : QStringLiteral(", ")) + name + QStringLiteral(" = :") + name;
-    }
-    // Only into the database opened: one statement, so nothing comes between.
-    query.prepare(QStringLiteral("UPDATE attempts SET %1 WHERE id = :id"
-                                 " AND (SELECT store_id FROM schema_info) = :store").arg(assignments));
-    bindAttempt(query, record);
-    query.bindValue(QStringLiteral(":id"), record.id);
-    query.bindValue(QStringLiteral(":store"), storeId_);
-    if (!query.exec())
-        return fail(error, explainedFailure(describeFailure(query)));
-    if (query.numRowsAffected() != 1) {
-        const std::optional<bool> same = isSameStore(query);
-        if (same && !*same)
-            return fail(error, replacedMessage());
-        return fail(error, describeFailure(QCoreApplication::translate("RecordStore", "记录中没有编号为 %1 的记录").arg(record.id)));
-    }
-    return true;
-}
-
-int PostgresRecordStore::closeInterrupted(const QString& station, QString* error, QList<quint16>* addresses)
-{
-    if (!connect(error))
-        return -1;
-    QSqlQuery query(QSqlDatabase::database(connectionName_, false));
-    query.prepare(QStringLiteral("UPDATE attempts SET result = :fail, reason_code = :code, reason_text = :text"
-                                 " WHERE station = :station AND result = :started"
-                                 " AND (SELECT store_id FROM schema_info) = :store RETURNING address"));
-    query.bindValue(QStringLiteral(":store"), storeId_);
-    query.bindValue(QStringLiteral(":fail"), resultCode(StationRecord::Result::Fail));
-    query.bindValue(QStringLiteral(":code"), reasonCode(StationReason::Interrupted));
-    query.bindValue(QStringLiteral(":text"), reasonText(StationReason::Interrupted));
-    query.bindValue(QStringLiteral(":station"), station);
-    query.bindValue(QStringLiteral(":started"), resultCode(StationRecord::Result::Started));
-    if (!query.exec()) {
-        fail(error, explainedFailure(describeFailure(query)));
-        return -1;
-    }
-    int closed = 0;
-    for (; query.next(); ++closed) {
-        if (addresses && !query.value(0).isNull())
-            addresses->append(quint16(query.value(0).toUInt()));
-    }
-    return closed;
-}
-
-std::optional<quint16> PostgresRecordStore::peekNextAddress(const AddressPolicy& policy, const QString& addressSpace)
-{
-    if (policy.kind == AddressPolicy::Kind::PerUnit || !connect(nullptr))
-        return std::nullopt;
-    const QString space = spaceValue(addressSpace);
-    QSqlQuery query(QSqlDatabase::database(connectionName_, false));
-    query.prepare(QStringLiteral("SELECT next_index FROM address_pools WHERE name = :name"));
-    query.bindValue(QStringLiteral(":name"), policy.poolName(space));
-    if (!query.exec())
-        return std::nullopt;
-    qint64 index = query.next() ? query.value(0).toLongLong() : 0;
-    query.prepare(QStringLiteral("SELECT 1 FROM taken_addresses WHERE address_space = :space AND address = :address"));
-    for (std::optional<quint16> address; (address = policy.addressAt(index)); ++index) {
-        query.bindValue(QStringLiteral(":space"), space);
-        query.bindValue(QStringLiteral(":address"), int(*address));
-        if (!query.exec())
-            return std::nullopt;
-        if (!query.next())
-            return address;
-    }
-    return std::nullopt;
-}
-
-std::optional<QSet<quint16>> PostgresRecordStore::usedAddresses(const QString& addressSpace, QString* error)
-{
-    if (!connect(error))
-        return std::nullopt;
-    QSqlQuery query(QSqlDatabase::database(connectionName_, false));
-    query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT address FROM taken_addresses WHERE address_space = :space"));
-    query.bindValue(QStringLiteral(":space"), spaceValue(addressSpace));
-    if (!query.exec()) {
-        fail(error, describeFailure(query));
-        return std::nullopt;
-    }
-    QSet<quint16> used;
-    while (query.next())
-        used.insert(quint16(query.value(0).toUInt()));
-    return used;
-}
-
-QList<StationRecord> PostgresRecordStore::reusedAddresses(QString* error)
-{
-    QList<StationRecord> found;
-    if (!connect(error))
-        return found;
-    QSqlQuery query(QSqlDatabase::database(connectionName_, false));
-    query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral("SELECT id, %1 FROM attempts a WHERE address IS NOT NULL AND EXISTS"
-                                   " (SELECT 1 FROM attempts b WHERE b.address = a.address"
-                                   " AND b.address_space = a.address_space AND b.id <> a.id)"
-                                   " ORDER BY address_space, address, time, id")
-                        .arg(attemptColumns()))) {
-        fail(error, describeFailure(query));
-        return found;
-    }
-    while (query.next()) {
-        const QString damage = damagedRowText(query.record());
-        if (!damage.isEmpty()) {
-            fail(error, damage);
-            return {};
-        }
-        found.append(recordOfQuery(query));
-    }
-    return found;
-}
-
-QList<StationRecord> PostgresRecordStore::records(const RecordQuery& recordQuery, QString* error)
-{
-    QList<StationRecord> found;
-    if (!connect(error))
-        return found;
-    QStringList conditions;
-    if (recordQuery.address)
-        conditions << QStringLiteral("address = :address");
-    if (recordQuery.from)
-        conditions << QStringLiteral("time >= :from");
-    if (recordQuery.to)
-        conditions << QStringLiteral("time < :to");
-    if (!recordQuery.station.isEmpty())
-        conditions << QStringLiteral("station = :station");
-    if (recordQuery.addressSpace)
-        conditions << QStringLiteral("address_space = :space");
-    QSqlQuery query(QSqlDatabase::database(connectionName_, false));
-    query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT id, %1 FROM attempts%2 ORDER BY time, id")
-                      .arg(attemptColumns(),
-                           conditions.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "))));
-    if (recordQuery.address)
-        query.bindValue(QStringLiteral(":address"), int(*recordQuery.address));
-    if (recordQuery.from)
-        query.bindValue(QStringLiteral(":from"), *recordQuery.from);
-    if (recordQuery.to)
-        query.bindValue(QStringLiteral(":to"), *recordQuery.to);
-    if (!recordQuery.station.isEmpty())
-        query.bindValue(QStringLiteral(":station"), recordQuery.station);
-    if (recordQuery.addressSpace)
-        query.bindValue(QStringLiteral(":space"), spaceValue(*recordQuery.addressSpace));
-    if (!query.exec()) {
-        fail(error, describeFailure(query));
-        return found;
-    }
-    while (query.next()) {
-        const QString damage = damagedRowText(query.record());
-        if (!damage.isEmpty()) {
-            fail(error, damage);
-            return {};
-        }
-        found.append(recordOfQuery(query));
-    }
-    return found;
+    return describeFailure(firstLine(said));
 }

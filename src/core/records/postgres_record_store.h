@@ -1,9 +1,8 @@
 #pragma once
 
 #include "records/postgres_location.h"
-#include "records/record_store.h"
+#include "records/sql_record_store.h"
 
-#include <QSqlDatabase>
 #include <QString>
 
 class QSqlQuery;
@@ -14,12 +13,9 @@ class QSqlQuery;
 // claim and an address is the key of its row, so two stations never take the
 // same address, whatever their policies. A lost link makes a call fail as a whole (the server
 // rolls back what it did not commit); the next call connects again.
-class PostgresRecordStore : public RecordStore {
+class PostgresRecordStore : public SqlRecordStore {
 public:
     PostgresRecordStore(const PostgresLocation& location, const QString& connectionName);
-    ~PostgresRecordStore() override;
-    PostgresRecordStore(const PostgresRecordStore&) = delete;
-    PostgresRecordStore& operator=(const PostgresRecordStore&) = delete;
 
     bool open(QString* error) override;
     bool openForReading(QString* error) override;
@@ -28,18 +24,18 @@ public:
     bool isStoreOpened() override;
     // Made when the schema is prepared; an older store only looked at has none.
     bool keepsHourCounts() const override { return schemaChecked_ && hourCounts_; }
-    AddressClaim claimAddress(const StationRecord& attempt, const AddressPolicy& policy,
-                              std::optional<quint16> typedAddress) override;
-    qint64 insertRecord(const StationRecord& record, QString* error) override;
-    bool finishRecord(const StationRecord& record, QString* error) override;
-    int closeInterrupted(const QString& station, QString* error, QList<quint16>* addresses = nullptr) override;
-    std::optional<quint16> peekNextAddress(const AddressPolicy& policy, const QString& addressSpace) override;
-    std::optional<QSet<quint16>> usedAddresses(const QString& addressSpace, QString* error) override;
-    QList<StationRecord> records(const RecordQuery& query, QString* error) override;
-    QList<StationRecord> reusedAddresses(QString* error) override;
 
     // The version of the records schema this program writes and reads.
     static constexpr int schemaVersion = 3;
+
+protected:
+    // Connected again when the link was lost.
+    bool isReady(QString* error) override;
+    // The server's own number for the database and the store id, as opened.
+    bool isStillOpenedStore(QSqlQuery& query, QString* error) override;
+    QString failureText(const QString& said) const override;
+    // A lost link is dropped, to be made again by the next call.
+    QString explainedFailure(const QString& failure) override;
 
 private:
     bool connect(QString* error);
@@ -53,8 +49,6 @@ private:
     QString damagedText(const QStringList& missing) const;
     QString newerSchemaText(int version) const;
     QString unknownSchemaText(int version) const;
-    // A call refused: the database made again or damaged is said so, else what the server said.
-    QString explainedFailure(const QString& said);
     // Whether the database is still the one opened (the server's own number
     // for it, and its store id); nothing on failure.
     std::optional<bool> isSameStore(QSqlQuery& query);
@@ -67,13 +61,7 @@ private:
     bool fail(QString* error, const QString& text);
     void forgetConnection();
 
-    // INSERT ... RETURNING id: the id is the query's value 0 when true.
-    bool insertAttempt(QSqlQuery& query, const StationRecord& record);
-    AddressClaim takeAddressInTransaction(QSqlQuery& query, const StationRecord& attempt, const AddressPolicy& policy,
-                                          std::optional<quint16> typedAddress);
-
     PostgresLocation location_;
-    QString connectionName_;
     bool schemaChecked_ = false;
     bool created_ = false;
     bool looking_ = false; // opened only to read: every transaction is read-only

@@ -31,7 +31,7 @@ QString recordColumnList()
 RecordsReader::RecordsReader(const QString& location, const QString& connectionName)
     : location_(location)
     , connectionName_(connectionName)
-    , postgres_(isPostgresLocation(location))
+    , dialect_(dialectOf(location))
 {
 }
 
@@ -54,7 +54,7 @@ bool RecordsReader::ready(QString* error)
 {
     if (!store_ && !open(error))
         return false;
-    if (postgres_ && !store_->isReachable()) {
+    if (dialect_.overNetwork && !store_->isReachable()) {
         setError(error, QCoreApplication::translate("RecordsReader", "无法连接记录数据库 %1").arg(shownRecordsLocation(location_)));
         return false;
     }
@@ -64,15 +64,15 @@ bool RecordsReader::ready(QString* error)
 QString RecordsReader::whereClause(const RecordFilter& filter, QVariantMap* values) const
 {
     QStringList conditions;
-    // SQLite keeps times as text with their offset: julianday() compares the
-    // instants, and the index is on julianday(time).
+    // The time index is on the instant as the dialect compares it.
+    const QString time = dialect_.instant.arg(QStringLiteral("time"));
     if (filter.from) {
-        conditions << (postgres_ ? QStringLiteral("time >= :from") : QStringLiteral("julianday(time) >= julianday(:from)"));
-        values->insert(QStringLiteral(":from"), postgres_ ? QVariant(*filter.from) : QVariant(recordTimeText(*filter.from)));
+        conditions << QStringLiteral("%1 >= %2").arg(time, dialect_.instant.arg(QStringLiteral(":from")));
+        values->insert(QStringLiteral(":from"), dialect_.instantValue(*filter.from));
     }
     if (filter.to) {
-        conditions << (postgres_ ? QStringLiteral("time < :to") : QStringLiteral("julianday(time) < julianday(:to)"));
-        values->insert(QStringLiteral(":to"), postgres_ ? QVariant(*filter.to) : QVariant(recordTimeText(*filter.to)));
+        conditions << QStringLiteral("%1 < %2").arg(time, dialect_.instant.arg(QStringLiteral(":to")));
+        values->insert(QStringLiteral(":to"), dialect_.instantValue(*filter.to));
     }
     if (filter.address) {
         conditions << QStringLiteral("address = :address");
@@ -109,18 +109,16 @@ QString RecordsReader::joinedConditions(const QStringList& conditions)
     return conditions.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
 }
 
-// The rows of a time range are found by the time index first: without the
-// statistics of ANALYZE (a reader may not write them) SQLite would rather
-// take a station's index and read a year of that station.
+// The rows of a time range are found by the time index first.
 QString RecordsReader::attemptsTable(const RecordFilter& filter) const
 {
     const bool range = filter.from || filter.to;
-    return !postgres_ && range ? QStringLiteral("attempts INDEXED BY attempts_time") : QStringLiteral("attempts");
+    return range ? dialect_.attemptsInTimeRange : QStringLiteral("attempts");
 }
 
 QString RecordsReader::timeColumnOrder() const
 {
-    return postgres_ ? QStringLiteral("time DESC, id DESC") : QStringLiteral("julianday(time) DESC, id DESC");
+    return dialect_.instant.arg(QStringLiteral("time")) + QStringLiteral(" DESC, id DESC");
 }
 
 namespace {
@@ -296,14 +294,11 @@ std::optional<RecordFigures> RecordsReader::figures(const RecordFilter& filter, 
 }
 
 // The number of the local day since 1970-01-01 of an instant given as SQL
-// (a time column, or the start of a counted hour): SQLite asks the C
-// library's zone, the server the zone this program runs in.
+// (a time column, or the start of a counted hour), in the zone this program runs in.
 QString RecordsReader::localDayOf(const QString& instant, QVariantMap* values) const
 {
-    if (!postgres_)
-        return QStringLiteral("CAST(julianday(%1, 'localtime') - 2440587.5 AS INTEGER)").arg(instant);
     values->insert(QStringLiteral(":zone"), QString::fromUtf8(QTimeZone::systemTimeZoneId()));
-    return QStringLiteral("(CAST((%1) AT TIME ZONE :zone AS DATE) - DATE '1970-01-01')").arg(instant);
+    return dialect_.localDay.arg(instant);
 }
 
 // One pass over the rows chosen (the time index finds them), counted by
@@ -312,14 +307,10 @@ bool RecordsReader::countRows(const RecordFilter& filter, FigureTally& tally, QS
 {
     QVariantMap values;
     const QString condition = whereClause(filter, &values);
-    const QString hour = postgres_ ? QStringLiteral("CAST(floor((extract(epoch FROM time) + :offset) / 3600) AS BIGINT)")
-                                   : QStringLiteral("((CAST(strftime('%s', time) AS INTEGER) + :offset) / 3600)");
-    QString stretch;
-    if (tally.days())
-        stretch = localDayOf(QStringLiteral("time"), &values);
-    else
-        stretch = postgres_ ? QStringLiteral("CAST(floor((extract(epoch FROM time) + :offset) / :bucket) AS BIGINT)")
-                            : QStringLiteral("((CAST(strftime('%s', time) AS INTEGER) + :offset) / :bucket)");
+    const QString localSeconds = dialect_.epochSeconds.arg(QStringLiteral("time")) + QStringLiteral(" + :offset");
+    const QString hour = dialect_.wholeQuotient.arg(localSeconds, QStringLiteral("3600"));
+    const QString stretch = tally.days() ? localDayOf(QStringLiteral("time"), &values)
+                                         : dialect_.wholeQuotient.arg(localSeconds, QStringLiteral(":bucket"));
     values.insert(QStringLiteral(":offset"), tally.offset());
     return addGroups(stretch, hour, QStringLiteral("COUNT(*)"), attemptsTable(filter) + condition, values, tally, error);
 }
@@ -339,8 +330,7 @@ bool RecordsReader::countHours(const RecordFilter& filter, const CountedHours& h
     }
     QString stretch;
     if (tally.days()) {
-        stretch = localDayOf(postgres_ ? QStringLiteral("to_timestamp(hour * 3600)") : QStringLiteral("hour * 3600, 'unixepoch'"),
-                             &values);
+        stretch = localDayOf(dialect_.instantOfEpochSeconds.arg(QStringLiteral("hour * 3600")), &values);
     } else {
         stretch = QStringLiteral("(hour * 3600 + CAST(:offset AS BIGINT)) / CAST(:bucket AS BIGINT)");
         values.insert(QStringLiteral(":offset"), tally.offset());
@@ -392,11 +382,7 @@ std::optional<QList<StationRecord>> RecordsReader::selectRecords(const QString& 
             setError(error, damage);
             return std::nullopt;
         }
-        StationRecord record = recordOfRow(query.record());
-        // The server gives the instant; SQLite the text with its offset.
-        if (postgres_)
-            record.time = query.value(QStringLiteral("time")).toDateTime();
-        found << record;
+        found << dialect_.recordOf(query.record());
     }
     return found;
 }

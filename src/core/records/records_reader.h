@@ -3,6 +3,7 @@
 #include "records/record_figures.h"
 #include "records/record_filter.h"
 #include "records/record_store.h"
+#include "records/sql_dialect.h"
 
 #include <QList>
 #include <QString>
@@ -65,6 +66,6 @@ private:
 
     QString location_;
     QString connectionName_;
-    bool postgres_ = false;
+    const SqlDialect& dialect_;
     std::unique_ptr<RecordStore> store_;
 };

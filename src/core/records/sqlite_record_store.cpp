@@ -143,108 +143,6 @@ private:
     bool active_ = false;
 };
 
-QString placeholders(int count)
-{
-    QStringList marks;
-    for (int n = 0; n < count; ++n)
-        marks << QStringLiteral("?");
-    return marks.join(QStringLiteral(", "));
-}
-
-// The attempt inserted whole; its id, 0 on failure.
-qint64 insertAttempt(QSqlDatabase db, const StationRecord& record, QString* error)
-{
-    QSqlQuery query(db);
-    query.prepare(QStringLiteral("INSERT INTO attempts (%1) VALUES (%2)")
-                      .arg(recordColumnNames().join(QStringLiteral(", ")), placeholders(recordColumnNames().size())));
-    for (const QVariant& value : recordColumnValues(record))
-        query.addBindValue(value);
-    if (!run(query, error))
-        return 0;
-    return query.lastInsertId().toLongLong();
-}
-
-// The pool's next index; the pool is made from the policy on first use.
-std::optional<qint64> poolIndex(QSqlDatabase db, const QString& pool, const AddressPolicy& policy, QString* error)
-{
-    QSqlQuery select(db);
-    select.prepare(QStringLiteral("SELECT next_index FROM address_pools WHERE name = ?"));
-    select.addBindValue(pool);
-    if (!run(select, error))
-        return std::nullopt;
-    if (select.next())
-        return select.value(0).toLongLong();
-    QSqlQuery insert(db);
-    insert.prepare(QStringLiteral("INSERT INTO address_pools (name, policy, next_index) VALUES (?, ?, 0)"));
-    insert.addBindValue(pool);
-    insert.addBindValue(policy.poolPolicy());
-    if (!run(insert, error))
-        return std::nullopt;
-    return 0;
-}
-
-// Qt SQL binds a null QString as NULL; the store's own space is ''.
-QString spaceValue(const QString& space)
-{
-    return space.isNull() ? QString::fromLatin1("") : space;
-}
-
-// Whether the address is used in the space; nothing on failure.
-std::optional<bool> isUsed(QSqlDatabase db, const QString& space, quint16 address, QString* error)
-{
-    QSqlQuery query(db);
-    query.prepare(QStringLiteral("SELECT 1 FROM taken_addresses WHERE address_space = ? AND address = ?"));
-    query.addBindValue(spaceValue(space));
-    query.addBindValue(int(address));
-    if (!run(query, error))
-        return std::nullopt;
-    return query.next();
-}
-
-// The attempt that took the address in the space; nothing when none did or on failure.
-std::optional<StationRecord> attemptOfAddress(QSqlDatabase db, const QString& space, quint16 address, QString* error)
-{
-    QSqlQuery query(db);
-    QStringList columns;
-    for (const QString& name : recordColumnNames())
-        columns << QStringLiteral("a.%1 AS %1").arg(name);
-    query.prepare(QStringLiteral("SELECT a.id AS id, %1 FROM taken_addresses t JOIN attempts a ON a.id = t.attempt_id"
-                                 " WHERE t.address_space = ? AND t.address = ?")
-                      .arg(columns.join(QStringLiteral(", "))));
-    query.addBindValue(spaceValue(space));
-    query.addBindValue(int(address));
-    if (!run(query, error) || !query.next())
-        return std::nullopt;
-    return recordOfRow(query.record());
-}
-
-struct NextAddress {
-    bool failed = false;            // the database said no: see the error
-    std::optional<quint16> address; // nothing: the policy has no free address left
-    qint64 index = 0;               // the address's index in the policy
-};
-
-// The first address from the index on that no attempt in the space took,
-// whichever policy, file or station took it.
-NextAddress nextFreeAddress(QSqlDatabase db, const QString& space, const AddressPolicy& policy, qint64 index,
-                            QString* error)
-{
-    NextAddress next;
-    for (next.index = index;; ++next.index) {
-        next.address = policy.addressAt(next.index);
-        if (!next.address)
-            return next;
-        const std::optional<bool> used = isUsed(db, space, *next.address, error);
-        if (!used) {
-            next.failed = true;
-            return next;
-        }
-        if (!*used)
-            return next;
-    }
-}
-
-// The tables of the file, SQLite's own bookkeeping left out; nothing on failure.
 std::optional<QStringList> storeTables(QSqlDatabase db, QString* problem)
 {
     QSqlQuery tables(db);
@@ -292,36 +190,11 @@ std::optional<int> storedSchemaVersion(QSqlDatabase db, const QString& place, QS
     return int(found.toLongLong());
 }
 
-AddressClaim unavailable(const QString& error)
-{
-    AddressClaim claim;
-    claim.outcome = AddressClaim::Outcome::Unavailable;
-    claim.error = error;
-    return claim;
-}
-
 } // namespace
 
 SqliteRecordStore::SqliteRecordStore(const QString& path, const QString& connectionName, Folder folder)
-    : path_(path), connectionName_(connectionName), folder_(folder)
+    : SqlRecordStore(sqliteDialect(), connectionName), path_(path), folder_(folder)
 {
-}
-
-SqliteRecordStore::~SqliteRecordStore()
-{
-    if (!QSqlDatabase::contains(connectionName_))
-        return;
-    // The handle must be gone before the connection is removed.
-    {
-        QSqlDatabase db = database();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(connectionName_);
-}
-
-QSqlDatabase SqliteRecordStore::database() const
-{
-    return QSqlDatabase::database(connectionName_, false);
 }
 
 bool SqliteRecordStore::open(QString* error)
@@ -482,7 +355,7 @@ bool SqliteRecordStore::checkReadable(QString* error)
     if (!checkStructure(error))
         return false;
     QSqlQuery counts(db);
-    hourCounts_ = HourCounts::arePresent(counts, HourCounts::Dialect::Sqlite).value_or(false);
+    hourCounts_ = HourCounts::arePresent(counts, dialect()).value_or(false);
     QSqlQuery id(db);
     if (id.exec(QStringLiteral("SELECT store_id FROM schema_info")) && id.next())
         storeId_ = id.value(0).toString();
@@ -497,11 +370,11 @@ bool SqliteRecordStore::connect(QString* error, Access access)
         return false;
     }
     // Opened again after a failure: the earlier connection goes first.
-    if (QSqlDatabase::contains(connectionName_)) {
+    if (QSqlDatabase::contains(connectionName())) {
         database().close();
-        QSqlDatabase::removeDatabase(connectionName_);
+        QSqlDatabase::removeDatabase(connectionName());
     }
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName_);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName());
     db.setDatabaseName(path_);
     QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs);
     const bool readOnly = access == Access::ReadOnly;
@@ -628,7 +501,7 @@ bool SqliteRecordStore::prepareSchema(QString* error)
     if (!checkStructure(error))
         return false;
     QSqlQuery counts(db);
-    if (!HourCounts::makeWhereMissing(counts, HourCounts::Dialect::Sqlite)) {
+    if (!HourCounts::makeWhereMissing(counts, dialect())) {
         problem = databaseMessage(counts.lastError());
         return fail();
     }
@@ -688,7 +561,7 @@ QString SqliteRecordStore::damagedText(const QStringList& missing) const
 // in SQLite's words for it ("Parameter count mismatch"): named instead.
 QString SqliteRecordStore::explainedFailure(const QString& said)
 {
-    if (!open_ || !isStillOpenedStore(nullptr))
+    if (!open_ || !stillOpened())
         return said;
     const std::optional<QStringList> missing = missingColumns(nullptr);
     return missing && !missing->isEmpty() ? damagedText(*missing) : said;
@@ -702,7 +575,7 @@ bool SqliteRecordStore::isOpen(QString* error) const
     return open_;
 }
 
-bool SqliteRecordStore::isStillOpenedStore(QString* error)
+bool SqliteRecordStore::isStillOpenedStore(QSqlQuery& query, QString* error)
 {
     if (!isOpen(error))
         return false;
@@ -720,9 +593,10 @@ bool SqliteRecordStore::isStillOpenedStore(QString* error)
         setError(error, QCoreApplication::translate("RecordStore", "记录数据库 %1 已被覆盖，不再是 SQLite 数据库：没有写入").arg(place));
         return false;
     }
-    QSqlQuery id(database());
-    if (!id.exec(QStringLiteral("SELECT store_id FROM schema_info")) || !id.next()
-        || id.value(0).toString() != storeId_) {
+    const bool same = query.exec(QStringLiteral("SELECT store_id FROM schema_info")) && query.next()
+        && query.value(0).toString() == storeId_;
+    query.finish();
+    if (!same) {
         setError(error, QCoreApplication::translate("RecordStore", "记录数据库 %1 已被替换或损坏（结构信息已变）：没有写入").arg(place));
         return false;
     }
@@ -732,282 +606,31 @@ bool SqliteRecordStore::isStillOpenedStore(QString* error)
 // A store not opened yet is not known to be replaced: only unreachable.
 bool SqliteRecordStore::isStoreOpened()
 {
-    return !open_ || isStillOpenedStore(nullptr);
+    return !open_ || stillOpened();
 }
 
 // A store whose tables or columns are gone is not back until they are.
 bool SqliteRecordStore::isReachable()
 {
-    if (!isStillOpenedStore(nullptr) || !run(database(), QStringLiteral("SELECT 1"), nullptr))
+    if (!stillOpened() || !run(database(), QStringLiteral("SELECT 1"), nullptr))
         return false;
     const std::optional<QStringList> missing = missingColumns(nullptr);
     return missing && missing->isEmpty();
 }
 
-AddressClaim SqliteRecordStore::claimAddress(const StationRecord& attempt, const AddressPolicy& policy,
-                                             std::optional<quint16> typedAddress)
+
+bool SqliteRecordStore::stillOpened()
 {
-    AddressClaim claim = claimInTransaction(attempt, policy, typedAddress);
-    if (claim.outcome == AddressClaim::Outcome::Unavailable)
-        claim.error = explainedFailure(claim.error);
-    return claim;
+    QSqlQuery query(database());
+    return isStillOpenedStore(query, nullptr);
 }
 
-qint64 SqliteRecordStore::insertRecord(const StationRecord& record, QString* error)
+bool SqliteRecordStore::isReady(QString* error)
 {
-    QString said;
-    const qint64 id = insertInTransaction(record, &said);
-    if (id == 0)
-        setError(error, explainedFailure(said));
-    return id;
+    return isOpen(error);
 }
 
-bool SqliteRecordStore::finishRecord(const StationRecord& record, QString* error)
+QString SqliteRecordStore::failureText(const QString& said) const
 {
-    QString said;
-    if (finishInTransaction(record, &said))
-        return true;
-    setError(error, explainedFailure(said));
-    return false;
-}
-
-AddressClaim SqliteRecordStore::claimInTransaction(const StationRecord& attempt, const AddressPolicy& policy,
-                                                   std::optional<quint16> typedAddress)
-{
-    QString error;
-    if (!isOpen(&error))
-        return unavailable(error);
-    StationRecord row = attempt;
-    row.pool = policy.poolPolicy();
-    row.result = StationRecord::Result::Started;
-    row.addressSpace = spaceValue(row.addressSpace);
-    const QString& space = row.addressSpace;
-    const QString pool = policy.poolName(space);
-
-    QSqlDatabase db = database();
-    ImmediateTransaction transaction(db);
-    if (!transaction.begin(&error) || !isStillOpenedStore(&error))
-        return unavailable(error);
-    const std::optional<qint64> index = poolIndex(db, pool, policy, &error);
-    if (!index)
-        return unavailable(error);
-
-    AddressClaim claim;
-    qint64 takenIndex = *index;
-    if (policy.kind == AddressPolicy::Kind::PerUnit) {
-        if (!typedAddress)
-            return unavailable(QCoreApplication::translate("RecordStore", "没有输入本模块的地址"));
-        const std::optional<bool> used = isUsed(db, space, *typedAddress, &error);
-        if (!used)
-            return unavailable(error);
-        claim.address = *typedAddress;
-        if (*used) {
-            claim.earlier = attemptOfAddress(db, space, *typedAddress, &error);
-            claim.outcome = AddressClaim::Outcome::AlreadyUsed;
-            return claim;
-        }
-    } else {
-        const NextAddress next = nextFreeAddress(db, space, policy, *index, &error);
-        if (next.failed)
-            return unavailable(error);
-        if (!next.address) {
-            claim.outcome = AddressClaim::Outcome::Exhausted;
-            return claim;
-        }
-        claim.address = *next.address;
-        takenIndex = next.index;
-    }
-
-    row.address = claim.address;
-    claim.recordId = insertAttempt(db, row, &error);
-    if (claim.recordId == 0)
-        return unavailable(error);
-    QSqlQuery use(db);
-    use.prepare(QStringLiteral("INSERT INTO taken_addresses (address_space, address, attempt_id) VALUES (?, ?, ?)"));
-    use.addBindValue(space);
-    use.addBindValue(int(claim.address));
-    use.addBindValue(claim.recordId);
-    QSqlQuery advance(db);
-    advance.prepare(QStringLiteral("UPDATE address_pools SET next_index = ? WHERE name = ?"));
-    advance.addBindValue(takenIndex + 1);
-    advance.addBindValue(pool);
-    if (!run(use, &error) || !run(advance, &error) || !transaction.commit(&error))
-        return unavailable(error);
-    claim.outcome = AddressClaim::Outcome::Taken;
-    return claim;
-}
-
-qint64 SqliteRecordStore::insertInTransaction(const StationRecord& record, QString* error)
-{
-    if (!isOpen(error))
-        return 0;
-    QSqlDatabase db = database();
-    ImmediateTransaction transaction(db);
-    if (!transaction.begin(error) || !isStillOpenedStore(error))
-        return 0;
-    const qint64 id = insertAttempt(db, record, error);
-    if (id == 0 || !transaction.commit(error))
-        return 0;
-    return id;
-}
-
-bool SqliteRecordStore::finishInTransaction(const StationRecord& record, QString* error)
-{
-    if (!isOpen(error))
-        return false;
-    // The address, pool and space stay as taken: they belong to taken_addresses.
-    QStringList assignments;
-    QVariantList values;
-    const QVariantList all = recordColumnValues(record);
-    for (int n = 0; n < recordColumnNames().size(); ++n) {
-        const QString& name = recordColumnNames().at(n);
-        if (name == QLatin1String("address") || name == QLatin1String("pool") || name == QLatin1String("address_space"))
-            continue;
-        assignments << name + QStringLiteral(" = ?");
-        values << all.at(n);
-    }
-    QSqlDatabase db = database();
-    ImmediateTransaction transaction(db);
-    if (!transaction.begin(error) || !isStillOpenedStore(error))
-        return false;
-    QSqlQuery query(db);
-    query.prepare(QStringLiteral("UPDATE attempts SET %1 WHERE id = ? AND result = 'STARTED'")
-                      .arg(assignments.join(QStringLiteral(", "))));
-    for (const QVariant& value : values)
-        query.addBindValue(value);
-    query.addBindValue(record.id);
-    if (!run(query, error))
-        return false;
-    if (query.numRowsAffected() == 1)
-        return transaction.commit(error);
-    // A caller that retries after a failure it could not tell from a lost
-    // reply finds its own outcome there: done, not an error.
-    QSqlQuery stored(db);
-    stored.prepare(QStringLiteral("SELECT result FROM attempts WHERE id = ?"));
-    stored.addBindValue(record.id);
-    if (!run(stored, error))
-        return false;
-    if (stored.next() && stored.value(0).toString() == resultCode(record.result))
-        return true;
-    setError(error, QCoreApplication::translate("RecordStore", "记录 %1 不存在或已经有另一个结果").arg(record.id));
-    return false;
-}
-
-int SqliteRecordStore::closeInterrupted(const QString& station, QString* error, QList<quint16>* addresses)
-{
-    if (!isOpen(error))
-        return -1;
-    QSqlDatabase db = database();
-    ImmediateTransaction transaction(db);
-    if (!transaction.begin(error) || !isStillOpenedStore(error))
-        return -1;
-    QSqlQuery query(db);
-    query.prepare(QStringLiteral("UPDATE attempts SET result = 'FAIL', reason_code = ?, reason_text = ?"
-                                 " WHERE station = ? AND result = 'STARTED' RETURNING address"));
-    query.addBindValue(reasonCode(StationReason::Interrupted));
-    query.addBindValue(reasonText(StationReason::Interrupted));
-    query.addBindValue(station);
-    if (!run(query, error))
-        return -1;
-    int closed = 0;
-    QList<quint16> taken;
-    for (; query.next(); ++closed) {
-        if (!query.value(0).isNull())
-            taken.append(quint16(query.value(0).toUInt()));
-    }
-    query.finish(); // SQLite ends the statement only once its rows are read
-    if (!transaction.commit(error))
-        return -1;
-    if (addresses)
-        *addresses = taken;
-    return closed;
-}
-
-std::optional<quint16> SqliteRecordStore::peekNextAddress(const AddressPolicy& policy, const QString& addressSpace)
-{
-    if (!open_ || policy.kind == AddressPolicy::Kind::PerUnit)
-        return std::nullopt;
-    QSqlDatabase db = database();
-    QSqlQuery select(db);
-    select.prepare(QStringLiteral("SELECT next_index FROM address_pools WHERE name = ?"));
-    select.addBindValue(policy.poolName(addressSpace));
-    if (!run(select, nullptr))
-        return std::nullopt;
-    const qint64 index = select.next() ? select.value(0).toLongLong() : 0;
-    select.finish();
-    const NextAddress next = nextFreeAddress(db, addressSpace, policy, index, nullptr);
-    return next.failed ? std::nullopt : next.address;
-}
-
-std::optional<QSet<quint16>> SqliteRecordStore::usedAddresses(const QString& addressSpace, QString* error)
-{
-    if (!isOpen(error))
-        return std::nullopt;
-    QSqlQuery select(database());
-    select.setForwardOnly(true);
-    select.prepare(QStringLiteral("SELECT address FROM taken_addresses WHERE address_space = ?"));
-    select.addBindValue(spaceValue(addressSpace));
-    if (!run(select, error))
-        return std::nullopt;
-    QSet<quint16> used;
-    while (select.next())
-        used.insert(quint16(select.value(0).toUInt()));
-    return used;
-}
-
-QList<StationRecord> SqliteRecordStore::reusedAddresses(QString* error)
-{
-    if (!isOpen(error))
-        return {};
-    QSqlQuery select(database());
-    select.setForwardOnly(true);
-    select.prepare(QStringLiteral("SELECT id, %1 FROM attempts a WHERE address IS NOT NULL AND EXISTS"
-                                  " (SELECT 1 FROM attempts b WHERE b.address = a.address"
-                                  " AND b.address_space = a.address_space AND b.id <> a.id)"
-                                  " ORDER BY address_space, address, julianday(time), id")
-                      .arg(recordColumnNames().join(QStringLiteral(", "))));
-    if (!run(select, error))
-        return {};
-    return recordsOfQuery(select, error);
-}
-
-QList<StationRecord> SqliteRecordStore::records(const RecordQuery& query, QString* error)
-{
-    if (!isOpen(error))
-        return {};
-    QStringList conditions;
-    QVariantList values;
-    if (query.address) {
-        conditions << QStringLiteral("address = ?");
-        values << int(*query.address);
-    }
-    if (query.from) {
-        conditions << QStringLiteral("julianday(time) >= julianday(?)");
-        values << recordTimeText(*query.from);
-    }
-    if (query.to) {
-        conditions << QStringLiteral("julianday(time) < julianday(?)");
-        values << recordTimeText(*query.to);
-    }
-    if (!query.station.isEmpty()) {
-        conditions << QStringLiteral("station = ?");
-        values << query.station;
-    }
-    if (query.addressSpace) {
-        conditions << QStringLiteral("address_space = ?");
-        values << spaceValue(*query.addressSpace);
-    }
-    QString sql = QStringLiteral("SELECT id, %1 FROM attempts").arg(recordColumnNames().join(QStringLiteral(", ")));
-    if (!conditions.isEmpty())
-        sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
-    sql += QStringLiteral(" ORDER BY id");
-
-    QSqlQuery select(database());
-    select.setForwardOnly(true);
-    select.prepare(sql);
-    for (const QVariant& value : values)
-        select.addBindValue(value);
-    if (!run(select, error))
-        return {};
-    return recordsOfQuery(select, error);
+    return said;
 }
