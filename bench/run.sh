@@ -5,14 +5,16 @@
 # station's records view over a million rows, and prints the results as
 # Markdown tables on standard output.
 #
-#   bench/run.sh [-n RUNS] [-b BUILD_DIR] [-c] [-s] [-r]
+#   bench/run.sh [-n RUNS] [-b BUILD_DIR] [-c] [-s [-l LANES] [-v OTHER_BUILD_DIR]] [-r]
 #
 # RUNS: start-ups of each program, alternating (default 15, at least 10).
 # BUILD_DIR: the CMake build folder to use (default build); the measurement
 # programs are switched on there (CARRIER_BUILD_BENCH) and built.
 # -c: carrier-cli only (20 runs of each measurement, no display needed).
-# -s: the station only (20 units on one lane, then on each of four lanes at
-# once; no display needed).
+# -s: the station only (20 units on one lane, then on each of LANES lanes at
+# once, default 4; no display needed). With -v, the same run of the station
+# of OTHER_BUILD_DIR (another checkout's build, e.g. the code before a
+# change) right before, both tables side by side.
 # -r: the records view only (a store of a million rows made in a temporary
 # folder, the view on the offscreen platform; no display needed).
 # Installs CuteCom from the Debian packages when it is missing. Everything
@@ -25,13 +27,17 @@ build="$root/build"
 cli_only=false
 station_only=false
 records_only=false
-while getopts n:b:csr option; do
+station_lanes=4
+other_build=
+while getopts n:b:csrl:v: option; do
     case $option in
     n) runs=$OPTARG ;;
     b) build=$OPTARG ;;
     c) cli_only=true ;;
     s) station_only=true ;;
     r) records_only=true ;;
+    l) station_lanes=$OPTARG ;;
+    v) other_build=$OPTARG ;;
     *) sed -n '2,20s/^# \{0,1\}//p' "$0" >&2; exit 2 ;;
     esac
 done
@@ -117,18 +123,19 @@ cli_table() {
 # fixtures on pseudo-terminals (modules at 9600 Bps answering at once), its
 # records in an SQLite file in a temporary folder on this disk.
 station_units=20
-station_measure() {
-    say "station: $station_units units on one lane, then $station_units on each of 4 lanes at once"
+station_measure() { # build folder, output file
+    say "station ($1): $station_units units on one lane, then $station_units on each of $station_lanes lanes at once"
+    rm -rf "$work/station"
     mkdir -p "$work/station"
-    "$build/bench/bench-station" --units "$station_units" --lanes 4 --folder "$work/station" \
-        >"$work/station.txt" 2>>"$work/programs.log"
+    "$1/bench/bench-station" --units "$station_units" --lanes "$station_lanes" --folder "$work/station" \
+        >"$2" 2>>"$work/programs.log"
 }
-station_table() {
-    echo "### Production station"
+station_table() { # output file, what
+    echo "### Production station${2:+ ($2)}"
     echo
     echo "Records in $(df --output=fstype "$work" | tail -n 1 | tr -d ' ') on $(df --output=source "$work" | tail -n 1)."
     echo
-    cat "$work/station.txt"
+    cat "$1"
 }
 # Configures the build folder with the measurement programs and builds the targets given.
 build_bench() {
@@ -182,14 +189,28 @@ fi
 
 if $station_only; then
     build_bench bench-station
+    if [ -n "$other_build" ]; then
+        case $other_build in /*) ;; *) other_build="$PWD/$other_build" ;; esac
+        other_root=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$other_build/CMakeCache.txt")
+        (root="$other_root"; build="$other_build"; build_bench bench-station)
+    fi
     work=$(mktemp -d)
     trap 'rm -rf "$work"' EXIT
     trap 'exit 130' INT TERM
     load_before=$(cut -d' ' -f1-3 /proc/loadavg)
-    station_measure || { tail -n 20 "$work/programs.log" >&2; exit 1; }
+    if [ -n "$other_build" ]; then
+        station_measure "$other_build" "$work/station-other.txt" || { tail -n 20 "$work/programs.log" >&2; exit 1; }
+    fi
+    station_measure "$build" "$work/station.txt" || { tail -n 20 "$work/programs.log" >&2; exit 1; }
     echo "Load average (1, 5, 15 min): $load_before before, $(cut -d' ' -f1-3 /proc/loadavg) after; build type $(sed -n 's/^CMAKE_BUILD_TYPE:STRING=//p' "$build/CMakeCache.txt")."
     echo
-    station_table
+    if [ -n "$other_build" ]; then
+        station_table "$work/station-other.txt" "$other_build, $(git -C "$other_root" rev-parse --short HEAD)"
+        echo
+        station_table "$work/station.txt" "$build, $(git -C "$root" rev-parse --short HEAD)"
+    else
+        station_table "$work/station.txt"
+    fi
     exit 0
 fi
 
@@ -288,7 +309,7 @@ say "reply handling: 30 reads at 1200 and at 9600 Bps"
 "$build/bench/bench-reply" --stages --runs 30 1200 9600 >"$work/reply.txt" 2>>"$work/programs.log"
 
 cli_measure
-station_measure
+station_measure "$build" "$work/station.txt"
 records_measure
 
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
@@ -338,7 +359,7 @@ $(cat "$work/idle-open.txt")
 
 $(cli_table)
 
-$(station_table)
+$(station_table "$work/station.txt")
 
 $(records_table)
 EOF

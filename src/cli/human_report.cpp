@@ -61,17 +61,16 @@ QString changeSummary(const CommandReport& r)
     return text + QLatin1Char('\n');
 }
 
-QString resultText(const QString& result)
+QString outcomeText(ProbeOutcome outcome)
 {
-    QString text = result;
-    return text.replace(QLatin1Char('_'), QLatin1Char(' '));
+    return probeOutcomeKey(outcome).replace(QLatin1Char('_'), QLatin1Char(' '));
 }
 
 QString scanTable(const CommandReport& r)
 {
     TextTable table;
     for (const ScanAttempt& attempt : r.attempts)
-        table.addRow({QStringLiteral("%1 Bps").arg(attempt.baud), resultText(attempt.result), QStringLiteral("%1 ms").arg(attempt.ms)});
+        table.addRow({QStringLiteral("%1 Bps").arg(attempt.baud), outcomeText(attempt.outcome), QStringLiteral("%1 ms").arg(attempt.ms)});
     return table.text();
 }
 

@@ -128,7 +128,7 @@ QByteArray jsonReport(const CommandReport& r)
     if (r.command == QLatin1String("scan")) {
         QJsonArray attempts;
         for (const ScanAttempt& a : r.attempts)
-            attempts.append(QJsonObject{{"baud", a.baud}, {"result", a.result}, {"ms", a.ms}});
+            attempts.append(QJsonObject{{"baud", a.baud}, {"result", probeOutcomeKey(a.outcome)}, {"ms", a.ms}});
         o[QStringLiteral("attempts")] = attempts;
     }
     const bool changes = r.command == QLatin1String("write") || r.command == QLatin1String("apply");

@@ -133,12 +133,12 @@ bool ModuleCommands::readAtFixedRate(int rate, std::optional<ModuleReading>& rea
         return false;
     if (reading)
         return true;
-    if (outcome.result == QLatin1String("no_answer"))
+    if (outcome.outcome == ProbeOutcome::NoAnswer)
         return fail(ExitCode::NoAnswer, QStringLiteral("no answer at %1 Bps within %2 ms. Check the module's power and "
                                                        "cable, or let carrier-cli find the rate (--baud auto).")
                                             .arg(rate)
                                             .arg(outcome.ms));
-    if (outcome.result == QLatin1String("incomplete"))
+    if (outcome.outcome == ProbeOutcome::Incomplete)
         return fail(ExitCode::Failed, QStringLiteral("the reply at %1 Bps broke off before its %2 bytes were in")
                                           .arg(rate)
                                           .arg(readReplySize));

@@ -8,9 +8,10 @@
 #include "wire/reply_fields.h"
 #include "serial/port_diagnosis_text.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <QEventLoop>
-#include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -26,64 +27,43 @@ QString lastByteNote(const QByteArray& received)
 
 } // namespace
 
-ModuleLink::ModuleLink(TraceSink& trace, int allowanceMs)
-    : trace_(trace), allowanceMs_(allowanceMs)
-{
-    connect(&port_, &CommControl::portLost, this, [this](const QString& description) { lost_ = description; });
-    connect(&port_, &CommControl::onComm, this, &ModuleLink::takeReceived);
-}
-
-// Bytes are taken off the port whenever they come, also between requests
-// (a late answer), so that none are left waiting to be handed on again and
-// again; only a request's own wait looks at them.
-void ModuleLink::takeReceived()
-{
-    if (port_.commEvent() != CommControl::ReceiveEvent)
-        return;
-    const QByteArray bytes = port_.input();
-    if (answerTaker_)
-        answerTaker_(bytes);
-}
+ModuleLink::ModuleLink(TraceSink& trace, int allowanceMs) : trace_(trace), allowanceMs_(allowanceMs) {}
 
 std::optional<CommFailure> ModuleLink::open(const QString& portName, const PortMap& map, int firstRate)
 {
-    portName_ = portName;
-    PortMap used = map;
-    int number = comPortNumber(portName);
-    if (number == 0) {
-        number = 1;
-        used.setDevicePath(number, portName);
+    // COM1 to COM4 through the port map; anything else names the device.
+    const int number = comPortNumber(portName);
+    devicePath_ = number == 0 ? portName : map.devicePath(number);
+    const QString name = number == 0 ? portName : map.deviceName(number);
+    CommFailure failure = line_.open(devicePath_, name);
+    if (!failure.failed()) {
+        failure = line_.apply(moduleLine(firstRate));
+        if (failure.failed())
+            line_.close();
     }
-    port_.setPortMap(used);
-    port_.setCommPort(number);
-    port_.setSettings(QStringLiteral("%1,n,8,1").arg(firstRate));
-    CommFailure failure = port_.setPortOpen(true);
     if (failure.failed()) {
         if (failure.diagnosis.found()) {
-            const QString path = port_.devicePath();
-            failure.diagnosis.port = path.isEmpty() || path == portName ? portName : QStringLiteral("%1 (%2)").arg(portName, path);
+            failure.diagnosis.port = devicePath_.isEmpty() || devicePath_ == portName
+                ? portName
+                : QStringLiteral("%1 (%2)").arg(portName, devicePath_);
             failure.description = portDiagnosisText(failure.diagnosis);
         }
         return failure;
     }
-    trace_.note(QStringLiteral("opened %1").arg(port_.devicePath()));
+    rate_ = firstRate;
+    trace_.note(QStringLiteral("opened %1").arg(devicePath_));
     return std::nullopt;
 }
 
 std::optional<CommFailure> ModuleLink::setRate(int rate)
 {
-    const QString settings = QStringLiteral("%1,n,8,1").arg(rate);
-    const CommFailure failure = port_.setSettings(settings);
+    const LineSettings line = moduleLine(rate);
+    const CommFailure failure = line_.apply(line);
     if (failure.failed())
         return failure;
     rate_ = rate;
-    trace_.note(QStringLiteral("line %1").arg(settings));
+    trace_.note(QStringLiteral("line %1").arg(line.text));
     return std::nullopt;
-}
-
-int ModuleLink::readWaitMs() const
-{
-    return answerWaitMs(readRequestSize, readReplySize, rate_, allowanceMs_);
 }
 
 ModuleLink::Answer ModuleLink::read()
@@ -91,7 +71,7 @@ ModuleLink::Answer ModuleLink::read()
     return exchange(readRequestSize, readReplySize, judgeReadReply, [this] {
         sequence_ = nextReadSequence(sequence_);
         const QByteArray request = readRequestFrame(sequence_);
-        port_.output(request);
+        line_.write(request);
         trace_.sent(request, QStringLiteral("read request %1 at %2 Bps").arg(sequence_).arg(rate_));
     });
 }
@@ -100,7 +80,7 @@ ModuleLink::Answer ModuleLink::write(const QByteArray& request)
 {
     auto judge = [&request](const QByteArray& received) { return judgeWriteEcho(received, request); };
     return exchange(writeRequestSize, writeRequestSize, judge, [this, &request] {
-        port_.output(request);
+        line_.write(request);
         trace_.sent(request, QStringLiteral("write request: ") + describeParameters(request));
     });
 }
@@ -110,40 +90,43 @@ ModuleLink::Answer ModuleLink::exchange(int requestBytes, int answerBytes,
                                         const std::function<void()>& send)
 {
     Answer answer;
-    if (lost_ || !port_.portOpen())
+    if (!line_.isOpen())
         return answer;
-    port_.discardInput();
+    line_.discardInput();
 
-    QEventLoop loop;
-    QTimer deadline;
-    deadline.setSingleShot(true);
     QElapsedTimer clock;
-    connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
-    connect(&port_, &CommControl::portLost, &loop, &QEventLoop::quit);
-    answerTaker_ = [&](const QByteArray& bytes) {
+    clock.start();
+    send();
+    QDeadlineTimer deadline(answerWaitMs(requestBytes, answerBytes, rate_, allowanceMs_));
+    while (answer.verdict == ReplyVerdict::Incomplete) {
+        const QByteArray bytes = line_.waitForBytes(deadline);
+        if (bytes.isEmpty())
+            break;
         answer.bytes += bytes;
         answer.verdict = judge(answer.bytes);
-        trace_.received(bytes, meaningOf(answer.verdict, answer.bytes, answerBytes));
-        if (answer.verdict != ReplyVerdict::Incomplete) {
-            loop.quit();
-            return;
-        }
         // Bytes keep coming: give the rest its time on the line.
         const int missing = std::max(0, answerBytes - int(answer.bytes.size()));
-        deadline.start(std::max(deadline.remainingTime(), answerWaitMs(0, missing, rate_, allowanceMs_)));
-    };
-
-    clock.start();
-    // A receive event as soon as the whole answer is waiting; a piece comes
-    // sooner once the line falls quiet.
-    port_.setReceiveThreshold(answerBytes);
-    send();
-    deadline.start(answerWaitMs(requestBytes, answerBytes, rate_, allowanceMs_));
-    loop.exec();
-    answerTaker_ = nullptr;
+        const qint64 rest = answerWaitMs(0, missing, rate_, allowanceMs_);
+        if (deadline.remainingTime() < rest)
+            deadline.setRemainingTime(rest);
+    }
+    // Bytes that cannot be the answer may go on for a while (a module at
+    // another rate): they are let pass, so that the next request finds a
+    // quiet line.
+    if (answer.verdict == ReplyVerdict::NotAReply || answer.verdict == ReplyVerdict::WrongEcho) {
+        while (!deadline.hasExpired()) {
+            const qint64 quiet = std::min<qint64>(quietGapMs(rate_), deadline.remainingTime());
+            const QByteArray more = line_.waitForBytes(QDeadlineTimer(quiet));
+            if (more.isEmpty())
+                break;
+            answer.bytes += more;
+        }
+    }
     answer.elapsedMs = clock.elapsed();
     if (answer.silent())
         trace_.note(QStringLiteral("no answer within %1 ms").arg(answer.elapsedMs));
+    else
+        trace_.received(answer.bytes, meaningOf(answer.verdict, answer.bytes, answerBytes));
     return answer;
 }
 

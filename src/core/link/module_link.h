@@ -1,22 +1,22 @@
 #pragma once
 
 #include "wire/reply_check.h"
-#include "serial/comm_control.h"
+#include "serial/port_map.h"
+#include "serial/serial_line.h"
 
 #include <QByteArray>
-#include <QObject>
 #include <functional>
 #include <optional>
 
 class TraceSink;
 
-// One module on one port, one request at a time: each call sends its frame
-// and runs a local event loop until the answer is
-// whole, cannot be the answer, or cannot come any more (the frames' time on
-// the line plus the module's response allowance, stretched while bytes keep
-// coming). The port stays open from open() to the end; only its rate changes.
-class ModuleLink : public QObject {
-    Q_OBJECT
+// One module on one port, one request at a time, on the caller's thread and
+// without an event loop: each call sends its frame and waits, judging the
+// bytes as they come, until the answer is whole, cannot be the answer, or
+// cannot come any more (the frames' time on the line plus the module's
+// response allowance, stretched while bytes keep coming). The port stays
+// open from open() to the end; only its rate changes.
+class ModuleLink {
 public:
     struct Answer {
         ReplyVerdict verdict = ReplyVerdict::Incomplete;
@@ -31,9 +31,9 @@ public:
     // is set up at once at the rate tried first. A failure names the port as
     // it was given.
     std::optional<CommFailure> open(const QString& portName, const PortMap& map, int firstRate);
-    QString devicePath() const { return port_.devicePath(); }
+    QString devicePath() const { return devicePath_; }
     // The port went away while in use; its description.
-    std::optional<QString> lost() const { return lost_; }
+    std::optional<QString> lost() const { return line_.lost(); }
 
     // Sets the line to rate,n,8,1; a refusal is a port problem.
     std::optional<CommFailure> setRate(int rate);
@@ -41,22 +41,16 @@ public:
 
     Answer read();
     Answer write(const QByteArray& request);
-    // How long one read may take at the current rate.
-    int readWaitMs() const;
 
 private:
     Answer exchange(int requestBytes, int answerBytes, const std::function<ReplyVerdict(const QByteArray&)>& judge,
                     const std::function<void()>& send);
     QString meaningOf(ReplyVerdict verdict, const QByteArray& received, int expected) const;
-    void takeReceived();
 
     TraceSink& trace_;
     int allowanceMs_;
-    QString portName_;
-    CommControl port_;
-    // Takes the bytes received while a request waits for its answer.
-    std::function<void(const QByteArray&)> answerTaker_;
+    SerialLine line_;
+    QString devicePath_;
     int sequence_ = 0; // of the last read request
     int rate_ = 0;
-    std::optional<QString> lost_;
 };

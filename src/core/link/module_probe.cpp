@@ -5,19 +5,31 @@
 
 namespace {
 
-QString attemptResult(const ModuleLink::Answer& answer)
+ProbeOutcome outcomeOf(const ModuleLink::Answer& answer)
 {
     if (answer.silent())
-        return QStringLiteral("no_answer");
+        return ProbeOutcome::NoAnswer;
     switch (answer.verdict) {
-    case ReplyVerdict::ReadReply: return QStringLiteral("reply");
-    case ReplyVerdict::Unconfigured: return QStringLiteral("unconfigured");
-    case ReplyVerdict::Incomplete: return QStringLiteral("incomplete");
-    default: return QStringLiteral("not_a_reply");
+    case ReplyVerdict::ReadReply: return ProbeOutcome::Reply;
+    case ReplyVerdict::Unconfigured: return ProbeOutcome::Unconfigured;
+    case ReplyVerdict::Incomplete: return ProbeOutcome::Incomplete;
+    default: return ProbeOutcome::NotAReply;
     }
 }
 
 } // namespace
+
+QString probeOutcomeKey(ProbeOutcome outcome)
+{
+    switch (outcome) {
+    case ProbeOutcome::Reply: return QStringLiteral("reply");
+    case ProbeOutcome::Unconfigured: return QStringLiteral("unconfigured");
+    case ProbeOutcome::NoAnswer: return QStringLiteral("no_answer");
+    case ProbeOutcome::NotAReply: return QStringLiteral("not_a_reply");
+    case ProbeOutcome::Incomplete: return QStringLiteral("incomplete");
+    }
+    return QString();
+}
 
 ProbeResult probeAt(ModuleLink& link, int rate)
 {
@@ -27,7 +39,7 @@ ProbeResult probeAt(ModuleLink& link, int rate)
     if (result.problem)
         return result;
     const ModuleLink::Answer answer = link.read();
-    result.attempt.result = attemptResult(answer);
+    result.attempt.outcome = outcomeOf(answer);
     result.attempt.ms = answer.elapsedMs;
     if (answer.verdict == ReplyVerdict::ReadReply || answer.verdict == ReplyVerdict::Unconfigured)
         result.reading = ModuleReading{answer.bytes.left(readReplySize), answer.verdict == ReplyVerdict::ReadReply, rate};
@@ -37,7 +49,7 @@ ProbeResult probeAt(ModuleLink& link, int rate)
 bool ScanResult::brokenReply() const
 {
     for (const ScanAttempt& attempt : attempts) {
-        if (attempt.result == QLatin1String("incomplete"))
+        if (attempt.outcome == ProbeOutcome::Incomplete)
             return true;
     }
     return false;

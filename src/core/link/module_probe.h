@@ -14,15 +14,26 @@ struct ModuleReading {
     int baud = 0;     // the serial baud rate it came at
 };
 
+// What came back to one read request.
+enum class ProbeOutcome {
+    Reply,        // a configured module's whole reply
+    Unconfigured, // an unconfigured module's whole reply
+    NoAnswer,     // nothing at all
+    NotAReply,    // bytes that cannot begin a reply
+    Incomplete,   // the beginning of a reply that never came whole
+};
+// The outcome as scripts and the trace name it: "reply", "no_answer", ...
+QString probeOutcomeKey(ProbeOutcome outcome);
+
 // One rate of the scan and what came back at it.
 struct ScanAttempt {
     int baud = 0;
-    QString result; // "reply", "unconfigured", "no_answer", "not_a_reply", "incomplete"
+    ProbeOutcome outcome = ProbeOutcome::NoAnswer;
     qint64 ms = 0;
 
-    bool silent() const { return result == QLatin1String("no_answer"); }
+    bool silent() const { return outcome == ProbeOutcome::NoAnswer; }
     // Something answered, but not with a whole reply.
-    bool broken() const { return result == QLatin1String("incomplete") || result == QLatin1String("not_a_reply"); }
+    bool broken() const { return outcome == ProbeOutcome::Incomplete || outcome == ProbeOutcome::NotAReply; }
 };
 
 // One read request at a rate: what came back, and the reading when it was a

@@ -1,78 +1,14 @@
 #include "serial/comm_control.h"
 
-#include "serial/low_latency.h"
-#include "serial/port_diagnosis_text.h"
+#include "serial/line_timing.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 
 #include <algorithm>
 #include <utility>
 #ifdef Q_OS_UNIX
-#include <cerrno>
-#include <sys/file.h>
 #include <sys/ioctl.h>
 #endif
-
-namespace {
-
-// The device itself is locked, not its name: two names for one device (a
-// symbolic link, /dev/serial/by-id) cannot let two programs share it, and
-// root is held to it as anyone is. The lock ends with the descriptor.
-bool lockDevice(qintptr handle)
-{
-#ifdef Q_OS_UNIX
-    return ::flock(int(handle), LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
-#else
-    Q_UNUSED(handle);
-    return true;
-#endif
-}
-
-SerialDevice::Parity toParity(QChar letter)
-{
-    switch (letter.toLower().toLatin1()) {
-    case 'e': return SerialDevice::EvenParity;
-    case 'o': return SerialDevice::OddParity;
-    case 'm': return SerialDevice::MarkParity;
-    case 's': return SerialDevice::SpaceParity;
-    default: return SerialDevice::NoParity;
-    }
-}
-
-bool isFatal(SerialDevice::SerialPortError error)
-{
-    switch (error) {
-    case SerialDevice::NoError:
-    case SerialDevice::TimeoutError:
-    case SerialDevice::UnsupportedOperationError:
-        return false;
-    default:
-        return true;
-    }
-}
-
-// An open that failed, numbered as the serial control numbers it.
-CommFailure openFailure(const PortDiagnosis& diagnosis)
-{
-    int number = CommControl::DeviceUnavailable;
-    switch (diagnosis.kind) {
-    case PortDiagnosis::Kind::Unassigned:
-    case PortDiagnosis::Kind::Gone:
-        number = CommControl::InvalidPortNumber;
-        break;
-    case PortDiagnosis::Kind::NoPermission:
-    case PortDiagnosis::Kind::InUse:
-        number = CommControl::PortAlreadyOpen;
-        break;
-    case PortDiagnosis::Kind::None:
-    case PortDiagnosis::Kind::Other:
-        break;
-    }
-    return {number, portDiagnosisText(diagnosis), diagnosis};
-}
-
-} // namespace
 
 CommControl::CommControl(QObject* parent) : QObject(parent)
 {
@@ -97,30 +33,10 @@ CommFailure CommControl::setPortOpen(bool open)
     }
     if (port_.isOpen())
         return {PortAlreadyOpen, QCoreApplication::translate("CommControl", "%1 已经打开").arg(deviceName())};
-    const QString path = devicePath();
-    if (path.isEmpty())
-        return openFailure(unassignedPort(deviceName()));
-
-#ifdef Q_OS_UNIX
-    // Qt takes a name without a folder for one in /dev: a device named from
-    // the working folder ("m1", a link there) is given whole, and a relative
-    // link then resolves from its own folder.
-    port_.setPortName(QFileInfo::exists(path) ? QFileInfo(path).absoluteFilePath() : path);
-#else
-    port_.setPortName(path);
-#endif
-    if (!port_.open(QIODevice::ReadWrite)) {
-        const OpenRefusal said{port_.error() == SerialDevice::DeviceNotFoundError,
-                               port_.error() == SerialDevice::PermissionError, port_.errorString()};
-        port_.clearError();
-        return openFailure(diagnoseOpenFailure(path, deviceName(), said));
-    }
-    if (!lockDevice(port_.handle())) {
-        port_.close();
-        return openFailure(heldPort(path, deviceName()));
-    }
-    requestLowLatency(port_.handle());
-    const CommFailure failure = applySettings(settings_);
+    CommFailure failure = openSerialDevice(port_, devicePath(), deviceName());
+    if (failure.failed())
+        return failure;
+    failure = applySettings(settings_);
     if (failure.failed())
         port_.close();
     return failure;
@@ -149,20 +65,12 @@ CommFailure CommControl::setSettings(const QString& text)
 
 CommFailure CommControl::applySettings(const LineSettings& s)
 {
-    const bool applied = port_.setBaudRate(s.baudRate)
-        && port_.setParity(toParity(s.parity))
-        && port_.setDataBits(static_cast<SerialDevice::DataBits>(s.dataBits))
-        && port_.setStopBits(s.stopBits == QLatin1String("2") ? SerialDevice::TwoStop : SerialDevice::OneStop)
-        && port_.setFlowControl(SerialDevice::NoFlowControl);
-    if (applied) {
+    const CommFailure failure = applyLineSettings(port_, s, deviceName());
+    if (failure.failed())
+        lineInForce_.reset();
+    else
         lineInForce_ = s;
-        return {};
-    }
-    lineInForce_.reset();
-    const QString reason = port_.errorString();
-    port_.clearError();
-    return {SettingsRefused,
-            QCoreApplication::translate("CommControl", "串口设置“%1”被 %2 拒绝：%3").arg(s.text, deviceName(), reason)};
+    return failure;
 }
 
 int CommControl::inBufferCount() const
@@ -235,13 +143,7 @@ void CommControl::scheduleDelivery()
 {
     const qint64 waiting = bytesWaiting();
     const bool complete = waiting >= inBufferSize || (receiveThreshold_ > 0 && waiting >= receiveThreshold_);
-    receiveTimer_.start(complete ? 0 : quietGapMs());
-}
-
-// Three byte-times at the current rate, at least 50 ms.
-int CommControl::quietGapMs() const
-{
-    return std::max(50, 30000 / std::max(1, settings_.baudRate) + 1);
+    receiveTimer_.start(complete ? 0 : quietGapMs(settings_.baudRate));
 }
 
 // Never nested: bytes that arrive while the receive handler runs (during its
@@ -262,7 +164,7 @@ void CommControl::handleError(SerialDevice::SerialPortError error)
 {
     // A vanished device makes this Qt version report read errors in a flood:
     // the first fatal error closes the port.
-    if (!isFatal(error) || !port_.isOpen())
+    if (!isFatalSerialError(error) || !port_.isOpen())
         return;
     const QString description =
         QCoreApplication::translate("CommControl", "%1 已断开：%2").arg(deviceName(), port_.errorString());

@@ -1,31 +1,14 @@
 #pragma once
 
 #include "serial/line_settings.h"
-#include "serial/port_diagnosis.h"
 #include "serial/port_map.h"
-#include "serial/serial_device.h"
+#include "serial/serial_line.h"
 
 #include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <QTimer>
 #include <optional>
-
-// A failure of the serial port: an error number and a description that names
-// the device and the reason, in the language installed. Number 0 means no
-// failure. An open that failed also carries what was found about the device.
-struct CommFailure {
-    CommFailure() = default;
-    CommFailure(int number, const QString& description, const PortDiagnosis& diagnosis = PortDiagnosis())
-        : number(number), description(description), diagnosis(diagnosis)
-    {
-    }
-
-    int number = 0;
-    QString description;
-    PortDiagnosis diagnosis;
-    bool failed() const { return number != 0; }
-};
 
 // The serial port of the main window: a port number 1 to 4, a settings string
 // such as "1200,n,8,1", binary input and output and a receive event raised on
@@ -35,10 +18,10 @@ class CommControl : public QObject {
 public:
     enum Event { ReceiveEvent = 2 };
     enum Error {
-        InvalidPortNumber = 8002,
-        PortAlreadyOpen = 8005,
-        DeviceUnavailable = 8010,
-        SettingsRefused = 8015,
+        InvalidPortNumber = CommFailure::InvalidPortNumber,
+        PortAlreadyOpen = CommFailure::PortAlreadyOpen,
+        DeviceUnavailable = CommFailure::DeviceUnavailable,
+        SettingsRefused = CommFailure::SettingsRefused,
     };
 
     explicit CommControl(QObject* parent = nullptr);
@@ -87,7 +70,6 @@ private:
     qint64 bytesWaiting() const;
     void scheduleDelivery();
     void deliverReceived();
-    int quietGapMs() const;
     void handleError(SerialDevice::SerialPortError error);
     CommFailure applySettings(const LineSettings& settings);
     QString deviceName() const;

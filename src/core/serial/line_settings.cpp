@@ -21,6 +21,14 @@ LineSettingsParse refuse(const QString& why)
 
 } // namespace
 
+LineSettings moduleLine(int baudRate)
+{
+    LineSettings line;
+    line.baudRate = baudRate;
+    line.text = QStringLiteral("%1,n,8,1").arg(baudRate);
+    return line;
+}
+
 LineSettingsParse parseLineSettings(const QString& text)
 {
     const QStringList fields = text.split(QLatin1Char(','));

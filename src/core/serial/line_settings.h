@@ -13,6 +13,9 @@ struct LineSettings {
     QString text = QStringLiteral("1200,n,8,1");  // the string as it was given
 };
 
+// The line the modules use: the rate, no parity, 8 data bits, 1 stop bit.
+LineSettings moduleLine(int baudRate);
+
 struct LineSettingsParse {
     std::optional<LineSettings> settings;
     QString refusal;  // why the string was refused, for the operator

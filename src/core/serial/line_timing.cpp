@@ -1,5 +1,6 @@
 #include "serial/line_timing.h"
 
+#include <algorithm>
 #include <cmath>
 
 double lineTimeMs(int bytes, int baudRate)
@@ -15,4 +16,9 @@ int answerWaitMs(int requestBytes, int answerBytes, int baudRate, int allowanceM
 QList<int> scanOrder()
 {
     return {1200, 9600, 4800, 2400};
+}
+
+int quietGapMs(int baudRate)
+{
+    return std::max(50, 30000 / std::max(1, baudRate) + 1);
 }

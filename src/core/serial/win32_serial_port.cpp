@@ -1,5 +1,6 @@
 #include "serial/win32_serial_port.h"
 
+#include <QDeadlineTimer>
 #include <QMutexLocker>
 
 #include <windows.h>
@@ -118,6 +119,7 @@ bool Win32SerialPort::open(QIODevice::OpenMode)
     {
         QMutexLocker lock(&bufferLock_);
         buffer_.clear();
+        lossCode_ = 0;
     }
     stopping_ = false;
     announced_ = false;
@@ -261,6 +263,27 @@ qint64 Win32SerialPort::write(const QByteArray& bytes)
     return qint64(written);
 }
 
+bool Win32SerialPort::waitForReadyRead(int msecs)
+{
+    if (!isOpen())
+        return false;
+    QDeadlineTimer deadline(msecs);
+    unsigned long lost = 0;
+    {
+        QMutexLocker lock(&bufferLock_);
+        while (buffer_.isEmpty() && lossCode_ == 0) {
+            if (!bytesCame_.wait(&bufferLock_, deadline))
+                break;
+        }
+        if (!buffer_.isEmpty())
+            return true;
+        lost = lossCode_;
+    }
+    if (lost != 0)
+        fail(ResourceError, lost);
+    return false;
+}
+
 // One overlapped read of up to count bytes. A read that ends on its
 // timeout is not an error: Windows reports success with fewer bytes, Wine
 // ERROR_TIMEOUT with the count in the OVERLAPPED. Returns 0 or the error code.
@@ -321,6 +344,7 @@ void Win32SerialPort::readUntilStopped(quint64 session)
         {
             QMutexLocker lock(&bufferLock_);
             buffer_ += arrived;
+            bytesCame_.wakeAll();
         }
         announceBytes(session);
     }
@@ -343,6 +367,11 @@ void Win32SerialPort::announceBytes(quint64 session)
 
 void Win32SerialPort::announceLoss(quint64 session, unsigned long code)
 {
+    {
+        QMutexLocker lock(&bufferLock_);
+        lossCode_ = code;
+        bytesCame_.wakeAll();
+    }
     QMetaObject::invokeMethod(
         this,
         [this, session, code] {

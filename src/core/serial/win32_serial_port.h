@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QIODevice>
 #include <QMutex>
+#include <QWaitCondition>
 #include <QObject>
 #include <QString>
 #include <atomic>
@@ -65,8 +66,14 @@ public:
     qint64 bytesAvailable() const;
     QByteArray readAll();
     bool clear(Direction directions);
+    // Writes whole before it returns: nothing is ever left to write.
     qint64 write(const QByteArray& bytes);
     bool flush() { return isOpen(); }
+    qint64 bytesToWrite() const { return 0; }
+    bool waitForBytesWritten(int) { return isOpen(); }
+    // For a caller without an event loop: true once bytes are waiting; false
+    // at the time-out, or with ResourceError when the device went away.
+    bool waitForReadyRead(int msecs);
 
 signals:
     void readyRead();
@@ -94,7 +101,9 @@ private:
     void* readEvent_ = nullptr;
     std::unique_ptr<struct _OVERLAPPED> readOverlapped_;
     mutable QMutex bufferLock_;
+    QWaitCondition bytesCame_; // or the device went away
     QByteArray buffer_;
+    unsigned long lossCode_ = 0; // the read error that ended the reader, under bufferLock_
 };
 
 // A Win32 error code as Windows words it in the user's language, e.g.

@@ -6,8 +6,8 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QMutexLocker>
-#include <QThread>
 
 namespace {
 
@@ -147,7 +147,7 @@ std::optional<StationLane::Detection> StationLane::waitForModule()
                 return std::nullopt;
             if (scan.reading)
                 return Detection{scan.reading, scan.reading->baud};
-            if (scan.brokenReply() || (probe.attempt.broken() && probe.attempt.result != QLatin1String("not_a_reply")))
+            if (scan.brokenReply() || probe.attempt.outcome == ProbeOutcome::Incomplete)
                 return Detection{std::nullopt, fileRate};
         }
         if (!rest(settings_.setup.pollIntervalMs))
@@ -492,16 +492,18 @@ bool StationLane::portLost()
     return link_ && link_->lost().has_value();
 }
 
+void StationLane::requestStop()
+{
+    QMutexLocker lock(&stopMutex_);
+    stopRequested_ = true;
+    stopRequestedSignal_.wakeAll();
+}
+
 bool StationLane::rest(int ms)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!stopping()) {
-        QCoreApplication::processEvents();
-        const qint64 left = ms - clock.elapsed();
-        if (left <= 0)
-            return true;
-        QThread::msleep(quint64(std::min<qint64>(left, 20)));
-    }
-    return false;
+    const QDeadlineTimer deadline(ms);
+    QMutexLocker lock(&stopMutex_);
+    while (!stopping() && !deadline.hasExpired())
+        stopRequestedSignal_.wait(&stopMutex_, deadline);
+    return !stopping();
 }

@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QMutex>
 #include <QObject>
+#include <QWaitCondition>
 #include <atomic>
 #include <deque>
 #include <functional>
@@ -39,7 +40,7 @@ public:
     void run();
     // From any thread: end after the current step. A unit whose address has
     // been taken is finished and recorded first.
-    void requestStop() { stopRequested_ = true; }
+    void requestStop();
     // From any thread: the address typed or scanned for the next unit.
     void enterAddress(quint16 address);
 
@@ -79,7 +80,7 @@ private:
     void endLane(StationReason reason, const QString& text);
     bool portLost();
     bool stopping() const { return stopRequested_; }
-    // Sleeps up to ms while the port's events go on; false when stopping.
+    // Waits up to ms, ended early by a stop request; false when stopping.
     bool rest(int ms);
 
     const LaneSettings settings_;
@@ -95,6 +96,8 @@ private:
     int unitReplyRate_ = 0; // the rate it was heard at
     std::optional<StationReason> endReason_;
     std::atomic<bool> stopRequested_{false};
+    QMutex stopMutex_;
+    QWaitCondition stopRequestedSignal_;
     QMutex typedMutex_;
     std::deque<quint16> typed_;
 };

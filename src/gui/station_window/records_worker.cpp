@@ -10,11 +10,6 @@ RecordsWorker::RecordsWorker()
 
 RecordsWorker::~RecordsWorker() = default;
 
-void RecordsWorker::closeStore()
-{
-    reader_.reset();
-}
-
 void RecordsWorker::answer(const RecordsQuestion& question)
 {
     if (question.number < latest.load())

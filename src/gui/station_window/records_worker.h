@@ -48,7 +48,6 @@ public:
 
 public slots:
     void answer(const RecordsQuestion& question);
-    void closeStore();
 
 signals:
     void answered(const RecordsAnswer& answer);

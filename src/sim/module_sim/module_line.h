@@ -21,7 +21,6 @@ public:
     bool isOpen() const { return fd_ >= 0; }
     // Of the pseudo-terminal's program end, or the device as given.
     QString devicePath() const { return devicePath_; }
-    bool isPseudoTerminal() const { return pty_ != nullptr; }
 
     // The rate the line runs at now; on a pseudo-terminal, what its program end set.
     int lineBaudRate() const;

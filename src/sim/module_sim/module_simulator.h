@@ -55,7 +55,6 @@ public:
     // thrown away and nothing answers. Going absent cuts off a reply on its
     // way out and forgets a request half received.
     void setAbsent(bool absent);
-    bool isAbsent() const { return absent_; }
 
     // One line per frame in and out; nothing is logged without a sink.
     void setLogSink(std::function<void(const QString&)> sink) { logSink_ = std::move(sink); }
