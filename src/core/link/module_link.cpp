@@ -98,11 +98,28 @@ ModuleLink::Answer ModuleLink::exchange(int requestBytes, int answerBytes,
     clock.start();
     send();
     QDeadlineTimer deadline(answerWaitMs(requestBytes, answerBytes, rate_, allowanceMs_));
+    // The trace shows the answer in the pieces the line brought: bytes
+    // followed by a pause are one piece.
+    QByteArray untraced;
+    const auto traceUntraced = [&] {
+        if (!untraced.isEmpty())
+            trace_.received(untraced, meaningOf(answer.verdict, answer.bytes, answerBytes));
+        untraced.clear();
+    };
+    const auto nextWait = [&] {
+        const qint64 quiet = quietGapMs(rate_);
+        return untraced.isEmpty() || deadline.remainingTime() <= quiet ? deadline : QDeadlineTimer(quiet);
+    };
     while (answer.verdict == ReplyVerdict::Incomplete) {
-        const QByteArray bytes = line_.waitForBytes(deadline);
-        if (bytes.isEmpty())
-            break;
+        const QByteArray bytes = line_.waitForBytes(nextWait());
+        if (bytes.isEmpty()) {
+            traceUntraced();
+            if (deadline.hasExpired() || !line_.isOpen())
+                break;
+            continue;
+        }
         answer.bytes += bytes;
+        untraced += bytes;
         answer.verdict = judge(answer.bytes);
         // Bytes keep coming: give the rest its time on the line.
         const int missing = std::max(0, answerBytes - int(answer.bytes.size()));
@@ -110,6 +127,7 @@ ModuleLink::Answer ModuleLink::exchange(int requestBytes, int answerBytes,
         if (deadline.remainingTime() < rest)
             deadline.setRemainingTime(rest);
     }
+    traceUntraced();
     // Bytes that cannot be the answer may go on for a while (a module at
     // another rate): they are let pass, so that the next request finds a
     // quiet line.
@@ -120,13 +138,13 @@ ModuleLink::Answer ModuleLink::exchange(int requestBytes, int answerBytes,
             if (more.isEmpty())
                 break;
             answer.bytes += more;
+            untraced += more;
         }
+        traceUntraced();
     }
     answer.elapsedMs = clock.elapsed();
     if (answer.silent())
         trace_.note(QStringLiteral("no answer within %1 ms").arg(answer.elapsedMs));
-    else
-        trace_.received(answer.bytes, meaningOf(answer.verdict, answer.bytes, answerBytes));
     return answer;
 }
 
