@@ -15,18 +15,11 @@ namespace {
 // (a password in it) gives a store that says why.
 std::unique_ptr<RecordStore> createPostgresRecordStore(const QString& location, const QString& connectionName)
 {
-#ifdef Q_OS_WIN
-    Q_UNUSED(connectionName);
-    Q_UNUSED(location);
-    return std::make_unique<UnavailableRecordStore>(QCoreApplication::translate(
-        "RecordStore", "Windows 版本还不能使用共享记录（PostgreSQL）：请把记录写入 SQLite 文件（--records 文件.sqlite）"));
-#else
     QString error;
     const std::optional<PostgresLocation> server = PostgresLocation::parse(location, &error);
     if (!server)
         return std::make_unique<UnavailableRecordStore>(error);
     return std::make_unique<PostgresRecordStore>(*server, connectionName);
-#endif
 }
 
 } // namespace

@@ -1,0 +1,6 @@
+#include "records/postgres_password_file.h"
+
+QString postgresPasswordFile()
+{
+    return QStringLiteral("~/.pgpass");
+}
