@@ -15,8 +15,11 @@
 #     COM20 (tests/cli/test_windows_line_stations.cpp, built for Linux);
 #  5. the window (carrier-config's own window, in a test build) reads the
 #     module on COM1 under Xvfb;
-#  6. the installer: silent install, the installed window starts and keeps
-#     its files in the user's folder, silent uninstall leaves nothing.
+#  6. the installer: silent install, each installed program carries the
+#     icon and its version information, Start menu entries and a desktop
+#     shortcut, the installed window starts and keeps its files in the
+#     user's folder, silent uninstall leaves no program files and keeps the
+#     records and the user's files.
 # Limits of a pseudo-terminal under Wine, which these tests therefore leave
 # out: it has no parity (it stays 8N1 whatever is set), and Wine does not
 # enforce Windows' exclusive open of a port.
