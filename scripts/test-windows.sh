@@ -136,6 +136,13 @@ alone_status=0
 check "records --report without carrier-report.exe exits 5" test "$alone_status" = 5
 check "... saying it is missing" has "$work/alone.txt.err" "carrier-report, which is missing"
 check "... and writing no report" test ! -e "$work/alone.html"
+# A copy without libpq.dll: shared records are refused in plain words.
+rm "$work/alone/libpq.dll"
+nopq_status=0
+"$wine" "$work/alone/carrier-cli.exe" station --file 'Z:'"$work/product.ini" --port COM5 \
+  --records postgresql://station@127.0.0.1:1/records --units 1 >"$work/nopq.txt" 2>"$work/nopq.txt.err" || nopq_status=$?
+check "a station without libpq.dll does not start" test "$nopq_status" != 0
+check "... saying the PostgreSQL driver is missing" has "$work/nopq.txt.err" "lacks its PostgreSQL driver"
 stop_sims
 
 log "a line of Windows and Linux stations on one PostgreSQL server (Xvfb for the report)"

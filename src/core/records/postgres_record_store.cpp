@@ -1,7 +1,7 @@
 #include "records/postgres_record_store.h"
 
 #include "records/hour_counts.h"
-#include "records/postgres_password_file.h"
+#include "records/postgres_client_system.h"
 #include "records/record_columns.h"
 
 #include <QCoreApplication>
@@ -169,10 +169,6 @@ QString PostgresRecordStore::describeOpenFailure() const
     const QString server = db.lastError().databaseText();
     const QString where = location_.shown();
     const QString said = firstLine(server);
-    // Qt's PostgreSQL plugin, or the libpq it needs, not beside the program.
-    if (!db.isValid())
-        return QCoreApplication::translate("RecordStore", "无法打开记录数据库 %1：本程序缺少 PostgreSQL 驱动（Qt 的 QPSQL 插件或它所需的 libpq）；请重新安装本程序")
-            .arg(where);
     if (server.contains(QLatin1String("password authentication failed")))
         return QCoreApplication::translate("RecordStore", "记录服务器拒绝了用户“%1”的密码（%2）：请检查 PGPASSWORD 或 %3 中对应的一行（主机:端口:数据库:用户:密码）")
             .arg(location_.user, where, postgresPasswordFile());
@@ -210,7 +206,7 @@ bool PostgresRecordStore::connect(QString* error)
 {
     QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
     if (!db.isValid())
-        return fail(error, QCoreApplication::translate("RecordStore", "没有安装 Qt SQL 的 PostgreSQL 驱动（QPSQL）；Debian 上由软件包 libqt6sql6-psql 提供"));
+        return fail(error, missingPostgresDriverText());
     if (db.isOpen())
         return true;
     if (!db.open())

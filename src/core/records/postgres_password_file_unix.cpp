@@ -1,6 +1,0 @@
-#include "records/postgres_password_file.h"
-
-QString postgresPasswordFile()
-{
-    return QStringLiteral("~/.pgpass");
-}
