@@ -1,5 +1,6 @@
 #include "records/record_store.h"
 
+#include "ini/machine_folder.h"
 #include "records/postgres_record_store.h"
 #include "records/record_columns.h"
 #include "records/sqlite_record_store.h"
@@ -37,14 +38,7 @@ QString defaultRecordsPath()
     const QString chosen = qEnvironmentVariable("CARRIER_STATION_RECORDS");
     if (!chosen.isEmpty())
         return chosen;
-#ifdef Q_OS_WIN
-    QString programData = QDir::fromNativeSeparators(qEnvironmentVariable("ProgramData"));
-    if (programData.isEmpty())
-        programData = QStringLiteral("C:/ProgramData");
-    return QDir(programData).filePath(QStringLiteral("carrier-config/station-records.sqlite"));
-#else
-    return QStringLiteral("/var/lib/carrier-config/station-records.sqlite");
-#endif
+    return QDir(machineDataFolder()).filePath(QStringLiteral("station-records.sqlite"));
 }
 
 QString shownRecordsLocation(const QString& location)
