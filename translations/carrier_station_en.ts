@@ -408,11 +408,6 @@ Its software version: %2</translation>
         <translation>The records location %1 holds an unknown setting &quot;%2&quot; (only sslmode is accepted)</translation>
     </message>
     <message>
-        <location filename="../src/core/records/record_store.cpp" line="21"/>
-        <source>Windows 版本还不能使用共享记录（PostgreSQL）：请把记录写入 SQLite 文件（--records 文件.sqlite）</source>
-        <translation>Shared records (PostgreSQL) are not in the Windows build yet: keep the records in an SQLite file (--records FILE.sqlite)</translation>
-    </message>
-    <message>
         <location filename="../src/core/records/sqlite_record_store.cpp" line="411"/>
         <source>%1 是一个文件夹，不是记录数据库文件</source>
         <translation>%1 is a folder, not a records file</translation>

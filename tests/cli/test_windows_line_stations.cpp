@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QJsonDocument>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -207,12 +208,23 @@ class WindowsLineStationsTest : public QObject {
         }
     }
 
+    // What a station said, short: its errors, how many units, its lanes' last events.
+    static QByteArray said(StationProcess& station)
+    {
+        QByteArray lanes;
+        for (const QJsonObject& event : station.jsonLines()) {
+            if (event.value("event").toString() != QLatin1String("unit"))
+                lanes += QJsonDocument(event).toJson(QJsonDocument::Compact) + '\n';
+        }
+        return station.err() + "\nunits: " + QByteArray::number(station.unitLines().size()) + "\n" + lanes.right(2000);
+    }
+
     static void waitForAll(Line& line, const QList<int>& unitsEach)
     {
         for (int s = 0; s < int(line.stations.size()); ++s) {
             StationProcess& station = *line.stations.at(s);
-            QVERIFY2(station.waitForExit(300000), (station.err() + station.out().right(3000)).constData());
-            QVERIFY2(station.exitCode() == 0, (station.err() + station.out().right(3000)).constData());
+            QVERIFY2(station.waitForExit(150000), said(station).constData());
+            QVERIFY2(station.exitCode() == 0, said(station).constData());
             QCOMPARE(station.unitLines().size(), unitsEach.at(s));
         }
     }
@@ -250,6 +262,8 @@ private slots:
         line.startWindows({6, 7}, modulePath_, records, QStringLiteral("windows-1"), unitsPerLane);
         line.startLinux(modulePath_, records, QStringLiteral("linux-1"), unitsPerLane);
         waitForAll(line, {2 * unitsPerLane, unitsPerLane});
+        if (QTest::currentTestFailed())
+            return;
 
         const QList<StationRecord> rows = storedRecords(records);
         QCOMPARE(rows.size(), 3 * unitsPerLane);
@@ -260,6 +274,8 @@ private slots:
         }
         QCOMPARE(stationsSeen, (QSet<QString>{"windows-1", "linux-1"}));
         verifyEveryAddressOnce(line, records);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(line.writes().size(), 3 * unitsPerLane);
 
         // The supervisor on Windows: the shift report of the shared records.
@@ -301,6 +317,8 @@ private slots:
         QVERIFY2(server_->start(&error), qPrintable(error));
 
         waitForAll(line, {2 * unitsPerLane, unitsPerLane});
+        if (QTest::currentTestFailed())
+            return;
         verifyEveryAddressOnce(line, records);
     }
 
@@ -314,6 +332,8 @@ private slots:
         Line line;
         line.startWindows(coms, modulePath_, records, QStringLiteral("windows-16"), units);
         waitForAll(line, {int(coms.size()) * units});
+        if (QTest::currentTestFailed())
+            return;
 
         QSet<int> lanes;
         for (const StationRecord& row : storedRecords(records)) {
