@@ -5,7 +5,7 @@
 // address goes into two modules, not even when the server goes away; the
 // Windows station takes its password from libpq's own file on Windows; the
 // supervisor's report is drawn under Wine from the shared records; a station
-// of 16 lanes on COM5 to COM20 records every unit.
+// of 16 lanes on COM5 to COM20 records every unit (in an SQLite file).
 //
 // Environment (set by the script): CARRIER_CLI (the Linux carrier-cli),
 // CARRIER_WINDOWS_CLI (carrier-cli.exe), CARRIER_WINE_PORTS (a folder where
@@ -322,15 +322,17 @@ private slots:
         verifyEveryAddressOnce(line, records);
     }
 
+    // A hub of adapters: the ports are what is tried here, so the records
+    // are the PC's SQLite file.
     void sixteenLanesOnComFiveToTwenty()
     {
-        const QString records = freshDatabase();
+        const QString records = dir_.filePath(QStringLiteral("sixteen-lanes.sqlite"));
         QList<int> coms;
         for (int com = 5; com <= 20; ++com)
             coms << com;
         const int units = 2;
         Line line;
-        line.startWindows(coms, modulePath_, records, QStringLiteral("windows-16"), units);
+        line.startWindows(coms, modulePath_, windowsPath(records), QStringLiteral("windows-16"), units);
         waitForAll(line, {int(coms.size()) * units});
         if (QTest::currentTestFailed())
             return;
