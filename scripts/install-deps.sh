@@ -13,6 +13,7 @@ packages=(
   postgresql-15 sqlite3 python3
   fonts-noto-cjk fonts-arphic-ukai
   xvfb xauth
+  icoutils
   desktop-file-utils appstream lintian
   clang libclang-rt-14-dev llvm
 )

@@ -8,10 +8,18 @@
 #     read-back, scan, a station run with SQLite records and its shift report
 #     (drawn by carrier-report.exe beside carrier-cli.exe; said when it is
 #     missing), and the module's hang-up while in use (exit 3);
-#  4. the window (carrier-config's own window, in a test build) reads the
+#  4. a line on one PostgreSQL server the test starts (Debian's
+#     postgresql-15): carrier-cli.exe station on COM6 and COM7 beside a Linux
+#     carrier-cli station, no address twice, the server stopped mid-run, the
+#     supervisor's report under Wine, and a 16-lane Windows station on COM5 to
+#     COM20 (tests/cli/test_windows_line_stations.cpp, built for Linux);
+#  5. the window (carrier-config's own window, in a test build) reads the
 #     module on COM1 under Xvfb;
-#  5. the installer: silent install, the installed window starts and keeps
-#     its files in the user's folder, silent uninstall leaves nothing.
+#  6. the installer: silent install, each installed program carries the
+#     icon and its version information, Start menu entries and a desktop
+#     shortcut, the installed window starts and keeps its files in the
+#     user's folder, silent uninstall leaves no program files and keeps the
+#     records and the user's files.
 # Limits of a pseudo-terminal under Wine, which these tests therefore leave
 # out: it has no parity (it stays 8N1 whatever is set), and Wine does not
 # enforce Windows' exclusive open of a port.
@@ -30,8 +38,8 @@ check() { # description, then a command that must succeed
 }
 
 BUILD_DIR="$build_win" "$root/scripts/build-windows.sh"
-log "building the simulated module (Linux)"
-BUILD_DIR="$build_linux" "$root/scripts/build.sh" carrier-module-sim >/dev/null
+log "building the simulated module, carrier-cli and the line test (Linux)"
+BUILD_DIR="$build_linux" "$root/scripts/build.sh" carrier-module-sim carrier-cli test_windows_line_stations >/dev/null
 sim="$build_linux/bin/carrier-module-sim"
 version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build_win/CMakeCache.txt")"
 dist="$build_win/dist/carrier-config-$version-windows-x64"
@@ -60,9 +68,11 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   "$wine" wineboot -i >>"$wine_log" 2>&1
   wineserver -w
 fi
-# COM1 (the window's port) and COM5 stand for links the simulators keep.
-"$wine" reg add 'HKLM\Software\Wine\Ports' /v COM1 /d "$work/com1" /f >>"$wine_log" 2>&1
-"$wine" reg add 'HKLM\Software\Wine\Ports' /v COM5 /d "$work/com5" /f >>"$wine_log" 2>&1
+# COM1 (the window's port) and COM5 to COM20 (a hub of adapters) stand for
+# links the simulators keep.
+for n in 1 $(seq 5 20); do
+  "$wine" reg add 'HKLM\Software\Wine\Ports' /v "COM$n" /d "$work/com$n" /f >>"$wine_log" 2>&1
+done
 # A wineserver started here writes into the log; it ends 3 s after its last program.
 restart_wine() { wineserver -k 2>/dev/null || true; wineserver -w; wineserver -p3 >>"$wine_log" 2>&1; }
 restart_wine
@@ -97,7 +107,9 @@ check "write is verified by reading back" has "$work/write.txt" "every field as 
 check "scan exits 0" test "$(cli_run "$work/scan.json" scan --port COM5 --json)" = 0
 check "scan finds 9600 Bps and address 23" has "$work/scan.json" '"address":23,"baud":9600'
 check "save writes the module file" test "$(cli_run "$work/save.txt" save 'Z:'"$work/product.ini" --port COM5 --baud 9600)" = 0
-check "ports lists COM5" test "$(cli_run "$work/ports.txt" ports)" = 0
+check "ports exits 0" test "$(cli_run "$work/ports.txt" ports)" = 0
+lists_hub() { for n in $(seq 5 20); do grep -qw "COM$n" "$work/ports.txt" || return 1; done; }
+check "... listing every port of the hub, COM5 to COM20" lists_hub
 stop_sims
 
 log "a station run with SQLite records"
@@ -124,11 +136,22 @@ alone_status=0
 check "records --report without carrier-report.exe exits 5" test "$alone_status" = 5
 check "... saying it is missing" has "$work/alone.txt.err" "carrier-report, which is missing"
 check "... and writing no report" test ! -e "$work/alone.html"
-check "shared records are said to be missing from the Windows build" \
-  test "$(cli_run "$work/postgres.txt" station --file 'Z:'"$work/product.ini" --port COM5 \
-          --records postgresql://carrier@localhost/records --units 1)" != 0
-check "... in plain words" has "$work/postgres.txt.err" "not in the Windows build"
+# A copy without libpq.dll: shared records are refused in plain words.
+rm "$work/alone/libpq.dll"
+nopq_status=0
+"$wine" "$work/alone/carrier-cli.exe" station --file 'Z:'"$work/product.ini" --port COM5 \
+  --records postgresql://station@127.0.0.1:1/records --units 1 >"$work/nopq.txt" 2>"$work/nopq.txt.err" || nopq_status=$?
+check "a station without libpq.dll does not start" test "$nopq_status" != 0
+check "... saying the PostgreSQL driver is missing" has "$work/nopq.txt.err" "lacks its PostgreSQL driver"
 stop_sims
+
+log "a line of Windows and Linux stations on one PostgreSQL server (Xvfb for the report)"
+restart_wine
+check "Windows stations share the line's records" \
+  xvfb-run -a -s '-screen 0 1280x1024x24' env CARRIER_CLI="$build_linux/bin/carrier-cli" \
+  CARRIER_WINDOWS_CLI="$cli" CARRIER_WINE_PORTS="$work" CARRIER_REQUIRE_POSTGRES=1 \
+  "$build_linux/tests/test_windows_line_stations"
+restart_wine
 
 log "the module hangs up while in use"
 start_sim "$work/com5" --serial-baud 9600 --address 17 --delay 0 --hang-up-after 1
@@ -172,6 +195,7 @@ restart_wine
 
 log "the installer"
 "$root/scripts/windows/check-installer.sh" "$build_win/dist/carrier-config-$version-windows-x64-setup.exe" \
+  "$build_win/windows/carrier-config.ico" "$version" \
   || failures=$((failures + 1))
 
 log "Windows stage: $(( $(date +%s) - start )) s, failures: $failures"

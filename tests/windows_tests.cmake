@@ -37,6 +37,9 @@ foreach(name test_code_tables test_hex_text test_module_file_mapping test_number
   carrier_windows_test(${name} test_support_core)
 endforeach()
 
+# The station's default records folder under %ProgramData%, writable by Users.
+carrier_windows_test(test_machine_data_folder test_support_core)
+
 # Window pieces without a whole window.
 foreach(name test_cached_group_box test_chinese_glyphs test_tone test_write_check)
   carrier_windows_test(${name} test_support_core carrier_gui)

@@ -244,14 +244,19 @@ Its software version: %2</translation>
         <translation>Qt&apos;s SQLite driver (Debian package libqt6sql6-sqlite) is missing: the records database cannot be opened</translation>
     </message>
     <message>
+        <location filename="../src/core/records/postgres_client_system_windows.cpp" line="15"/>
+        <source>本程序缺少 PostgreSQL 驱动（sqldrivers\qsqlpsql.dll 或 libpq.dll）：请重新安装本程序，或把安装文件夹完整复制过来</source>
+        <translation>This program lacks its PostgreSQL driver (sqldrivers\qsqlpsql.dll or libpq.dll): install it again, or copy the whole installation folder</translation>
+    </message>
+    <message>
         <location filename="../src/core/records/postgres_record_store.cpp" line="168"/>
-        <source>记录服务器拒绝了用户“%1”的密码（%2）：请检查 PGPASSWORD 或 ~/.pgpass 中对应的一行（主机:端口:数据库:用户:密码）</source>
-        <translation>The records server refused the password of user &quot;%1&quot; (%2): check PGPASSWORD or the matching line of ~/.pgpass (host:port:database:user:password)</translation>
+        <source>记录服务器拒绝了用户“%1”的密码（%2）：请检查 PGPASSWORD 或 %3 中对应的一行（主机:端口:数据库:用户:密码）</source>
+        <translation>The records server refused the password of user &quot;%1&quot; (%2): check PGPASSWORD or the matching line of %3 (host:port:database:user:password)</translation>
     </message>
     <message>
         <location filename="../src/core/records/postgres_record_store.cpp" line="171"/>
-        <source>记录服务器要求用户“%1”的密码（%2），但没有设置：请写入 ~/.pgpass（主机:端口:数据库:用户:密码）或 PGPASSWORD</source>
-        <translation>The records server asks for the password of user &quot;%1&quot; (%2), but none is set: put it in ~/.pgpass (host:port:database:user:password) or PGPASSWORD</translation>
+        <source>记录服务器要求用户“%1”的密码（%2），但没有设置：请写入 %3（主机:端口:数据库:用户:密码）或 PGPASSWORD</source>
+        <translation>The records server asks for the password of user &quot;%1&quot; (%2), but none is set: put it in %3 (host:port:database:user:password) or PGPASSWORD</translation>
     </message>
     <message>
         <location filename="../src/core/records/postgres_record_store.cpp" line="174"/>
@@ -280,7 +285,7 @@ Its software version: %2</translation>
         <translation>The records database %1 failed: %2</translation>
     </message>
     <message>
-        <location filename="../src/core/records/postgres_record_store.cpp" line="204"/>
+        <location filename="../src/core/records/postgres_client_system_unix.cpp" line="12"/>
         <source>没有安装 Qt SQL 的 PostgreSQL 驱动（QPSQL）；Debian 上由软件包 libqt6sql6-psql 提供</source>
         <translation>Qt SQL&apos;s PostgreSQL driver (QPSQL) is not installed; on Debian the package libqt6sql6-psql provides it</translation>
     </message>
@@ -389,8 +394,8 @@ Its software version: %2</translation>
     </message>
     <message>
         <location filename="../src/core/records/postgres_location.cpp" line="44"/>
-        <source>记录位置 %1 含有密码：请把密码放在 PGPASSWORD 或 ~/.pgpass 的一行中，不要写在位置里</source>
-        <translation>The records location %1 holds a password: put the password in PGPASSWORD or a line of ~/.pgpass, not in the location</translation>
+        <source>记录位置 %1 含有密码：请把密码放在 PGPASSWORD 或 %2 的一行中，不要写在位置里</source>
+        <translation>The records location %1 holds a password: put the password in PGPASSWORD or a line of %2, not in the location</translation>
     </message>
     <message>
         <location filename="../src/core/records/postgres_location.cpp" line="55"/>
@@ -401,11 +406,6 @@ Its software version: %2</translation>
         <location filename="../src/core/records/postgres_location.cpp" line="61"/>
         <source>记录位置 %1 含有未知的设置“%2”（只接受 sslmode）</source>
         <translation>The records location %1 holds an unknown setting &quot;%2&quot; (only sslmode is accepted)</translation>
-    </message>
-    <message>
-        <location filename="../src/core/records/record_store.cpp" line="21"/>
-        <source>Windows 版本还不能使用共享记录（PostgreSQL）：请把记录写入 SQLite 文件（--records 文件.sqlite）</source>
-        <translation>Shared records (PostgreSQL) are not in the Windows build yet: keep the records in an SQLite file (--records FILE.sqlite)</translation>
     </message>
     <message>
         <location filename="../src/core/records/sqlite_record_store.cpp" line="411"/>
@@ -845,8 +845,8 @@ Its software version: %2</translation>
     </message>
     <message>
         <location filename="../src/gui/station_window/setup_panel.cpp" line="130"/>
-        <source>其他设备路径，以空格分隔，例如 /dev/ttyUSB0</source>
-        <translation>Other device paths, separated by blanks, e.g. /dev/ttyUSB0</translation>
+        <source>其他端口，以空格分隔，例如 %1</source>
+        <translation>Other ports, separated by blanks, e.g. %1</translation>
     </message>
     <message>
         <location filename="../src/gui/station_window/setup_panel.cpp" line="138"/>
@@ -855,8 +855,8 @@ Its software version: %2</translation>
     </message>
     <message>
         <location filename="../src/gui/station_window/setup_panel.cpp" line="140"/>
-        <source>共享数据库的密码取自 PGPASSWORD 或 ~/.pgpass，这里不填写密码。</source>
-        <translation>The shared database&apos;s password comes from PGPASSWORD or ~/.pgpass; it is never typed here.</translation>
+        <source>共享数据库的密码取自 PGPASSWORD 或 %1，这里不填写密码。</source>
+        <translation>The shared database&apos;s password comes from PGPASSWORD or %1; it is never typed here.</translation>
     </message>
     <message>
         <location filename="../src/gui/station_window/setup_panel.cpp" line="148"/>
@@ -1285,8 +1285,8 @@ Its software version: %2</translation>
     </message>
     <message>
         <location filename="../src/core/station/station_option_refusal.cpp" line="88"/>
-        <source>%1 中不能写密码：请把密码放在 PGPASSWORD 环境变量或 ~/.pgpass 文件中</source>
-        <translation>%1 must not hold a password: put it in the PGPASSWORD environment variable or in ~/.pgpass</translation>
+        <source>%1 中不能写密码：请把密码放在 PGPASSWORD 环境变量或 %2 文件中</source>
+        <translation>%1 must not hold a password: put it in the PGPASSWORD environment variable or in %2</translation>
     </message>
     <message>
         <location filename="../src/core/station/station_option_refusal.cpp" line="90"/>

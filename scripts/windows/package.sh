@@ -19,12 +19,14 @@ cp "$build/bin/carrier-config.exe" "$build/bin/carrier-station.exe" "$build/bin/
    "$build/bin/carrier-report.exe" "$stage/"
 x86_64-w64-mingw32-strip "$stage"/*.exe
 # What the programs load (checked with objdump -p: everything else is Windows').
-for dll in Qt6Core Qt6Gui Qt6Widgets Qt6Sql libstdc++-6 libgcc_s_seh-1 libwinpthread-1; do
+# libpq.dll beside the programs: Windows looks there before PATH, where a
+# PostgreSQL installation may have its own.
+for dll in Qt6Core Qt6Gui Qt6Widgets Qt6Sql libstdc++-6 libgcc_s_seh-1 libwinpthread-1 libpq; do
   cp "$qt/bin/$dll.dll" "$stage/"
 done
 cp "$qt/plugins/platforms/qwindows.dll" "$stage/platforms/"
 cp "$qt/plugins/styles/qwindowsvistastyle.dll" "$stage/styles/"
-cp "$qt/plugins/sqldrivers/qsqlite.dll" "$stage/sqldrivers/"
+cp "$qt/plugins/sqldrivers/qsqlite.dll" "$qt/plugins/sqldrivers/qsqlpsql.dll" "$stage/sqldrivers/"
 
 # Text files with Windows line ends, so Notepad shows them as meant.
 to_crlf() { sed 's/\r*$/\r/' "$1" > "$2"; }
@@ -45,6 +47,7 @@ to_crlf /usr/share/common-licenses/GPL-2 "$stage/licences/GPL-2.txt"
 to_crlf /usr/share/doc/gcc-mingw-w64-base/copyright "$stage/licences/gcc-runtime-copyright.txt"
 to_crlf /usr/share/doc/mingw-w64-common/copyright "$stage/licences/mingw-w64-winpthreads-copyright.txt"
 to_crlf /usr/share/doc/libsqlite3-0/copyright "$stage/licences/sqlite-copyright.txt"
+to_crlf "$qt/LICENSE-libpq.txt" "$stage/licences/libpq-copyright.txt"
 
 log "zip"
 (cd "$dist" && zip -qr9 "$name.zip" "$name")
@@ -59,6 +62,9 @@ log "installer"
     d="${d#./}"; printf 'RMDir "$INSTDIR\\%s"\n' "${d//\//\\}"
   done
 } > "$dist/uninstall-files.nsh"
-makensis -V2 -DVERSION="$version" -DSTAGE="$stage" -DUNINSTALL_LIST="$dist/uninstall-files.nsh" \
+# Windows' version numbers have four parts: 1.0 is 1.0.0.0.
+version4="$(echo "$version.0.0.0" | cut -d. -f1-4)"
+makensis -V2 -DVERSION="$version" -DVERSION4="$version4" -DICON="$build/windows/carrier-config.ico" \
+  -DSTAGE="$stage" -DUNINSTALL_LIST="$dist/uninstall-files.nsh" \
   -DOUTFILE="$dist/$name-setup.exe" "$root/packaging/windows/carrier-config.nsi"
 ls -l "$dist/$name.zip" "$dist/$name-setup.exe"

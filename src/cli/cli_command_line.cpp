@@ -114,7 +114,8 @@ CliCommandLine::CliCommandLine()
                                   QStringLiteral("command [FILE]"));
     addHelpAndVersion(parser_);
     parser_.addOptions({
-        {"port", "COM1 to COM4 (see \"ports\") or a device path such as /dev/ttyUSB0. Default COM1. station: once per lane.", "COM1|...|COM4|DEVICE_PATH"},
+        {"port", "COM1 to COM4, on Windows any COM port (see \"ports\"), or a device path such as /dev/ttyUSB0. Default COM1. "
+                 "station: once per lane.", "COM1|...|COM4|DEVICE_PATH"},
         {"baud", "The module's serial baud rate: 1200, 2400, 4800, 9600, or auto to find it (default).", "1200|2400|4800|9600|auto"},
         {"timeout", "How long the module may take to begin its answer, beyond the time the frames take on the line; 1 to 60000, default 250.", "MS"},
         {"json", "One JSON object on standard output instead of tables (keys in docs/cli.md)."},
@@ -129,7 +130,8 @@ CliCommandLine::CliCommandLine()
         {"hardware", "station: the hardware numbers the file may be written into, comma separated (default any).", "LIST"},
         {"software", "station: the software versions the file may be written into, comma separated (default any).", "LIST"},
         {"records", "station, records: the records: an SQLite file, or postgresql://user@host:port/dbname (the password "
-                    "from PGPASSWORD or ~/.pgpass). Default the station PC's /var/lib/carrier-config/station-records.sqlite "
+                    "from PGPASSWORD or ~/.pgpass, on Windows %APPDATA%\\postgresql\\pgpass.conf). Default the station PC's "
+                    "/var/lib/carrier-config/station-records.sqlite (on Windows in ProgramData) "
                     "(CARRIER_STATION_RECORDS names another).", "LOCATION"},
         {"address-space", "station: take addresses from this named address space of the records instead of the "
                           "store's own (a separate range, chosen on purpose). records: only this space's records.", "NAME"},

@@ -12,7 +12,8 @@ const char description[] =
     "/var/lib/carrier-config/station-records.sqlite (on Windows in ProgramData;\n"
     "CARRIER_STATION_RECORDS names another); --records takes another file or\n"
     "postgresql://user@host:port/dbname (the password only from PGPASSWORD or\n"
-    "~/.pgpass, never on the command line). Every address is used once per\n"
+    "~/.pgpass, on Windows %APPDATA%\\postgresql\\pgpass.conf; never on the\n"
+    "command line). Every address is used once per\n"
     "records store; a new or empty store is named and must be confirmed.";
 
 } // namespace
@@ -24,7 +25,7 @@ void StationCommandLine::describe(QCommandLineParser& parser)
     parser.addOptions({
         {"lang", "Language of the window: zh (Simplified Chinese) or en. Default: English on an English system, else Chinese.", "zh|en"},
         {"file", "The module configuration file written into every unit.", "FILE"},
-        {"port", "A lane's port: COM1 to COM4 or a device path; repeat for more lanes.", "PORT"},
+        {"port", "A lane's port: COM1 to COM4, on Windows any COM port, or a device path; repeat for more lanes.", "PORT"},
         {"start", "Addresses from START on (default 1).", "START"},
         {"step", "Step between addresses (default 1).", "STEP"},
         {"address-list", "Addresses taken in order from a CSV file instead of START and STEP.", "CSV"},

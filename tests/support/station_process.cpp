@@ -22,6 +22,16 @@ void StationProcess::start(const QStringList& arguments)
     process_.waitForStarted();
 }
 
+void StationProcess::startUnderWine(const QString& windowsCli, const QStringList& arguments,
+                                    const QProcessEnvironment& environment)
+{
+    out_.clear();
+    err_.clear();
+    process_.setProcessEnvironment(environment);
+    process_.start(QStringLiteral("/usr/lib/wine/wine64"), QStringList{windowsCli, QStringLiteral("station")} + arguments);
+    process_.waitForStarted();
+}
+
 void StationProcess::takeOutput()
 {
     out_ += process_.readAllStandardOutput();

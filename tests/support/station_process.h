@@ -15,6 +15,9 @@ public:
     StationProcess& operator=(const StationProcess&) = delete;
 
     void start(const QStringList& arguments);
+    // The Windows build's carrier-cli.exe station under Wine instead, with
+    // this environment (Wine's own variables, the password's place).
+    void startUnderWine(const QString& windowsCli, const QStringList& arguments, const QProcessEnvironment& environment);
     QProcess& process() { return process_; }
     // Its JSON lines so far.
     QList<QJsonObject> jsonLines();

@@ -1,5 +1,6 @@
 #include "records/postgres_location.h"
 
+#include "records/postgres_client_system.h"
 #include "records/record_store.h"
 
 #include <QCoreApplication>
@@ -41,8 +42,8 @@ std::optional<PostgresLocation> PostgresLocation::parse(const QString& text, QSt
     }
     const QUrlQuery query(url);
     if (!url.password().isEmpty() || query.hasQueryItem(QStringLiteral("password"))) {
-        fail(error, QCoreApplication::translate("RecordStore", "记录位置 %1 含有密码：请把密码放在 PGPASSWORD 或 ~/.pgpass 的一行中，不要写在位置里")
-                        .arg(shownAsTyped));
+        fail(error, QCoreApplication::translate("RecordStore", "记录位置 %1 含有密码：请把密码放在 PGPASSWORD 或 %2 的一行中，不要写在位置里")
+                        .arg(shownAsTyped, postgresPasswordFile()));
         return std::nullopt;
     }
     PostgresLocation location;

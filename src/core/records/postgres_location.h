@@ -4,8 +4,8 @@
 #include <optional>
 
 // A shared records database named as postgresql://user@host:port/dbname.
-// The password never travels in it: libpq takes it from PGPASSWORD or
-// ~/.pgpass, so the location may be shown and logged as it is.
+// The password never travels in it: libpq takes it from PGPASSWORD or its
+// password file (postgresPasswordFile()), so the location may be shown and logged as it is.
 struct PostgresLocation {
     QString host;
     int port = 5432;

@@ -1,6 +1,7 @@
 #include "records/postgres_record_store.h"
 
 #include "records/hour_counts.h"
+#include "records/postgres_client_system.h"
 #include "records/record_columns.h"
 
 #include <QCoreApplication>
@@ -93,7 +94,7 @@ PostgresRecordStore::PostgresRecordStore(const PostgresLocation& location, const
     db.setPort(location_.port);
     db.setDatabaseName(location_.database);
     db.setUserName(location_.user);
-    // No password: libpq takes it from PGPASSWORD or ~/.pgpass. Short waits
+    // No password: libpq takes it from PGPASSWORD or its password file. Short waits
     // and keepalives, so that a server gone away is noticed in seconds, not
     // after the system's TCP timeouts.
     QString options = QStringLiteral("connect_timeout=5;keepalives_idle=5;keepalives_interval=2;"
@@ -123,11 +124,11 @@ QString PostgresRecordStore::describeOpenFailure() const
     const QString where = location_.shown();
     const QString said = firstLine(server);
     if (server.contains(QLatin1String("password authentication failed")))
-        return QCoreApplication::translate("RecordStore", "记录服务器拒绝了用户“%1”的密码（%2）：请检查 PGPASSWORD 或 ~/.pgpass 中对应的一行（主机:端口:数据库:用户:密码）")
-            .arg(location_.user, where);
+        return QCoreApplication::translate("RecordStore", "记录服务器拒绝了用户“%1”的密码（%2）：请检查 PGPASSWORD 或 %3 中对应的一行（主机:端口:数据库:用户:密码）")
+            .arg(location_.user, where, postgresPasswordFile());
     if (server.contains(QLatin1String("no password supplied")))
-        return QCoreApplication::translate("RecordStore", "记录服务器要求用户“%1”的密码（%2），但没有设置：请写入 ~/.pgpass（主机:端口:数据库:用户:密码）或 PGPASSWORD")
-            .arg(location_.user, where);
+        return QCoreApplication::translate("RecordStore", "记录服务器要求用户“%1”的密码（%2），但没有设置：请写入 %3（主机:端口:数据库:用户:密码）或 PGPASSWORD")
+            .arg(location_.user, where, postgresPasswordFile());
     if (server.contains(QLatin1String("database \"")) && server.contains(QLatin1String("does not exist")))
         return QCoreApplication::translate("RecordStore", "记录服务器上没有数据库“%1”（%2）：请先创建它（scripts/setup-records-db.sh）")
             .arg(location_.database, where);
@@ -159,7 +160,7 @@ bool PostgresRecordStore::connect(QString* error)
 {
     QSqlDatabase db = database();
     if (!db.isValid())
-        return fail(error, QCoreApplication::translate("RecordStore", "没有安装 Qt SQL 的 PostgreSQL 驱动（QPSQL）；Debian 上由软件包 libqt6sql6-psql 提供"));
+        return fail(error, missingPostgresDriverText());
     if (db.isOpen())
         return true;
     if (!db.open())

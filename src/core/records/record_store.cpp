@@ -1,5 +1,6 @@
 #include "records/record_store.h"
 
+#include "ini/machine_folder.h"
 #include "records/postgres_record_store.h"
 #include "records/record_columns.h"
 #include "records/sqlite_record_store.h"
@@ -15,18 +16,11 @@ namespace {
 // (a password in it) gives a store that says why.
 std::unique_ptr<RecordStore> createPostgresRecordStore(const QString& location, const QString& connectionName)
 {
-#ifdef Q_OS_WIN
-    Q_UNUSED(connectionName);
-    Q_UNUSED(location);
-    return std::make_unique<UnavailableRecordStore>(QCoreApplication::translate(
-        "RecordStore", "Windows 版本还不能使用共享记录（PostgreSQL）：请把记录写入 SQLite 文件（--records 文件.sqlite）"));
-#else
     QString error;
     const std::optional<PostgresLocation> server = PostgresLocation::parse(location, &error);
     if (!server)
         return std::make_unique<UnavailableRecordStore>(error);
     return std::make_unique<PostgresRecordStore>(*server, connectionName);
-#endif
 }
 
 } // namespace
@@ -44,14 +38,7 @@ QString defaultRecordsPath()
     const QString chosen = qEnvironmentVariable("CARRIER_STATION_RECORDS");
     if (!chosen.isEmpty())
         return chosen;
-#ifdef Q_OS_WIN
-    QString programData = QDir::fromNativeSeparators(qEnvironmentVariable("ProgramData"));
-    if (programData.isEmpty())
-        programData = QStringLiteral("C:/ProgramData");
-    return QDir(programData).filePath(QStringLiteral("carrier-config/station-records.sqlite"));
-#else
-    return QStringLiteral("/var/lib/carrier-config/station-records.sqlite");
-#endif
+    return QDir(machineDataFolder()).filePath(QStringLiteral("station-records.sqlite"));
 }
 
 QString shownRecordsLocation(const QString& location)

@@ -1,5 +1,6 @@
 #include "records/sqlite_record_store.h"
 
+#include "ini/machine_folder.h"
 #include "records/hour_counts.h"
 #include "records/opened_database_header.h"
 #include "records/record_columns.h"
@@ -218,7 +219,8 @@ bool SqliteRecordStore::checkPlace(QString* error) const
                                 .arg(QDir::toNativeSeparators(folder)));
             return false;
         }
-        if (!QDir().mkpath(folder)) {
+        const bool made = folder_ == Folder::MachineDefault ? makeMachineDataFolder(folder) : QDir().mkpath(folder);
+        if (!made) {
             setError(error, QCoreApplication::translate("RecordStore", "本机的记录数据库文件夹 %1 不存在且无法创建：请安装软件包，或由管理员创建它并允许串口用户组写入（见 README），或用 --records 选择另一个文件")
                                 .arg(QDir::toNativeSeparators(folder)));
             return false;

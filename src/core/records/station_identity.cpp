@@ -80,8 +80,6 @@ std::unique_ptr<StationIdentityHold> holdOnFile(const QString& databasePath, con
     return nullptr;
 }
 
-#ifndef Q_OS_WIN
-
 // The server's session lock of a station name: 64 bits of a hash of it.
 qint64 stationLockKey(const QString& station)
 {
@@ -178,8 +176,6 @@ std::unique_ptr<StationIdentityHold> holdOnServer(const QString& location, const
     return nullptr;
 }
 
-#endif
-
 } // namespace
 
 QString stationLockFilePath(const QString& databasePath, const QString& station)
@@ -192,13 +188,7 @@ QString stationLockFilePath(const QString& databasePath, const QString& station)
 std::unique_ptr<StationIdentityHold> holdStationIdentity(const QString& location, const QString& station,
                                                          QString* error)
 {
-    if (isPostgresLocation(location)) {
-#ifndef Q_OS_WIN
+    if (isPostgresLocation(location))
         return holdOnServer(location, station, error);
-#else
-        // No shared records there: the store has refused them already.
-        return std::make_unique<StationIdentityHold>();
-#endif
-    }
     return holdOnFile(location.isEmpty() ? defaultRecordsPath() : location, station, error);
 }

@@ -1,136 +1,25 @@
 #include "serial/serial_port_list.h"
 
-#ifdef Q_OS_WIN
-#include <QRegularExpression>
+#include <QCollator>
+#include <algorithm>
 
-#include <windows.h>
-#include <setupapi.h>
-#include <devguid.h>
-
-namespace {
-
-QString registryText(HKEY key, const wchar_t* name)
+QList<SerialPortEntry> inNaturalNameOrder(QList<SerialPortEntry> ports)
 {
-    wchar_t value[256] = {};
-    DWORD size = sizeof value - sizeof(wchar_t);
-    DWORD type = 0;
-    if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(value), &size) != ERROR_SUCCESS
-        || type != REG_SZ)
-        return QString();
-    return QString::fromWCharArray(value);
-}
-
-QString deviceProperty(HDEVINFO devices, SP_DEVINFO_DATA& device, DWORD property)
-{
-    wchar_t value[512] = {};
-    if (!SetupDiGetDeviceRegistryPropertyW(devices, &device, property, nullptr, reinterpret_cast<BYTE*>(value),
-                                           sizeof value - sizeof(wchar_t), nullptr))
-        return QString();
-    return QString::fromWCharArray(value);
-}
-
-// What Device Manager knows of each port, by port name; USB adapters carry
-// "USB\VID_1A86&PID_7523\5&1A2B3C&0&2" (or a serial number as the last part).
-void addDeviceDetails(QList<SerialPortEntry>& ports)
-{
-    HDEVINFO devices = SetupDiGetClassDevsW(&GUID_DEVCLASS_PORTS, nullptr, nullptr, DIGCF_PRESENT);
-    if (devices == INVALID_HANDLE_VALUE)
-        return;
-    SP_DEVINFO_DATA device{};
-    device.cbSize = sizeof device;
-    for (DWORD i = 0; SetupDiEnumDeviceInfo(devices, i, &device); ++i) {
-        HKEY key = SetupDiOpenDevRegKey(devices, &device, DICS_FLAG_GLOBAL, 0, DIREG_DEV, KEY_READ);
-        if (key == INVALID_HANDLE_VALUE)
-            continue;
-        const QString portName = registryText(key, L"PortName");
-        RegCloseKey(key);
-        for (SerialPortEntry& port : ports) {
-            if (port.portName.compare(portName, Qt::CaseInsensitive) != 0)
-                continue;
-            port.description = deviceProperty(devices, device, SPDRP_FRIENDLYNAME);
-            port.manufacturer = deviceProperty(devices, device, SPDRP_MFG);
-            wchar_t id[512] = {};
-            if (!SetupDiGetDeviceInstanceIdW(devices, &device, id, 511, nullptr))
-                continue;
-            const QString instance = QString::fromWCharArray(id);
-            static const QRegularExpression usb(QStringLiteral("VID_([0-9A-F]{4})&PID_([0-9A-F]{4})\\\\([^\\\\]*)$"),
-                                                QRegularExpression::CaseInsensitiveOption);
-            const QRegularExpressionMatch match = usb.match(instance);
-            if (!match.hasMatch())
-                continue;
-            port.vendorId = match.captured(1).toUShort(nullptr, 16);
-            port.productId = match.captured(2).toUShort(nullptr, 16);
-            // Windows makes up an instance with '&' in it for adapters without a serial number.
-            if (!match.captured(3).contains(QLatin1Char('&')))
-                port.serialNumber = match.captured(3);
-        }
-    }
-    SetupDiDestroyDeviceInfoList(devices);
-}
-
-} // namespace
-
-QList<SerialPortEntry> availableSerialPorts()
-{
-    QList<SerialPortEntry> ports;
-    HKEY map = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"HARDWARE\\DEVICEMAP\\SERIALCOMM", 0, KEY_QUERY_VALUE, &map)
-        != ERROR_SUCCESS)
-        return ports;
-    for (DWORD i = 0;; ++i) {
-        wchar_t name[256] = {};
-        DWORD nameLength = 255;
-        wchar_t value[256] = {};
-        DWORD valueSize = sizeof value - sizeof(wchar_t);
-        DWORD type = 0;
-        const LONG result = RegEnumValueW(map, i, name, &nameLength, nullptr, &type,
-                                          reinterpret_cast<BYTE*>(value), &valueSize);
-        if (result == ERROR_NO_MORE_ITEMS)
-            break;
-        if (result != ERROR_SUCCESS || type != REG_SZ)
-            continue;
-        SerialPortEntry port;
-        port.portName = QString::fromWCharArray(value);
-        port.location = port.portName;
-        ports.append(port);
-    }
-    RegCloseKey(map);
-    addDeviceDetails(ports);
+    QCollator natural;
+    natural.setNumericMode(true);
+    std::stable_sort(ports.begin(), ports.end(), [&natural](const SerialPortEntry& a, const SerialPortEntry& b) {
+        return natural.compare(a.portName, b.portName) < 0;
+    });
     return ports;
 }
 
-QString adapterSerialNumber(const QString& location)
+QString portChoiceText(const SerialPortEntry& port)
 {
-    for (const SerialPortEntry& port : availableSerialPorts()) {
-        if (port.location.compare(location, Qt::CaseInsensitive) == 0)
-            return port.serialNumber;
-    }
-    return QString();
+    const QString name = !port.stableName.isEmpty() ? port.stableName : port.description;
+    if (name.isEmpty())
+        return port.location;
+    // Windows' friendly names carry the port already: "USB-SERIAL CH340 (COM3)".
+    if (name.contains(port.location, Qt::CaseInsensitive))
+        return name;
+    return QStringLiteral("%1 (%2)").arg(name, port.location);
 }
-
-#else
-#include <QSerialPortInfo>
-
-QList<SerialPortEntry> availableSerialPorts()
-{
-    QList<SerialPortEntry> ports;
-    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
-        SerialPortEntry port;
-        port.portName = info.portName();
-        port.location = info.systemLocation();
-        port.description = info.description();
-        port.manufacturer = info.manufacturer();
-        port.serialNumber = info.serialNumber();
-        if (info.hasVendorIdentifier())
-            port.vendorId = info.vendorIdentifier();
-        if (info.hasProductIdentifier())
-            port.productId = info.productIdentifier();
-        ports.append(port);
-    }
-    return ports;
-}
-QString adapterSerialNumber(const QString& location)
-{
-    return QSerialPortInfo(location).serialNumber();
-}
-#endif

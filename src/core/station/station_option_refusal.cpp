@@ -1,5 +1,6 @@
 #include "station/station_option_refusal.h"
 
+#include "records/postgres_client_system.h"
 #include "text/printable_text.h"
 
 #include <QCoreApplication>
@@ -85,7 +86,7 @@ QString refusalText(const StationOptionRefusal& refusal, StationOptionNaming nam
     case StationOptionProblem::NotNumberList:
         return StationOptions::tr("%1 应为 0 到 255 之间的数，以逗号分隔：%2").arg(name, refusal.detail);
     case StationOptionProblem::PasswordInRecords:
-        return StationOptions::tr("%1 中不能写密码：请把密码放在 PGPASSWORD 环境变量或 ~/.pgpass 文件中").arg(name);
+        return StationOptions::tr("%1 中不能写密码：请把密码放在 PGPASSWORD 环境变量或 %2 文件中").arg(name, postgresPasswordFile());
     case StationOptionProblem::NotAnAddressSpace:
         return StationOptions::tr("%1 “%2”无效：最多 64 个字母、数字、“.”、“_”或“-”").arg(name, value);
     case StationOptionProblem::ControlCharacters:

@@ -1,14 +1,17 @@
 #include "station_window/setup_panel.h"
 
 #include "platform/platform.h"
-#include "serial/port_map.h"
+#include "records/postgres_client_system.h"
 #include "records/record_store.h"
+#include "serial/port_map.h"
+#include "serial/serial_port_list.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -115,19 +118,33 @@ QWidget* SetupPanel::buildPortRows(const QString& programFolder)
     layout->setContentsMargins(0, 0, 0, 0);
     const PortMap ports = PortMap::fromProgramFolder(programFolder);
     auto* boxes = new QWidget;
-    auto* grid = new QHBoxLayout(boxes);
+    auto* grid = new QGridLayout(boxes);
     grid->setContentsMargins(0, 0, 0, 0);
+    auto addBox = [this, grid](QCheckBox* box, const QString& port) {
+        box->setProperty("port", port);
+        const int place = int(portBoxes_.size());
+        portBoxes_.append(box);
+        grid->addWidget(box, place / portColumns, place % portColumns);
+    };
+    QStringList mapped;
     for (int n = 1; n <= PortMap::portCount; ++n) {
         auto* box = new QCheckBox(ports.deviceName(n));
         box->setObjectName(QStringLiteral("portCom%1").arg(n));
-        box->setProperty("port", QStringLiteral("COM%1").arg(n));
-        comPorts_.append(box);
-        grid->addWidget(box);
+        addBox(box, QStringLiteral("COM%1").arg(n));
+        mapped << ports.devicePath(n);
     }
-    grid->addStretch();
+    // Every other port the system has: a line on a hub of adapters has many.
+    for (const SerialPortEntry& port : stationPortChoices()) {
+        if (mapped.contains(port.location, Qt::CaseInsensitive))
+            continue;
+        auto* box = new QCheckBox(portChoiceText(port));
+        box->setObjectName(QStringLiteral("port:") + port.location);
+        addBox(box, port.location);
+    }
+    grid->setColumnStretch(portColumns, 1);
     layout->addWidget(boxes);
     devicePaths_ = named(new QLineEdit, "devicePathsEdit");
-    devicePaths_->setPlaceholderText(tr("其他设备路径，以空格分隔，例如 /dev/ttyUSB0"));
+    devicePaths_->setPlaceholderText(tr("其他端口，以空格分隔，例如 %1").arg(examplePortName()));
     layout->addWidget(devicePaths_);
     return holder;
 }
@@ -137,7 +154,7 @@ QWidget* SetupPanel::buildRecordsRow()
     records_ = named(new QLineEdit, "recordsEdit");
     records_->setPlaceholderText(tr("默认：本机的记录数据库 %1；或文件路径；或 postgresql://用户@主机:端口/数据库")
                                      .arg(QDir::toNativeSeparators(defaultRecordsPath())));
-    records_->setToolTip(tr("共享数据库的密码取自 PGPASSWORD 或 ~/.pgpass，这里不填写密码。"));
+    records_->setToolTip(tr("共享数据库的密码取自 PGPASSWORD 或 %1，这里不填写密码。").arg(postgresPasswordFile()));
     auto* button = named(new QPushButton(tr("选择…")), "recordsButton");
     connect(button, &QPushButton::clicked, this, &SetupPanel::chooseRecordsFile);
     return row({records_, button});
@@ -191,7 +208,7 @@ void SetupPanel::showSetup(const StationSetup& setup)
     QStringList others;
     for (const QString& port : setup.ports) {
         bool isCom = false;
-        for (QCheckBox* box : comPorts_) {
+        for (QCheckBox* box : portBoxes_) {
             if (box->property("port").toString() == port) {
                 box->setChecked(true);
                 isCom = true;
@@ -230,7 +247,7 @@ StationOptionTexts SetupPanel::optionTexts() const
 {
     StationOptionTexts texts;
     texts.file = moduleFilePath();
-    for (QCheckBox* box : comPorts_) {
+    for (QCheckBox* box : portBoxes_) {
         if (box->isChecked())
             texts.ports.append(box->property("port").toString());
     }

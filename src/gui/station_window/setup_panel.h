@@ -15,7 +15,7 @@ class QSpinBox;
 // Everything chosen before a run: the module file, the address policy, the
 // ports, the hardware numbers and software versions allowed and where the
 // records go. Locked while a run is on. A password is never taken here: the
-// shared records get theirs from PGPASSWORD or ~/.pgpass.
+// shared records get theirs from PGPASSWORD or the password file.
 class SetupPanel : public QGroupBox {
     Q_OBJECT
 public:
@@ -55,7 +55,9 @@ private:
     QSpinBox* step_ = nullptr;
     QLineEdit* addressList_ = nullptr;
     QPushButton* addressListButton_ = nullptr;
-    QList<QCheckBox*> comPorts_;
+    // COM1 to COM4, then every other port the system lists.
+    QList<QCheckBox*> portBoxes_;
+    static constexpr int portColumns = 4;
     QLineEdit* devicePaths_ = nullptr;
     QLineEdit* allowedHardware_ = nullptr;
     QLineEdit* allowedSoftware_ = nullptr;
