@@ -9,6 +9,7 @@
 #include "station_run.h"
 #include "station/station_translation.h"
 #include "link/trace_sink.h"
+#include "program/process_end.h"
 
 #include <QCoreApplication>
 #include <QTranslator>
@@ -49,9 +50,7 @@ int refuseCommandLine(const CliCommandLine& commandLine)
     return int(report.exitCode);
 }
 
-} // namespace
-
-int main(int argc, char* argv[])
+int runCli(int argc, char* argv[])
 {
     // Qt Core only: the shift report is drawn by a program of its own
     // (records_report.cpp), so no command pays for Qt Gui's start.
@@ -95,4 +94,11 @@ int main(int argc, char* argv[])
     TraceSink trace(request.trace);
     ModuleCommands commands(request, map, trace);
     return finish(commands.run(), request.json);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    return endProcess(runCli(argc, argv));
 }

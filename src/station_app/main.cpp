@@ -1,4 +1,5 @@
 #include "config_window/application_font.h"
+#include "program/process_end.h"
 #include "station_window/station_platform.h"
 #include "station/station.h"
 #include "station_command_line.h"
@@ -14,9 +15,7 @@ namespace {
 
 const char programName[] = "carrier-station";
 
-} // namespace
-
-int main(int argc, char* argv[])
+int runStation(int argc, char* argv[])
 {
     const QString name = QString::fromLatin1(programName);
     const QString version = QStringLiteral(CARRIER_VERSION);
@@ -45,4 +44,11 @@ int main(int argc, char* argv[])
     window.move(screen.center() - window.rect().center());
     window.show();
     return app.exec();
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    return endProcess(runStation(argc, argv));
 }

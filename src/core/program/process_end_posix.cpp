@@ -1,0 +1,10 @@
+#include "program/process_end.h"
+
+#include <cstdio>
+
+int endProcess(int code)
+{
+    std::fflush(stdout);
+    std::fflush(stderr);
+    return code;
+}
