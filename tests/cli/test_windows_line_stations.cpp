@@ -322,17 +322,18 @@ private slots:
         verifyEveryAddressOnce(line, records);
     }
 
-    // A hub of adapters: the ports are what is tried here, so the records
-    // are the PC's SQLite file.
+    // A hub of adapters on the line's database. Sixteen lanes' connections
+    // at the end of the run are also what once kept a finished station from
+    // ever exiting under Wine (in the PostgreSQL client's clean-up).
     void sixteenLanesOnComFiveToTwenty()
     {
-        const QString records = dir_.filePath(QStringLiteral("sixteen-lanes.sqlite"));
+        const QString records = freshDatabase();
         QList<int> coms;
         for (int com = 5; com <= 20; ++com)
             coms << com;
         const int units = 2;
         Line line;
-        line.startWindows(coms, modulePath_, windowsPath(records), QStringLiteral("windows-16"), units);
+        line.startWindows(coms, modulePath_, records, QStringLiteral("windows-16"), units);
         waitForAll(line, {int(coms.size()) * units});
         if (QTest::currentTestFailed())
             return;
