@@ -392,7 +392,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(restarted.out().contains("\"phase\":\"waiting\""), 30000);
         QCOMPARE(restarted.jsonLines().value(0).value("interrupted").toArray(), QJsonArray{int(claim.address)});
         QCOMPARE(resultOfUnitUnderWay(), QStringLiteral("FAIL interrupted"));
-        ::kill(restarted.process().processId(), SIGTERM);
+        QVERIFY2(restarted.sendSignal(SIGTERM), restarted.err().constData());
         QVERIFY(restarted.waitForExit(20000));
         QCOMPARE(restarted.exitCode(), 0);
     }

@@ -201,7 +201,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(station.out().contains("PASS"), 20000);
         // Said once while nothing was on the bed yet.
         QCOMPARE(station.out().count("waiting for a module"), 1);
-        ::kill(station.process().processId(), signal);
+        QVERIFY2(station.sendSignal(signal), station.err().constData());
         QVERIFY(station.waitForExit(10000));
         QCOMPARE(station.exitCode(), 0);
         QVERIFY2(station.err().contains("finishing the units under way"), station.err().constData());
@@ -231,7 +231,7 @@ private slots:
             return phases;
         };
         QTRY_VERIFY_WITH_TIMEOUT(lanePhases().contains(QStringLiteral("paused")), 20000);
-        ::kill(station.process().processId(), SIGTERM);
+        QVERIFY2(station.sendSignal(SIGTERM), station.err().constData());
         QVERIFY(station.waitForExit(20000));
         QCOMPARE(station.exitCode(), 0);
         const QStringList phases = lanePhases();

@@ -91,7 +91,7 @@ private slots:
             } else {
                 // The last run ends by itself once a few more units are in.
                 QTest::qWait(1500);
-                ::kill(station.process().processId(), SIGTERM);
+                QVERIFY2(station.sendSignal(SIGTERM), station.err().constData());
                 QVERIFY(station.waitForExit(20000));
                 QCOMPARE(station.exitCode(), 0);
             }

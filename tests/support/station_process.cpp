@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QtTest>
+#include <csignal>
 
 StationProcess::StationProcess() = default;
 
@@ -106,4 +107,10 @@ void StationProcess::killNow()
     process_.kill();
     process_.waitForFinished(10000);
     takeOutput();
+}
+
+bool StationProcess::sendSignal(int signal)
+{
+    const qint64 pid = process_.processId();
+    return process_.state() == QProcess::Running && pid > 0 && ::kill(pid_t(pid), signal) == 0;
 }

@@ -30,6 +30,9 @@ public:
     int exitCode() const;
     // SIGKILL, and its end waited for.
     void killNow();
+    // A signal to the running station; false when it has already ended, as
+    // a pid of 0 would signal the whole process group (the test runner too).
+    bool sendSignal(int signal);
 
 private:
     void takeOutput();
