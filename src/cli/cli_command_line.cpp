@@ -3,6 +3,7 @@
 #include "exit_code.h"
 #include "report_file.h"
 #include "serial/port_map.h"
+#include "station/station_command_options.h"
 #include "station/station_options.h"
 #include "text/whole_number.h"
 
@@ -55,13 +56,19 @@ const QMap<QString, CliRequest::Command> commands{
     {QStringLiteral("records"), CliRequest::Command::Records},
 };
 
-const QStringList stationOptions{QStringLiteral("file"),         QStringLiteral("start"),
-                                 QStringLiteral("step"),         QStringLiteral("address-list"),
-                                 QStringLiteral("typed"),        QStringLiteral("hardware"),
-                                 QStringLiteral("software"),     QStringLiteral("records"),
-                                 QStringLiteral("station-name"), QStringLiteral("units"),
-                                 QStringLiteral("poll"),         QStringLiteral("export-csv"),
-                                 QStringLiteral("address-space"), QStringLiteral("new-records")};
+// Options of the station alone: its own less the port and the response
+// time, which every command takes, and carrier-cli's own run options.
+QStringList stationOnlyOptions()
+{
+    QStringList names{QStringLiteral("units"), QStringLiteral("export-csv"), QStringLiteral("new-records")};
+    for (const StationCommandOption& entry : stationCommandOptions) {
+        if (entry.option != StationOption::Port && entry.option != StationOption::ResponseTime)
+            names << QLatin1String(entry.name);
+    }
+    return names;
+}
+
+const QStringList stationOptions = stationOnlyOptions();
 
 const QStringList recordsOptions{QStringLiteral("from"), QStringLiteral("to"), QStringLiteral("station"),
                                  QStringLiteral("csv"), QStringLiteral("duplicates"), QStringLiteral("report"),
@@ -113,35 +120,32 @@ CliCommandLine::CliCommandLine()
     parser_.addPositionalArgument(QStringLiteral("command"), commandList + QLatin1Char('.'),
                                   QStringLiteral("command [FILE]"));
     addHelpAndVersion(parser_);
+    parser_.addOption(stationCommandLineOption(
+        StationOption::Port, QStringLiteral("COM1 to COM4, on Windows any COM port (see \"ports\"), or a device path "
+                                            "such as /dev/ttyUSB0; default COM1. station: ")));
+    parser_.addOption({"baud", "The module's serial baud rate: 1200, 2400, 4800, 9600, or auto to find it (default).",
+                       "1200|2400|4800|9600|auto"});
+    parser_.addOption(stationCommandLineOption(StationOption::ResponseTime));
     parser_.addOptions({
-        {"port", "COM1 to COM4, on Windows any COM port (see \"ports\"), or a device path such as /dev/ttyUSB0. Default COM1. "
-                 "station: once per lane.", "COM1|...|COM4|DEVICE_PATH"},
-        {"baud", "The module's serial baud rate: 1200, 2400, 4800, 9600, or auto to find it (default).", "1200|2400|4800|9600|auto"},
-        {"timeout", "How long the module may take to begin its answer, beyond the time the frames take on the line; 1 to 60000, default 250.", "MS"},
         {"json", "One JSON object on standard output instead of tables (keys in docs/cli.md)."},
         {"trace", "Every frame on standard error: time, direction, bytes in hex and their meaning."},
         {"no-verify", "write, apply: do not read the module back after the echo."},
-        {"file", "station: the module configuration file written into every unit (its address is replaced).", "FILE"},
-        {"start", "station: the first address of the sequence, 1 to 65535 (default 1).", "N"},
-        {"step", "station: the step of the sequence, 1 to 65535 (default 1).", "N"},
-        {"address-list", "station: the addresses in the order of a CSV file (first column).", "CSV"},
-        {"typed", "station: an address typed or scanned for each unit, one per line on standard input "
-                  "(\"ADDRESS\" for the next lane that needs one, or \"LANE:ADDRESS\")."},
-        {"hardware", "station: the hardware numbers the file may be written into, comma separated (default any).", "LIST"},
-        {"software", "station: the software versions the file may be written into, comma separated (default any).", "LIST"},
-        {"records", "station, records: the records: an SQLite file, or postgresql://user@host:port/dbname (the password "
-                    "from PGPASSWORD or ~/.pgpass, on Windows %APPDATA%\\postgresql\\pgpass.conf). Default the station PC's "
-                    "/var/lib/carrier-config/station-records.sqlite (on Windows in ProgramData) "
-                    "(CARRIER_STATION_RECORDS names another).", "LOCATION"},
-        {"address-space", "station: take addresses from this named address space of the records instead of the "
-                          "store's own (a separate range, chosen on purpose). records: only this space's records.", "NAME"},
+    });
+    for (const StationCommandOption& entry : stationCommandOptions) {
+        if (entry.option == StationOption::Port || entry.option == StationOption::ResponseTime)
+            continue;
+        QCommandLineOption option = stationCommandLineOption(
+            entry.option, QLatin1String(entry.option == StationOption::Records ? "station, records: " : "station: "));
+        if (entry.option == StationOption::AddressSpace)
+            option.setDescription(option.description() + QStringLiteral(" records: only this space's records."));
+        parser_.addOption(option);
+    }
+    parser_.addOptions({
         {"new-records", "station: start although the records are new or hold no address used yet (the run then "
                         "starts at the first address)."},
-        {"duplicates", "records: every address that went into more than one unit, with each unit."},
-        {"station-name", "station: the name in the records (default the host name).", "NAME"},
         {"units", "station: end once N units are recorded in all (units under way are finished).", "N"},
-        {"poll", "station: how often a waiting lane asks for a module, 1 to 60000 ms (default 300).", "MS"},
         {"export-csv", "station: write the records as CSV (UTF-8 with BOM) into FILE and end.", "FILE"},
+        {"duplicates", "records: every address that went into more than one unit, with each unit."},
         {"from", "records: from this date or time on (ISO: 2026-03-01 or 2026-03-01T08:00, local unless an offset follows).", "WHEN"},
         {"to", "records: before this time; a date alone takes in that whole day.", "WHEN"},
         {"station", "records: of this station only (its name in the records).", "NAME"},

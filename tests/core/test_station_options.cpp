@@ -1,8 +1,10 @@
 // The one reader of a station's options: what it takes, what it refuses as
 // a fact, and that every refusal has its words in both languages.
+#include "station/station_command_options.h"
 #include "station/station_options.h"
 #include "station/station_translation.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -46,6 +48,7 @@ class StationOptionsTest : public QObject {
 
 private slots:
     void optionsTaken();
+    void commandLineSpelledByTheTable();
     void refusedAsFacts_data();
     void refusedAsFacts();
     void windowFieldsMayWaitForFileAndPort();
@@ -85,6 +88,46 @@ void StationOptionsTest::optionsTaken()
                                                            StationSetupUse::Run);
     QVERIFY(!typed.refusal);
     QCOMPARE(typed.setup.addresses.kind, AddressPolicy::Kind::PerUnit);
+}
+
+// Every option has one spelling, the table's: a parser built from it and
+// the reader agree, and a refusal names the option the same way.
+void StationOptionsTest::commandLineSpelledByTheTable()
+{
+    QSet<QString> names;
+    for (int o = int(StationOption::File); o <= int(StationOption::ResponseTime); ++o) {
+        const StationCommandOption& entry = stationCommandOption(StationOption(o));
+        QCOMPARE(int(entry.option), o);
+        QVERIFY2(!names.contains(QLatin1String(entry.name)), entry.name);
+        names << QLatin1String(entry.name);
+        QCOMPARE(stationOptionName(StationOption(o), StationOptionNaming::CommandLine),
+                 QStringLiteral("--") + QLatin1String(entry.name));
+    }
+
+    QCommandLineParser parser;
+    for (const StationCommandOption& entry : stationCommandOptions)
+        parser.addOption(stationCommandLineOption(entry.option));
+    auto option = [](StationOption o) { return QStringLiteral("--") + QLatin1String(stationCommandOption(o).name); };
+    QVERIFY(parser.parse({"station", option(StationOption::File), "a.ini", option(StationOption::Port), "COM1",
+                          option(StationOption::Port), "COM2", option(StationOption::Start), "5",
+                          option(StationOption::Step), "2", option(StationOption::AddressList), "list.csv",
+                          option(StationOption::Typed), option(StationOption::Hardware), "18",
+                          option(StationOption::Software), "10", option(StationOption::Records), "r.sqlite",
+                          option(StationOption::AddressSpace), "space", option(StationOption::StationName), "s1",
+                          option(StationOption::Poll), "40"}));
+    const StationOptionTexts texts = StationOptionTexts::fromCommandLine(parser);
+    QCOMPARE(texts.file, QStringLiteral("a.ini"));
+    QCOMPARE(texts.ports, (QStringList{"COM1", "COM2"}));
+    QCOMPARE(texts.start, QStringLiteral("5"));
+    QCOMPARE(texts.step, QStringLiteral("2"));
+    QCOMPARE(texts.addressList, QStringLiteral("list.csv"));
+    QVERIFY(texts.typed);
+    QCOMPARE(texts.hardware, QStringLiteral("18"));
+    QCOMPARE(texts.software, QStringLiteral("10"));
+    QCOMPARE(texts.records, QStringLiteral("r.sqlite"));
+    QCOMPARE(texts.addressSpace, QStringLiteral("space"));
+    QCOMPARE(texts.stationName, QStringLiteral("s1"));
+    QCOMPARE(texts.poll, QStringLiteral("40"));
 }
 
 void StationOptionsTest::refusedAsFacts_data()

@@ -1,6 +1,7 @@
 #include "station/station_option_refusal.h"
 
 #include "records/postgres_client_system.h"
+#include "station/station_command_options.h"
 #include "text/printable_text.h"
 
 #include <QCoreApplication>
@@ -32,31 +33,13 @@ QString fieldName(StationOption option)
     return QString();
 }
 
-const char* optionName(StationOption option)
-{
-    switch (option) {
-    case StationOption::File: return "--file";
-    case StationOption::Port: return "--port";
-    case StationOption::Start: return "--start";
-    case StationOption::Step: return "--step";
-    case StationOption::AddressList: return "--address-list";
-    case StationOption::Typed: return "--typed";
-    case StationOption::Hardware: return "--hardware";
-    case StationOption::Software: return "--software";
-    case StationOption::Records: return "--records";
-    case StationOption::AddressSpace: return "--address-space";
-    case StationOption::StationName: return "--station-name";
-    case StationOption::Poll: return "--poll";
-    case StationOption::ResponseTime: return "--timeout";
-    }
-    return "";
-}
-
 } // namespace
 
 QString stationOptionName(StationOption option, StationOptionNaming naming)
 {
-    return naming == StationOptionNaming::CommandLine ? QString::fromLatin1(optionName(option)) : fieldName(option);
+    return naming == StationOptionNaming::CommandLine
+               ? QStringLiteral("--") + QLatin1String(stationCommandOption(option).name)
+               : fieldName(option);
 }
 
 QString refusalText(const StationOptionRefusal& refusal, StationOptionNaming naming)

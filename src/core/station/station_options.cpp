@@ -1,6 +1,7 @@
 #include "station/station_options.h"
 
 #include "serial/port_map.h"
+#include "station/station_command_options.h"
 #include "text/printable_text.h"
 #include "text/whole_number.h"
 
@@ -107,24 +108,24 @@ std::optional<StationOptionRefusal> checkAddressPolicy(const AddressPolicy& poli
 
 StationOptionTexts StationOptionTexts::fromCommandLine(const QCommandLineParser& parser)
 {
-    auto value = [&parser](const char* name) { return parser.value(QLatin1String(name)); };
-    auto given = [&parser](const char* name) {
-        return parser.isSet(QLatin1String(name)) ? std::optional<QString>(parser.value(QLatin1String(name)))
-                                                 : std::nullopt;
+    auto nameOf = [](StationOption option) { return QLatin1String(stationCommandOption(option).name); };
+    auto value = [&](StationOption option) { return parser.value(nameOf(option)); };
+    auto given = [&](StationOption option) {
+        return parser.isSet(nameOf(option)) ? std::optional<QString>(value(option)) : std::nullopt;
     };
     StationOptionTexts texts;
-    texts.file = value("file");
-    texts.ports = parser.values(QStringLiteral("port"));
-    texts.start = given("start");
-    texts.step = given("step");
-    texts.addressList = given("address-list");
-    texts.typed = parser.isSet(QStringLiteral("typed"));
-    texts.hardware = value("hardware");
-    texts.software = value("software");
-    texts.records = value("records");
-    texts.addressSpace = value("address-space");
-    texts.stationName = value("station-name");
-    texts.poll = given("poll");
+    texts.file = value(StationOption::File);
+    texts.ports = parser.values(nameOf(StationOption::Port));
+    texts.start = given(StationOption::Start);
+    texts.step = given(StationOption::Step);
+    texts.addressList = given(StationOption::AddressList);
+    texts.typed = parser.isSet(nameOf(StationOption::Typed));
+    texts.hardware = value(StationOption::Hardware);
+    texts.software = value(StationOption::Software);
+    texts.records = value(StationOption::Records);
+    texts.addressSpace = value(StationOption::AddressSpace);
+    texts.stationName = value(StationOption::StationName);
+    texts.poll = given(StationOption::Poll);
     return texts;
 }
 

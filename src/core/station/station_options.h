@@ -25,9 +25,8 @@ struct StationOptionTexts {
     QString stationName;
     std::optional<QString> poll;
 
-    // From a command line with the options --file, --port, --start, --step,
-    // --address-list, --typed, --hardware, --software, --records,
-    // --address-space, --station-name and --poll.
+    // From a command line whose parser knows the station's options
+    // (station_command_options.h).
     static StationOptionTexts fromCommandLine(const QCommandLineParser& parser);
 };
 
