@@ -109,6 +109,10 @@ cli_row() { # what, file, line time (ms), aim, delay
 cli_table() {
     echo "### carrier-cli"
     echo
+    # Qt writes each port's lock file there with fdatasync: free on a tmpfs, as
+    # Debian mounts /run, a disk write elsewhere.
+    echo "Port lock files in /run/lock: $(df --output=fstype /run/lock | tail -n 1 | tr -d ' ')."
+    echo
     echo "| Command (whole process) | Simulator response delay (ms) | Runs | Median (ms) | min–max (ms) | Line time, 41 bytes (ms) | Ratio to the line time | Aim |"
     echo "|---|---:|---:|---:|---:|---:|---:|---:|"
     cli_row "carrier-cli scan, module at 1200 Bps" "$work/cli-scan-0.txt" 341.7 "≤ 2.5" 0

@@ -1,5 +1,6 @@
 #include "records/record_store.h"
 #include "support/postgres_server.h"
+#include "support/store_claims.h"
 
 #include <QDir>
 #include <QSet>
@@ -28,44 +29,6 @@ namespace {
 const QString sqlite = QStringLiteral("SQLite");
 const QString postgres = QStringLiteral("PostgreSQL");
 const QString databases[] = {sqlite, postgres};
-
-StationRecord attempt(const QString& station = QStringLiteral("station-1"), int lane = 1)
-{
-    StationRecord record;
-    record.time = QDateTime(QDate(2026, 12, 16), QTime(9, 30, 0, 250), QTimeZone(8 * 3600));
-    record.station = station;
-    record.lane = lane;
-    record.port = QStringLiteral("COM%1").arg(lane);
-    record.devicePath = QStringLiteral("/dev/ttyUSB%1").arg(lane - 1);
-    record.adapterSerial = QStringLiteral("A10K3Z");
-    record.baudRate = 9600;
-    record.fileName = QStringLiteral("product-a.ini");
-    record.fileHash = QStringLiteral("3fa2b1c0d9e8");
-    return record;
-}
-
-AddressPolicy sequence(int start = 1, int step = 1)
-{
-    AddressPolicy policy;
-    policy.start = quint16(start);
-    policy.step = step;
-    return policy;
-}
-
-AddressPolicy perUnit()
-{
-    AddressPolicy policy;
-    policy.kind = AddressPolicy::Kind::PerUnit;
-    return policy;
-}
-
-AddressPolicy list(const QList<quint16>& addresses)
-{
-    AddressPolicy policy;
-    policy.kind = AddressPolicy::Kind::List;
-    policy.list = addresses;
-    return policy;
-}
 
 constexpr AddressClaim::Outcome Taken = AddressClaim::Outcome::Taken;
 constexpr AddressClaim::Outcome AlreadyUsed = AddressClaim::Outcome::AlreadyUsed;

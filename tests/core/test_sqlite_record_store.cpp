@@ -3,6 +3,7 @@
 // processes, a station killed in the middle), and the records read back.
 #include "records/record_store.h"
 #include "records/sqlite_record_store.h"
+#include "support/store_claims.h"
 #include "support/test_seed.h"
 #include "support/unprivileged_run.h"
 
@@ -26,36 +27,6 @@ namespace {
 QString probePath()
 {
     return qEnvironmentVariable("CARRIER_RECORD_CLAIM_PROBE");
-}
-
-StationRecord attempt(const QString& station = QStringLiteral("station-1"), int lane = 1)
-{
-    StationRecord record;
-    record.time = QDateTime(QDate(2026, 12, 16), QTime(9, 30, 0, 250), QTimeZone(8 * 3600));
-    record.station = station;
-    record.lane = lane;
-    record.port = QStringLiteral("COM%1").arg(lane);
-    record.devicePath = QStringLiteral("/dev/ttyUSB%1").arg(lane - 1);
-    record.adapterSerial = QStringLiteral("A10K3Z");
-    record.baudRate = 9600;
-    record.fileName = QStringLiteral("product-a.ini");
-    record.fileHash = QStringLiteral("3fa2b1c0d9e8");
-    return record;
-}
-
-AddressPolicy sequence(int start = 1, int step = 1)
-{
-    AddressPolicy policy;
-    policy.start = quint16(start);
-    policy.step = step;
-    return policy;
-}
-
-AddressPolicy perUnit()
-{
-    AddressPolicy policy;
-    policy.kind = AddressPolicy::Kind::PerUnit;
-    return policy;
 }
 
 // A store on a file of the test's folder, opened.
