@@ -30,8 +30,8 @@ double lineTimeMs(int bytes, int baudRate)
 ModuleState moduleAt(int baudRate)
 {
     ModuleState state;
-    state.serialBaudCode = quint8(serialBaudCodeOfRate(baudRate));
-    state.address = 0x1234;
+    state[ModuleParameter::SerialBaud] = quint8(serialBaudCodeOfRate(baudRate));
+    state[ModuleParameter::Address] = 0x1234;
     state.hardwareNumber = 0x21;
     state.softwareVersion = 0x05;
     return state;

@@ -165,12 +165,12 @@ QList<FixtureUnit> unitsOfLane(int lane, int count)
     QList<FixtureUnit> units;
     for (int i = 0; i < count; ++i) {
         FixtureUnit unit;
-        unit.state.typeCode = 0x02;
-        unit.state.lengthCode = 0x02;
-        unit.state.lineBaudCode = 0x02;
-        unit.state.serialBaudCode = quint8(serialBaudCodeOfRate(rate));
-        unit.state.frequencyCode = 0x01;
-        unit.state.address = quint16(50000 + lane * 1000 + i);
+        unit.state[ModuleParameter::Type] = 0x02;
+        unit.state[ModuleParameter::Length] = 0x02;
+        unit.state[ModuleParameter::LineBaud] = 0x02;
+        unit.state[ModuleParameter::SerialBaud] = quint8(serialBaudCodeOfRate(rate));
+        unit.state[ModuleParameter::Frequency] = 0x01;
+        unit.state[ModuleParameter::Address] = quint16(50000 + lane * 1000 + i);
         unit.state.hardwareNumber = 18;
         unit.state.softwareVersion = 10;
         unit.responseDelayMs = 0;

@@ -108,10 +108,6 @@ std::optional<QDateTime> dateTimeOf(const QString& text, bool end)
     return QDateTime(date, time, Qt::OffsetFromUTC, (m.captured(9) == QLatin1String("-") ? -60 : 60) * offsetMinutes);
 }
 
-const QStringList parameterNames{QStringLiteral("type"),        QStringLiteral("length"),
-                                 QStringLiteral("line-baud"),   QStringLiteral("serial-baud"),
-                                 QStringLiteral("frequency"),   QStringLiteral("address")};
-
 } // namespace
 
 CliCommandLine::CliCommandLine()
@@ -155,11 +151,11 @@ CliCommandLine::CliCommandLine()
                    "stations and lanes.", "FILE"},
         {"lang", "records --report: the report's language, en (default) or zh.", "LANG"},
     });
-    for (const ParameterOptionHelp& option : parameterOptionHelp) {
-        QString text = QStringLiteral("write: ") + QString::fromLatin1(option.description);
-        if (QLatin1String(option.name) == QLatin1String("address"))
+    for (const ModuleParameterRow& row : moduleParameterRows) {
+        QString text = QStringLiteral("write: ") + QString::fromLatin1(row.optionHelp);
+        if (row.parameter == ModuleParameter::Address)
             text += QStringLiteral(" apply: overrides the file's address. records: the records of this address.");
-        parser_.addOption({QString::fromLatin1(option.name), text, QString::fromLatin1(option.valueName)});
+        parser_.addOption({QString::fromLatin1(row.option), text, QString::fromLatin1(row.optionValueName)});
     }
 }
 
@@ -215,11 +211,15 @@ bool CliCommandLine::readCommand()
     QStringList notForThisCommand;
     if (request_.command != CliRequest::Command::Write && request_.command != CliRequest::Command::Apply)
         notForThisCommand << QStringLiteral("no-verify");
-    if (request_.command != CliRequest::Command::Write)
-        notForThisCommand << parameterNames.mid(0, 5);
+    // Only write sets parameters; apply and records take the address too.
+    const ModuleParameterRow& address = rowOf(ModuleParameter::Address);
+    for (const ModuleParameterRow& row : moduleParameterRows) {
+        if (request_.command != CliRequest::Command::Write && row.parameter != address.parameter)
+            notForThisCommand << QLatin1String(row.option);
+    }
     if (request_.command != CliRequest::Command::Write && request_.command != CliRequest::Command::Apply
         && request_.command != CliRequest::Command::Records)
-        notForThisCommand << QStringLiteral("address");
+        notForThisCommand << QLatin1String(address.option);
     if (request_.command == CliRequest::Command::Scan || request_.command == CliRequest::Command::Ports)
         notForThisCommand << QStringLiteral("baud");
     if (request_.command == CliRequest::Command::Ports)
@@ -286,25 +286,18 @@ bool CliCommandLine::readParameterOptions()
     QString refusal;
     auto value = [this](const char* name) { return parser_.value(QLatin1String(name)); };
     auto given = [this](const char* name) { return parser_.isSet(QLatin1String(name)); };
-    if (given("type") && !(c.typeCode = transferTypeCodeOf(value("type"), &refusal)))
-        return fail(refusal);
-    if (given("length") && !(c.lengthBytes = lengthBytesOf(value("length"), &refusal)))
-        return fail(refusal);
-    if (c.typeCode && c.lengthBytes && lengthCodeOf(*c.typeCode, *c.lengthBytes) == 0)
+    for (const ModuleParameterRow& row : moduleParameterRows) {
+        if (given(row.option) && !(c[row.parameter] = row.readOption(value(row.option), OptionUse::Written, &refusal)))
+            return fail(refusal);
+    }
+    const std::optional<int>& type = c[ModuleParameter::Type];
+    const std::optional<int>& length = c[ModuleParameter::Length];
+    if (type && length && lengthCodeOf(quint8(*type), *length) == 0)
         return fail(QStringLiteral("--length %1 does not exist under --type %2 (%3)")
-                        .arg(*c.lengthBytes)
-                        .arg(value("type"), lengthsAllowed(*c.typeCode)));
-    if (given("line-baud") && !(c.lineBaudCode = lineBaudCodeOf(value("line-baud"), &refusal)))
-        return fail(refusal);
-    if (given("serial-baud") && !(c.serialBaudCode = serialBaudCodeOf(value("serial-baud"), &refusal)))
-        return fail(refusal);
-    if (given("frequency") && !(c.frequencyCode = frequencyCodeOf(value("frequency"), &refusal)))
-        return fail(refusal);
-    if (given("address") && !(c.address = addressOf(value("address"), 1, &refusal)))
-        return fail(refusal);
+                        .arg(*length)
+                        .arg(value(rowOf(ModuleParameter::Type).option), lengthsAllowed(quint8(*type))));
     if (request_.command == CliRequest::Command::Write && !c.any())
-        return fail(QStringLiteral("write needs at least one of --type, --length, --line-baud, --serial-baud, "
-                                   "--frequency, --address"));
+        return fail(QStringLiteral("write needs at least one of %1").arg(parameterOptionList()));
     return true;
 }
 

@@ -14,37 +14,19 @@ namespace {
 
 QString fieldKey(ReplyField field)
 {
-    switch (field) {
-    case ReplyField::Type: return QStringLiteral("transfer_type");
-    case ReplyField::Length: return QStringLiteral("length");
-    case ReplyField::LineBaud: return QStringLiteral("line_baud");
-    case ReplyField::SerialBaud: return QStringLiteral("serial_baud");
-    case ReplyField::Frequency: return QStringLiteral("frequency");
-    case ReplyField::Address: return QStringLiteral("address");
-    case ReplyField::Hardware: return QStringLiteral("hardware_number");
-    case ReplyField::Software: return QStringLiteral("software_version");
+    for (const ModuleParameterRow& row : moduleParameterRows) {
+        if (row.field == field)
+            return QLatin1String(row.textKey);
     }
-    return QString();
+    return field == ReplyField::Hardware ? QStringLiteral("hardware_number") : QStringLiteral("software_version");
 }
 
-// A number, or null where the code has no meaning.
-QJsonValue known(double value)
-{
-    return value != 0 ? QJsonValue(value) : QJsonValue();
-}
-
-// The parameters of a write request or read reply as numbers.
+// The parameters of a write request or read reply as numbers and words.
 void putParameters(QJsonObject& o, const QByteArray& frame)
 {
     const ModuleState p = parametersOfFrame(frame);
-    o[QStringLiteral("transfer_type")] = p.typeCode == 1 ? QJsonValue(QStringLiteral("byte"))
-        : p.typeCode == 2                                ? QJsonValue(QStringLiteral("frame"))
-                                                         : QJsonValue();
-    o[QStringLiteral("length_bytes")] = known(lengthBytesOfCode(p.typeCode, p.lengthCode));
-    o[QStringLiteral("line_baud")] = known(lineBaudRateOfCode(p.lineBaudCode));
-    o[QStringLiteral("serial_baud")] = known(serialBaudRateOfCode(p.serialBaudCode));
-    o[QStringLiteral("frequency_khz")] = known(frequencyKHzOfCode(p.frequencyCode));
-    o[QStringLiteral("address")] = p.address;
+    for (const ModuleParameterRow& row : moduleParameterRows)
+        o[QLatin1String(row.reportKey)] = row.reportValue(p);
 }
 
 QJsonObject readingJson(const ModuleReading& reading)
@@ -54,8 +36,8 @@ QJsonObject readingJson(const ModuleReading& reading)
     if (reading.configured) {
         putParameters(o, reading.reply);
     } else {
-        for (const char* key : {"transfer_type", "length_bytes", "line_baud", "serial_baud", "frequency_khz", "address"})
-            o[QLatin1String(key)] = QJsonValue();
+        for (const ModuleParameterRow& row : moduleParameterRows)
+            o[QLatin1String(row.reportKey)] = QJsonValue();
     }
     o[QStringLiteral("hardware_number")] = replyFieldValue(reading.reply, ReplyField::Hardware);
     o[QStringLiteral("software_version")] = replyFieldValue(reading.reply, ReplyField::Software);
@@ -75,10 +57,8 @@ QJsonObject plannedJson(const QByteArray& request)
     QJsonObject o;
     putParameters(o, request);
     QJsonObject texts;
-    for (const ReplyFieldPlace& place : replyFieldPlaces) {
-        if (place.field != ReplyField::Hardware && place.field != ReplyField::Software)
-            texts[fieldKey(place.field)] = replyFieldText(request, place.field);
-    }
+    for (const ModuleParameterRow& row : moduleParameterRows)
+        texts[fieldKey(row.field)] = replyFieldText(request, row.field);
     o[QStringLiteral("texts")] = texts;
     o[QStringLiteral("request_hex")] = bytesToHex(request);
     return o;

@@ -217,9 +217,13 @@ void ModuleCommands::apply()
     const std::optional<ModuleState> fromFile = moduleFileParameters();
     if (!fromFile || !reachModule())
         return;
+    // The options apply takes (the address) override the file's values.
     ModuleState planned = *fromFile;
-    if (request_.choice.address)
-        planned.address = *request_.choice.address;
+    QString refusal;
+    if (!putChoice(planned, request_.choice, &refusal)) {
+        fail(ExitCode::Usage, refusal);
+        return;
+    }
     changeModule(planned);
 }
 

@@ -23,12 +23,8 @@ QJsonObject parametersJson(const ModuleState& state)
 {
     QJsonObject o;
     o[QStringLiteral("configured")] = state.configured;
-    o[QStringLiteral("type_code")] = state.typeCode;
-    o[QStringLiteral("length_code")] = state.lengthCode;
-    o[QStringLiteral("line_baud_code")] = state.lineBaudCode;
-    o[QStringLiteral("serial_baud_code")] = state.serialBaudCode;
-    o[QStringLiteral("frequency_code")] = state.frequencyCode;
-    o[QStringLiteral("address")] = state.address;
+    for (const ModuleParameterRow& row : moduleParameterRows)
+        o[QLatin1String(row.codeKey)] = state[row.parameter];
     return o;
 }
 

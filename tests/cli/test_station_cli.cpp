@@ -25,7 +25,7 @@ QList<FixtureUnit> unitsAt9600(int count, const FaultOptions& faults = {})
     for (int i = 0; i < count; ++i) {
         FixtureUnit unit;
         unit.state = stationFileState(quint16(3000 + i));
-        unit.state.frequencyCode = 0x01;
+        unit.state[ModuleParameter::Frequency] = 0x01;
         unit.responseDelayMs = 0;
         unit.placeAfterMs = 300;
         unit.lingerMs = 50;

@@ -40,7 +40,7 @@ bool isComplete(const StationRecord& r)
     case StationRecord::Result::Started:
         return r.address.has_value() && r.reason == StationReason::None;
     case StationRecord::Result::Pass:
-        return r.address && r.readBack && r.readBack->address == *r.address && r.reason == StationReason::None;
+        return r.address && r.readBack && (*r.readBack)[ModuleParameter::Address] == *r.address && r.reason == StationReason::None;
     case StationRecord::Result::Fail:
         return r.reason != StationReason::None && !r.reasonText.isEmpty();
     }
@@ -66,7 +66,7 @@ private slots:
         for (int i = 0; i < 2000; ++i) {
             FixtureUnit unit;
             unit.state = stationFileState(quint16(60000 + i % 100));
-            unit.state.frequencyCode = 0x01;
+            unit.state[ModuleParameter::Frequency] = 0x01;
             unit.responseDelayMs = 0;
             unit.placeAfterMs = 10;
             unit.lingerMs = 10;

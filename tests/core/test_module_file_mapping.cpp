@@ -130,17 +130,17 @@ private slots:
     void textsOfAReply()
     {
         ModuleState state;
-        state.typeCode = 1;
-        state.lengthCode = 0x20;
-        state.frequencyCode = 2;
-        state.address = 256;
+        state[ModuleParameter::Type] = 1;
+        state[ModuleParameter::Length] = 0x20;
+        state[ModuleParameter::Frequency] = 2;
+        state[ModuleParameter::Address] = 256;
         const std::optional<ModuleFileTexts> texts = moduleFileTextsOfReply(readReplyFrame(state));
         QVERIFY(texts);
         QCOMPARE(*texts, (ModuleFileTexts{"32个字节", "0", "300Bps", "1200Bps", "170KHz", "256"}));
         // Saved texts read back to the same parameters.
         QCOMPARE(writeRequestFrame(*parametersOfModuleFile(*texts).parameters), writeRequestFrame(state));
 
-        state.typeCode = 3;
+        state[ModuleParameter::Type] = 3;
         QVERIFY(!moduleFileTextsOfReply(readReplyFrame(state)));
     }
 };

@@ -19,12 +19,12 @@ ModuleState unconfigured()
 ModuleState distinctState()
 {
     ModuleState state;
-    state.typeCode = 0x01;
-    state.lengthCode = 0x1F;
-    state.lineBaudCode = 0x05;
-    state.serialBaudCode = 0x04;
-    state.frequencyCode = 0x06;
-    state.address = 0x1234;
+    state[ModuleParameter::Type] = 0x01;
+    state[ModuleParameter::Length] = 0x1F;
+    state[ModuleParameter::LineBaud] = 0x05;
+    state[ModuleParameter::SerialBaud] = 0x04;
+    state[ModuleParameter::Frequency] = 0x06;
+    state[ModuleParameter::Address] = 0x1234;
     state.hardwareNumber = 0xAB;
     state.softwareVersion = 0xCD;
     return state;
@@ -126,12 +126,12 @@ private slots:
     {
         const ModuleState written = distinctState();
         const ModuleState read = parametersOfFrame(writeRequestFrame(written));
-        QCOMPARE(read.typeCode, written.typeCode);
-        QCOMPARE(read.lengthCode, written.lengthCode);
-        QCOMPARE(read.lineBaudCode, written.lineBaudCode);
-        QCOMPARE(read.serialBaudCode, written.serialBaudCode);
-        QCOMPARE(read.frequencyCode, written.frequencyCode);
-        QCOMPARE(read.address, written.address);
+        QCOMPARE(read[ModuleParameter::Type], written[ModuleParameter::Type]);
+        QCOMPARE(read[ModuleParameter::Length], written[ModuleParameter::Length]);
+        QCOMPARE(read[ModuleParameter::LineBaud], written[ModuleParameter::LineBaud]);
+        QCOMPARE(read[ModuleParameter::SerialBaud], written[ModuleParameter::SerialBaud]);
+        QCOMPARE(read[ModuleParameter::Frequency], written[ModuleParameter::Frequency]);
+        QCOMPARE(read[ModuleParameter::Address], written[ModuleParameter::Address]);
     }
 
     // A module keeps its rate on a serial rate code it cannot run at; a
@@ -139,10 +139,10 @@ private slots:
     void unknownSerialRateCode()
     {
         ModuleState odd = distinctState();
-        odd.serialBaudCode = 0x07;
+        odd[ModuleParameter::SerialBaud] = 0x07;
         const QByteArray request = writeRequestFrame(odd);
-        QCOMPARE(stateAfterWrite(ModuleState(), request).serialBaudCode, ModuleState().serialBaudCode);
-        QCOMPARE(parametersOfFrame(request).serialBaudCode, quint8(0x07));
+        QCOMPARE(stateAfterWrite(ModuleState(), request)[ModuleParameter::SerialBaud], ModuleState()[ModuleParameter::SerialBaud]);
+        QCOMPARE(parametersOfFrame(request)[ModuleParameter::SerialBaud], quint8(0x07));
     }
 
     // A reply cut short: the fields it holds read as they are, the others as

@@ -295,7 +295,7 @@ void ModuleSessionTest::writeWindowDropsReceivedText()
 void ModuleSessionTest::readAndWriteTheSimulatedModule()
 {
     ModuleState state;
-    state.address = 300;
+    state[ModuleParameter::Address] = 300;
     state.hardwareNumber = 7;
     ModuleSimulator module(state);
     QString error;
@@ -311,14 +311,14 @@ void ModuleSessionTest::readAndWriteTheSimulatedModule()
     QCOMPARE(shown.last().at(0).toByteArray(), readReplyFrame(state));
 
     ModuleState next = state;
-    next.typeCode = 0x01;
-    next.address = 1234;
+    next[ModuleParameter::Type] = 0x01;
+    next[ModuleParameter::Address] = 1234;
     const QByteArray request = writeRequestFrame(next);
     session.prepareWrite();
     session.write(request);
     QVERIFY(waitFor([&] { return !confirmed.isEmpty(); }));
     QCOMPARE(confirmed.first().at(0).toByteArray(), request);
-    QVERIFY(waitFor([&] { return module.state().address == 1234; }));
+    QVERIFY(waitFor([&] { return module.state()[ModuleParameter::Address] == 1234; }));
 
     session.read();
     QVERIFY(waitFor([&] { return session.reception().received().size() == readReplySize; }));
@@ -331,7 +331,7 @@ void ModuleSessionTest::readAndWriteTheSimulatedModule()
 void ModuleSessionTest::searchFindsTheSimulatedModule()
 {
     ModuleState state;
-    state.serialBaudCode = 0x03;
+    state[ModuleParameter::SerialBaud] = 0x03;
     ModuleSimulator module(state);
     QString error;
     QVERIFY2(module.createPseudoTerminal(&error), qPrintable(error));

@@ -13,8 +13,8 @@ namespace {
 ModuleState frameModule(quint8 lengthCode)
 {
     ModuleState state;
-    state.typeCode = 2;
-    state.lengthCode = lengthCode;
+    state[ModuleParameter::Type] = 2;
+    state[ModuleParameter::Length] = lengthCode;
     return state;
 }
 
@@ -70,16 +70,16 @@ private slots:
         QTest::addColumn<int>("typeCode");   // -1: refused
         QTest::addColumn<int>("lengthCode");
         ParameterChoice toByte;
-        toByte.typeCode = 1;
+        toByte[ModuleParameter::Type] = 1;
         ParameterChoice toFrame;
-        toFrame.typeCode = 2;
+        toFrame[ModuleParameter::Type] = 2;
         ParameterChoice length1024;
-        length1024.lengthBytes = 1024;
+        length1024[ModuleParameter::Length] = 1024;
         ParameterChoice address;
-        address.address = 9;
+        address[ModuleParameter::Address] = 9;
         ModuleState byte16;
-        byte16.typeCode = 1;
-        byte16.lengthCode = 16;
+        byte16[ModuleParameter::Type] = 1;
+        byte16[ModuleParameter::Length] = 16;
         QTest::newRow("frame 32 to byte keeps 32 bytes") << frameModule(1) << toByte << 1 << 0x20;
         QTest::newRow("frame 64 to byte: no such length") << frameModule(2) << toByte << -1 << 0;
         QTest::newRow("byte 16 to frame: no such length") << byte16 << toFrame << -1 << 0;
@@ -101,9 +101,10 @@ private slots:
             QVERIFY2(refusal.contains("does not exist under --type"), qPrintable(refusal));
             return;
         }
-        QCOMPARE(int(next->typeCode), typeCode);
-        QCOMPARE(int(next->lengthCode), lengthCode);
-        QCOMPARE(next->address, choice.address.value_or(current.address));
+        QCOMPARE(int((*next)[ModuleParameter::Type]), typeCode);
+        QCOMPARE(int((*next)[ModuleParameter::Length]), lengthCode);
+        QCOMPARE(int((*next)[ModuleParameter::Address]),
+                 choice[ModuleParameter::Address].value_or(current[ModuleParameter::Address]));
     }
 
     // A code the tables do not hold (a changed byte, an unknown module) is
@@ -122,10 +123,10 @@ private slots:
         QFETCH(int, byte);
         QFETCH(QString, option);
         ModuleState current;
-        quint8* codes[] = {&current.lineBaudCode, &current.serialBaudCode, &current.frequencyCode};
+        quint16* codes[] = {&current[ModuleParameter::LineBaud], &current[ModuleParameter::SerialBaud], &current[ModuleParameter::Frequency]};
         *codes[byte - 7] = 0x3F;
         ParameterChoice address;
-        address.address = 9;
+        address[ModuleParameter::Address] = 9;
         QString refusal;
         QVERIFY(!withChoice(current, address, &refusal));
         QVERIFY2(refusal.contains("(code 3f) is unknown; give " + option), qPrintable(refusal));

@@ -559,12 +559,12 @@ void RecordStoreTest::recordsReadBackWhole()
     finished.address = claim.address;
     finished.pool = sequence().poolPolicy();
     ModuleState back;
-    back.typeCode = 0x01;
-    back.lengthCode = 0x20;
-    back.lineBaudCode = 0x06;
-    back.serialBaudCode = 0x04;
-    back.frequencyCode = 0x0C;
-    back.address = 1;
+    back[ModuleParameter::Type] = 0x01;
+    back[ModuleParameter::Length] = 0x20;
+    back[ModuleParameter::LineBaud] = 0x06;
+    back[ModuleParameter::SerialBaud] = 0x04;
+    back[ModuleParameter::Frequency] = 0x0C;
+    back[ModuleParameter::Address] = 1;
     back.hardwareNumber = 19;
     back.softwareVersion = 12;
     finished.readBack = back;
@@ -718,7 +718,7 @@ void RecordStoreTest::recordsRoundTripAndAreFound()
     refused.time = QDateTime(QDate(2026, 3, 1), QTime(8, 0, 0, 125), QTimeZone(8 * 3600));
     ModuleState found;
     found.hardwareNumber = 99;
-    found.address = 7;
+    found[ModuleParameter::Address] = 7;
     refused.readBack = found;
     refused.hardwareNumber = 99;
     refused.softwareVersion = 10;
@@ -740,7 +740,7 @@ void RecordStoreTest::recordsRoundTripAndAreFound()
     passed.address = claim.address;
     passed.pool = sequence(100, 5).poolPolicy();
     ModuleState back;
-    back.address = 100;
+    back[ModuleParameter::Address] = 100;
     back.configured = true;
     passed.readBack = back;
     passed.hardwareNumber = back.hardwareNumber;

@@ -25,12 +25,12 @@ QList<StationRecord> twoRecords()
     pass.baudRate = 9600;
     pass.address = 4711;
     ModuleState back;
-    back.typeCode = 1;
-    back.lengthCode = 32;
-    back.lineBaudCode = 6;
-    back.serialBaudCode = 4;
-    back.frequencyCode = 12;
-    back.address = 4711;
+    back[ModuleParameter::Type] = 1;
+    back[ModuleParameter::Length] = 32;
+    back[ModuleParameter::LineBaud] = 6;
+    back[ModuleParameter::SerialBaud] = 4;
+    back[ModuleParameter::Frequency] = 12;
+    back[ModuleParameter::Address] = 4711;
     pass.readBack = back;
     pass.hardwareNumber = 19;
     pass.softwareVersion = 12;

@@ -29,7 +29,7 @@ QByteArray unconfiguredReply()
 QByteArray writeRequest()
 {
     ModuleState parameters;
-    parameters.address = 258;
+    parameters[ModuleParameter::Address] = 258;
     return writeRequestFrame(parameters);
 }
 

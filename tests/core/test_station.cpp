@@ -33,7 +33,7 @@ FixtureUnit unitOf(const ModuleState& state, FaultOptions faults = {})
 ModuleState configuredAt9600(quint16 address, quint8 hardwareNumber = 18)
 {
     ModuleState state = stationFileState(address);
-    state.frequencyCode = 0x01; // differs from the file, so a write has something to change
+    state[ModuleParameter::Frequency] = 0x01; // differs from the file, so a write has something to change
     state.hardwareNumber = hardwareNumber;
     return state;
 }

@@ -14,12 +14,12 @@ namespace {
 ModuleState module(quint8 type, quint8 length, quint8 lineBaud, quint8 frequency, quint16 address)
 {
     ModuleState state;
-    state.typeCode = type;
-    state.lengthCode = length;
-    state.lineBaudCode = lineBaud;
-    state.serialBaudCode = 1;  // 1200, the rate the program starts with
-    state.frequencyCode = frequency;
-    state.address = address;
+    state[ModuleParameter::Type] = type;
+    state[ModuleParameter::Length] = length;
+    state[ModuleParameter::LineBaud] = lineBaud;
+    state[ModuleParameter::SerialBaud] = 1;  // 1200, the rate the program starts with
+    state[ModuleParameter::Frequency] = frequency;
+    state[ModuleParameter::Address] = address;
     return state;
 }
 

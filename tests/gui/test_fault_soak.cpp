@@ -614,7 +614,7 @@ private:
         const bool taken = fixture_.waitFor([&] { return module_->state() == expected; }, 1000);
         require(taken, QStringLiteral("module state"));
         if (written)
-            require(module_->state().address == address_, QStringLiteral("module address"));
+            require(module_->state()[ModuleParameter::Address] == address_, QStringLiteral("module address"));
     }
 
     std::unique_ptr<ModuleSimulator> module_; // before the fixture: the window lets go of the line first

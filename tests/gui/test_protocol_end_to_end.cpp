@@ -14,12 +14,12 @@ namespace {
 ModuleState moduleAt4800()
 {
     ModuleState state;
-    state.typeCode = 0x02;
-    state.lengthCode = 0x03;
-    state.lineBaudCode = 0x02;
-    state.serialBaudCode = 0x03;
-    state.frequencyCode = 0x01;
-    state.address = 300;
+    state[ModuleParameter::Type] = 0x02;
+    state[ModuleParameter::Length] = 0x03;
+    state[ModuleParameter::LineBaud] = 0x02;
+    state[ModuleParameter::SerialBaud] = 0x03;
+    state[ModuleParameter::Frequency] = 0x01;
+    state[ModuleParameter::Address] = 300;
     state.hardwareNumber = 7;
     state.softwareVersion = 33;
     return state;
@@ -90,7 +90,7 @@ void ProtocolEndToEndTest::searchReadWriteRead()
     QCOMPARE(ui(w).Label18->text(), QStringLiteral("模块地址：1234"));
     QCOMPARE(w.panelText(6), QStringLiteral("  写器件成功 "));
     QVERIFY(!ui(w).Timer4->isActive());
-    QVERIFY(fixture.waitFor([&] { return module.state().address == 1234; }));
+    QVERIFY(fixture.waitFor([&] { return module.state()[ModuleParameter::Address] == 1234; }));
 
     // A second read shows them.
     ui(w).lick->click();

@@ -531,7 +531,7 @@ private slots:
         QTest::keyClick(entry, Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(!run.shotsOf(LaneView::Phase::Pass).isEmpty(), 10000);
         QCOMPARE(run.shotsOf(LaneView::Phase::Pass).first().lastAddress, QStringLiteral("刚写入：123"));
-        QCOMPARE(run.fixture.finalStates().value(0).address, quint16(123));
+        QCOMPARE(run.fixture.finalStates().value(0)[ModuleParameter::Address], quint16(123));
         QVERIFY(entry->text().isEmpty());
 
         // Closing the window during a run asks too.

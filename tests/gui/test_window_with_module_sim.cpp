@@ -240,12 +240,12 @@ void WindowWithModuleTest::writeChangesTheModuleAndTheNextReadShowsIt()
     QCOMPARE(bench.platform().boxes[0].title, promptTitle);
     QCOMPARE(ui(w).Label18->text(), QStringLiteral("模块地址：300"));
     const ModuleState written = bench.module.state();
-    QCOMPARE(written.typeCode, quint8(0x02));
-    QCOMPARE(written.lengthCode, quint8(0x02));
-    QCOMPARE(written.lineBaudCode, quint8(0x05));
-    QCOMPARE(written.serialBaudCode, quint8(0x03));
-    QCOMPARE(written.frequencyCode, quint8(0x03));
-    QCOMPARE(written.address, quint16(300));
+    QCOMPARE(written[ModuleParameter::Type], quint8(0x02));
+    QCOMPARE(written[ModuleParameter::Length], quint8(0x02));
+    QCOMPARE(written[ModuleParameter::LineBaud], quint8(0x05));
+    QCOMPARE(written[ModuleParameter::SerialBaud], quint8(0x03));
+    QCOMPARE(written[ModuleParameter::Frequency], quint8(0x03));
+    QCOMPARE(written[ModuleParameter::Address], quint16(300));
     QCOMPARE(written.hardwareNumber, moduleAt9600().hardwareNumber);
 
     // The module now listens at 4800 Bps only.
@@ -279,7 +279,7 @@ void WindowWithModuleTest::unconfiguredModuleGivesTheDefaults()
 void WindowWithModuleTest::searchFindsTheModuleRate()
 {
     ModuleState state = moduleAt9600();
-    state.serialBaudCode = 0x03;
+    state[ModuleParameter::SerialBaud] = 0x03;
     Bench bench(state);
     QVERIFY(bench.start());
     FrmMain& w = bench.w();
@@ -412,7 +412,7 @@ void WindowWithModuleTest::echoNotMatchingTheRequestIsNotConfirmed()
     QVERIFY(bench.clickAndWait(ui(w).Command1));
     bench.fixture.pump(noReplyWaitMs);
 
-    QVERIFY(bench.fixture.waitFor([&] { return bench.module.state().address == 300; }));
+    QVERIFY(bench.fixture.waitFor([&] { return bench.module.state()[ModuleParameter::Address] == 300; }));
     QVERIFY(bench.platform().boxes.isEmpty());
     QVERIFY(ui(w).txtResponse->text() != ui(w).Text3->text());
     QCOMPARE(ui(w).Label33->text(), bytesArrivedText);
@@ -568,8 +568,8 @@ void WindowWithModuleTest::listTextWithoutCodeSendsNothing()
 void WindowWithModuleTest::importedLengthWithoutCodeSendsNothing()
 {
     ModuleState state = moduleAt9600();
-    state.typeCode = 0x02;
-    state.lengthCode = 0x0A;
+    state[ModuleParameter::Type] = 0x02;
+    state[ModuleParameter::Length] = 0x0A;
     Bench bench(state);
     QVERIFY(bench.start());
     FrmMain& w = bench.w();

@@ -63,7 +63,7 @@ int main(int argc, char** argv)
         record.id = claim.recordId;
         record.address = claim.address;
         ModuleState back;
-        back.address = claim.address;
+        back[ModuleParameter::Address] = claim.address;
         record.readBack = back;
         record.hardwareNumber = back.hardwareNumber;
         record.softwareVersion = back.softwareVersion;

@@ -16,8 +16,8 @@ constexpr int silenceMs = 250; // a module at 9600 Bps with no delay answers wel
 FixtureUnit unitAt(quint16 address, quint8 hardware = 18)
 {
     FixtureUnit unit;
-    unit.state.serialBaudCode = 4;
-    unit.state.address = address;
+    unit.state[ModuleParameter::SerialBaud] = 4;
+    unit.state[ModuleParameter::Address] = address;
     unit.state.hardwareNumber = hardware;
     unit.responseDelayMs = 0;
     unit.placeAfterMs = 50;
@@ -28,9 +28,9 @@ FixtureUnit unitAt(quint16 address, quint8 hardware = 18)
 ModuleState writtenState(quint16 address)
 {
     ModuleState state;
-    state.serialBaudCode = 4;
-    state.lineBaudCode = 6;
-    state.address = address;
+    state[ModuleParameter::SerialBaud] = 4;
+    state[ModuleParameter::LineBaud] = 6;
+    state[ModuleParameter::Address] = address;
     return state;
 }
 
@@ -286,7 +286,7 @@ private slots:
         QVERIFY2(units, qPrintable(error));
         QCOMPARE(units->size(), 2);
         const FixtureUnit& first = units->at(0);
-        QCOMPARE(first.state.address, quint16(5));
+        QCOMPARE(first.state[ModuleParameter::Address], quint16(5));
         QCOMPARE(first.state.hardwareNumber, quint8(19));
         QVERIFY(first.state.configured);
         QCOMPARE(first.faults.dropEvery, 2);

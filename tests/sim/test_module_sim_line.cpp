@@ -18,7 +18,7 @@ namespace {
 ModuleState moduleAt9600()
 {
     ModuleState state;
-    state.serialBaudCode = 4;
+    state[ModuleParameter::SerialBaud] = 4;
     return state;
 }
 
@@ -33,12 +33,12 @@ SimulatorOptions quickOptions()
 QByteArray writeRequest(quint8 serialCode)
 {
     ModuleState wanted;
-    wanted.typeCode = 1;
-    wanted.lengthCode = 0x10;
-    wanted.lineBaudCode = 5;
-    wanted.serialBaudCode = serialCode;
-    wanted.frequencyCode = 6;
-    wanted.address = 0x0203;
+    wanted[ModuleParameter::Type] = 1;
+    wanted[ModuleParameter::Length] = 0x10;
+    wanted[ModuleParameter::LineBaud] = 5;
+    wanted[ModuleParameter::SerialBaud] = serialCode;
+    wanted[ModuleParameter::Frequency] = 6;
+    wanted[ModuleParameter::Address] = 0x0203;
     return writeRequestFrame(wanted);
 }
 
@@ -154,7 +154,7 @@ private slots:
         SimulatorOptions options = quickOptions();
         options.responseDelayMs = 30;
         ModuleState state;
-        state.serialBaudCode = 2; // 2400: 34 bytes take about 142 ms
+        state[ModuleParameter::SerialBaud] = 2; // 2400: 34 bytes take about 142 ms
         auto bench = startBench(options, state, 2400);
         QVERIFY(bench);
         bench->send(readRequestFrame(1));
@@ -258,7 +258,7 @@ private slots:
         QTRY_COMPARE(changes.size(), 1);
         const ModuleState written = bench->simulator.state();
         QCOMPARE(written.serialBaudRate(), 4800);
-        QCOMPARE(written.address, quint16(0x0203));
+        QCOMPARE(written[ModuleParameter::Address], quint16(0x0203));
         QCOMPARE(loadModuleState(options.statePath).value(), written);
 
         bench->send(readRequestFrame(1));
@@ -301,7 +301,7 @@ private slots:
         QVERIFY(bench);
         bench->send(writeRequest(4));
         QCOMPARE(bench->receiveFor(silenceMs), QByteArray());
-        QCOMPARE(bench->simulator.state().address, quint16(0x0203));
+        QCOMPARE(bench->simulator.state()[ModuleParameter::Address], quint16(0x0203));
     }
 
     void aByteOfEveryReplyCanBeCorrupted()
@@ -337,7 +337,7 @@ private slots:
         QCOMPARE(quint8(echo[10]), quint8(request[10] + 1));
         QCOMPARE(quint8(echo[31]), checksumOf(echo.left(31)));
         // The module still took over what was sent.
-        QCOMPARE(bench->simulator.state().address, quint16(0x0203));
+        QCOMPARE(bench->simulator.state()[ModuleParameter::Address], quint16(0x0203));
         // Read replies are left alone.
         bench->send(readRequestFrame(1));
         QCOMPARE(bench->receive(readReplySize), readReplyFrame(bench->simulator.state()));

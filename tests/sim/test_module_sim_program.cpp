@@ -116,8 +116,8 @@ private slots:
             auto port = openPort(linkPath_, 9600);
             QVERIFY(port);
             ModuleState before;
-            before.serialBaudCode = 4;
-            before.address = 77;
+            before[ModuleParameter::SerialBaud] = 4;
+            before[ModuleParameter::Address] = 77;
             QCOMPARE(exchange(*port, readRequestFrame(1), readReplySize), readReplyFrame(before));
             QCOMPARE(exchange(*port, write, writeRequestSize), write);
         }
@@ -186,11 +186,11 @@ private slots:
         auto port = openPort(linkPath_, 9600);
         QVERIFY(port);
         ModuleState first;
-        first.serialBaudCode = 4;
-        first.address = 5;
+        first[ModuleParameter::SerialBaud] = 4;
+        first[ModuleParameter::Address] = 5;
         QCOMPARE(pollForReply(*port), readReplyFrame(first));
         ModuleState written = first;
-        written.address = 500;
+        written[ModuleParameter::Address] = 500;
         const QByteArray write = writeRequestFrame(written);
         QCOMPARE(exchange(*port, write, writeRequestSize), write);
         // Another process sees the write at once, before the unit has gone.
@@ -205,7 +205,7 @@ private slots:
         QTest::qWait(150); // past its linger
         QCOMPARE(exchange(*port, readRequestFrame(3), readReplySize), QByteArray()); // gone, none placed yet
         ModuleState second;
-        second.serialBaudCode = 4;
+        second[ModuleParameter::SerialBaud] = 4;
         second.hardwareNumber = 19;
         QCOMPARE(pollForReply(*port), readReplyFrame(second));
         QCOMPARE(exchange(*port, readRequestFrame(5), readReplySize), QByteArray());
@@ -262,12 +262,12 @@ private:
     static ModuleState writtenState()
     {
         ModuleState state;
-        state.typeCode = 1;
-        state.lengthCode = 8;
-        state.lineBaudCode = 6;
-        state.serialBaudCode = 3;
-        state.frequencyCode = 5;
-        state.address = 4660;
+        state[ModuleParameter::Type] = 1;
+        state[ModuleParameter::Length] = 8;
+        state[ModuleParameter::LineBaud] = 6;
+        state[ModuleParameter::SerialBaud] = 3;
+        state[ModuleParameter::Frequency] = 5;
+        state[ModuleParameter::Address] = 4660;
         return state;
     }
 

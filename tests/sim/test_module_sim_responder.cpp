@@ -47,12 +47,12 @@ private slots:
         QTest::newRow("configured") << configured
                                     << frames::defaultReadReply;
         ModuleState other;
-        other.typeCode = 0x01;
-        other.lengthCode = 0x20;
-        other.lineBaudCode = 0x06;
-        other.serialBaudCode = 0x04;
-        other.frequencyCode = 0x06;
-        other.address = 0xFFFF;
+        other[ModuleParameter::Type] = 0x01;
+        other[ModuleParameter::Length] = 0x20;
+        other[ModuleParameter::LineBaud] = 0x06;
+        other[ModuleParameter::SerialBaud] = 0x04;
+        other[ModuleParameter::Frequency] = 0x06;
+        other[ModuleParameter::Address] = 0xFFFF;
         other.hardwareNumber = 0x01;
         other.softwareVersion = 0xFE;
         QTest::newRow("other values") << other
@@ -98,12 +98,12 @@ private slots:
         QCOMPARE(responder.state(), unconfigured);
 
         ModuleState expected = unconfigured;
-        expected.typeCode = 0x01;
-        expected.lengthCode = 0x08;
-        expected.lineBaudCode = 0x06;
-        expected.serialBaudCode = 0x03;
-        expected.frequencyCode = 0x02;
-        expected.address = 0x1234;
+        expected[ModuleParameter::Type] = 0x01;
+        expected[ModuleParameter::Length] = 0x08;
+        expected[ModuleParameter::LineBaud] = 0x06;
+        expected[ModuleParameter::SerialBaud] = 0x03;
+        expected[ModuleParameter::Frequency] = 0x02;
+        expected[ModuleParameter::Address] = 0x1234;
         expected.configured = true;
         QCOMPARE(*exchanges[0].stateAfterReply, expected);
 
@@ -128,8 +128,8 @@ private slots:
         ModuleResponder responder;
         const auto exchanges = responder.receive(writeRequest(serialCode.constData()), 1200);
         QCOMPARE(kinds(exchanges), QList<Kind>{Kind::WriteRequest});
-        QCOMPARE(exchanges[0].stateAfterReply->serialBaudCode, quint8(1));
-        QCOMPARE(exchanges[0].stateAfterReply->address, quint16(0x1234));
+        QCOMPARE((*exchanges[0].stateAfterReply)[ModuleParameter::SerialBaud], quint8(1));
+        QCOMPARE((*exchanges[0].stateAfterReply)[ModuleParameter::Address], quint16(0x1234));
     }
 
     // What comes of a stream of bytes, however it is cut into chunks.

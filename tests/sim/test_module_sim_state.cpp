@@ -39,12 +39,12 @@ private slots:
         QTest::addColumn<ModuleState>("state");
         QTest::newRow("defaults") << ModuleState{};
         ModuleState odd;
-        odd.typeCode = 0xFF;
-        odd.lengthCode = 0;
-        odd.lineBaudCode = 0x99;
-        odd.serialBaudCode = 4;
-        odd.frequencyCode = 0;
-        odd.address = 65535;
+        odd[ModuleParameter::Type] = 0xFF;
+        odd[ModuleParameter::Length] = 0;
+        odd[ModuleParameter::LineBaud] = 0x99;
+        odd[ModuleParameter::SerialBaud] = 4;
+        odd[ModuleParameter::Frequency] = 0;
+        odd[ModuleParameter::Address] = 65535;
         odd.hardwareNumber = 255;
         odd.softwareVersion = 0;
         odd.configured = false;
@@ -67,8 +67,8 @@ private slots:
         const auto loaded = loadModuleState(path_);
         QVERIFY(loaded);
         ModuleState expected;
-        expected.address = 300;
-        expected.serialBaudCode = 2;
+        expected[ModuleParameter::Address] = 300;
+        expected[ModuleParameter::SerialBaud] = 2;
         QCOMPARE(*loaded, expected);
     }
 
@@ -105,9 +105,9 @@ private slots:
     {
         writeText(path_, QByteArray("# a long old file\n").repeated(200));
         ModuleState state;
-        state.address = 7;
+        state[ModuleParameter::Address] = 7;
         QVERIFY(saveModuleState(state, path_));
-        QCOMPARE(loadModuleState(path_)->address, quint16(7));
+        QCOMPARE((*loadModuleState(path_))[ModuleParameter::Address], quint16(7));
         QVERIFY(QFileInfo(path_).size() < 400);
         QCOMPARE(QDir(folder_.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"module.state"});
     }
@@ -151,12 +151,12 @@ private slots:
         QString error;
         QVERIFY2(applyOverrides(state, commandLine.setup().overrides, &error), qPrintable(error));
         const QString seen = QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9")
-                                 .arg(state.typeCode)
-                                 .arg(state.lengthCode)
-                                 .arg(state.lineBaudCode)
-                                 .arg(state.serialBaudCode)
-                                 .arg(state.frequencyCode)
-                                 .arg(state.address)
+                                 .arg(state[ModuleParameter::Type])
+                                 .arg(state[ModuleParameter::Length])
+                                 .arg(state[ModuleParameter::LineBaud])
+                                 .arg(state[ModuleParameter::SerialBaud])
+                                 .arg(state[ModuleParameter::Frequency])
+                                 .arg(state[ModuleParameter::Address])
                                  .arg(state.hardwareNumber)
                                  .arg(state.softwareVersion)
                                  .arg(int(state.configured));
@@ -180,7 +180,7 @@ private slots:
         QString error;
         QVERIFY(!applyOverrides(state, commandLine.setup().overrides, &error));
         QVERIFY(error.contains(QStringLiteral("--length")));
-        QCOMPARE(state.lengthCode, ModuleState{}.lengthCode);
+        QCOMPARE(state[ModuleParameter::Length], ModuleState{}[ModuleParameter::Length]);
     }
 
     // The simulator and carrier-cli write put a transfer type and a length
@@ -213,15 +213,15 @@ private slots:
         QCOMPARE(commandLine.parse(arguments(options)), CommandLineOutcome::Run);
         const StateOverrides& overrides = commandLine.setup().overrides;
         ModuleState current;
-        current.typeCode = quint8(currentType);
-        current.lengthCode = quint8(currentLength);
+        current[ModuleParameter::Type] = quint8(currentType);
+        current[ModuleParameter::Length] = quint8(currentLength);
 
         ModuleState simulated = current;
         QString simulatorRefusal;
         const bool applied = applyOverrides(simulated, overrides, &simulatorRefusal);
         ParameterChoice choice;
-        choice.typeCode = overrides.typeCode;
-        choice.lengthBytes = overrides.lengthBytes;
+        choice[ModuleParameter::Type] = overrides.parameters[ModuleParameter::Type];
+        choice[ModuleParameter::Length] = overrides.parameters[ModuleParameter::Length];
         QString cliRefusal;
         const std::optional<ModuleState> written = withChoice(current, choice, &cliRefusal);
 
@@ -229,12 +229,12 @@ private slots:
         QCOMPARE(written.has_value(), applied);
         if (!applied) {
             QCOMPARE(simulatorRefusal, cliRefusal);
-            QCOMPARE(simulated.lengthCode, current.lengthCode);
+            QCOMPARE(simulated[ModuleParameter::Length], current[ModuleParameter::Length]);
             return;
         }
-        QCOMPARE(int(simulated.lengthCode), lengthCode);
-        QCOMPARE(simulated.typeCode, written->typeCode);
-        QCOMPARE(simulated.lengthCode, written->lengthCode);
+        QCOMPARE(int(simulated[ModuleParameter::Length]), lengthCode);
+        QCOMPARE(simulated[ModuleParameter::Type], (*written)[ModuleParameter::Type]);
+        QCOMPARE(simulated[ModuleParameter::Length], (*written)[ModuleParameter::Length]);
     }
 
     void badOptionsAreRefused_data()

@@ -6,12 +6,12 @@
 inline ModuleState moduleAt9600()
 {
     ModuleState state;
-    state.typeCode = 0x01;
-    state.lengthCode = 0x20;
-    state.lineBaudCode = 0x06;
-    state.serialBaudCode = 0x04;
-    state.frequencyCode = 0x06;
-    state.address = 0x1234;
+    state[ModuleParameter::Type] = 0x01;
+    state[ModuleParameter::Length] = 0x20;
+    state[ModuleParameter::LineBaud] = 0x06;
+    state[ModuleParameter::SerialBaud] = 0x04;
+    state[ModuleParameter::Frequency] = 0x06;
+    state[ModuleParameter::Address] = 0x1234;
     state.hardwareNumber = 0x21;
     state.softwareVersion = 0x05;
     return state;

@@ -37,7 +37,7 @@ StationRecord row(const QDateTime& time, const char* station, int lane, StationR
     r.reasonText = reason == StationReason::None ? QString() : reasonCode(reason);
     r.durationMs = 1000;
     ModuleState back;
-    back.address = address.value_or(7);
+    back[ModuleParameter::Address] = address.value_or(7);
     back.hardwareNumber = reason == StationReason::HardwareRefused ? 19 : 18;
     r.readBack = back;
     return r;

@@ -15,19 +15,19 @@ bool writeStationModuleFile(const QString& path)
 ModuleState stationFileState(quint16 address)
 {
     ModuleState state;
-    state.typeCode = 0x02;
-    state.lengthCode = 0x02;
-    state.lineBaudCode = 0x02;
-    state.serialBaudCode = 0x04;
-    state.frequencyCode = 0x03;
-    state.address = address;
+    state[ModuleParameter::Type] = 0x02;
+    state[ModuleParameter::Length] = 0x02;
+    state[ModuleParameter::LineBaud] = 0x02;
+    state[ModuleParameter::SerialBaud] = 0x04;
+    state[ModuleParameter::Frequency] = 0x03;
+    state[ModuleParameter::Address] = address;
     return state;
 }
 
 ModuleState newModule(quint8 hardwareNumber, quint8 softwareVersion)
 {
     ModuleState state;
-    state.serialBaudCode = 0x01;
+    state[ModuleParameter::SerialBaud] = 0x01;
     state.configured = false;
     state.hardwareNumber = hardwareNumber;
     state.softwareVersion = softwareVersion;
@@ -40,7 +40,7 @@ QList<FixtureUnit> unitsWaitingForTheirWrite(int count)
     for (int i = 0; i < count; ++i) {
         FixtureUnit unit;
         unit.state = stationFileState(quint16(50000 + i));
-        unit.state.frequencyCode = 0x01;
+        unit.state[ModuleParameter::Frequency] = 0x01;
         unit.responseDelayMs = 0;
         unit.placeAfterMs = 300;
         unit.lingerMs = 30;

@@ -44,7 +44,7 @@ int fail(const char* message)
 FixtureUnit stayingUnit(quint8 hardwareNumber)
 {
     FixtureUnit unit;
-    unit.state.serialBaudCode = 0x04;
+    unit.state[ModuleParameter::SerialBaud] = 0x04;
     unit.state.hardwareNumber = hardwareNumber;
     unit.placeAfterMs = 100;
     unit.lingerMs = 600000;

@@ -110,7 +110,7 @@ StationRecord sampleRecord(qint64 row, const QDateTime& time, QRandomGenerator& 
     ModuleState back;
     back.hardwareNumber = record.reason == StationReason::HardwareRefused ? 19 : 18;
     back.softwareVersion = 10;
-    back.address = record.reason == StationReason::HardwareRefused ? 1 : address;
+    back[ModuleParameter::Address] = record.reason == StationReason::HardwareRefused ? 1 : address;
     if (record.reason != StationReason::HardwareRefused)
         record.address = address;
     if (record.reason != StationReason::NoAnswer && record.reason != StationReason::PortLost)

@@ -3,6 +3,7 @@
 #include "records/hour_counts.h"
 #include "records/postgres_client_system.h"
 #include "records/record_columns.h"
+#include "records/sql_dialect.h"
 
 #include <QCoreApplication>
 #include <QSqlError>
@@ -17,47 +18,45 @@ namespace {
 // two stations starting against an empty database do not both create it.
 constexpr qint64 schemaLockKey = 0x63617272696572; // "carrier"
 
-const char* const schemaStatements[] = {
-    "CREATE TABLE schema_info (version INTEGER NOT NULL)",
-    "CREATE TABLE attempts ("
-    " id BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY,"
-    " time TIMESTAMPTZ NOT NULL,"
-    " station TEXT,"
-    " lane INTEGER,"
-    " port TEXT,"
-    " device_path TEXT,"
-    " adapter_serial TEXT,"
-    " baud_rate INTEGER,"
-    " address INTEGER CHECK (address BETWEEN 0 AND 65535),"
-    " type_code SMALLINT,"
-    " length_code SMALLINT,"
-    " line_baud_code SMALLINT,"
-    " serial_baud_code SMALLINT,"
-    " frequency_code SMALLINT,"
-    " read_address INTEGER,"
-    " hardware_number SMALLINT,"
-    " software_version SMALLINT,"
-    " configured BOOLEAN,"
-    " file_name TEXT,"
-    " file_hash TEXT,"
-    " pool TEXT,"
-    " result TEXT NOT NULL CHECK (result IN ('STARTED', 'PASS', 'FAIL')),"
-    " reason_code TEXT,"
-    " reason_text TEXT,"
-    " duration_ms BIGINT)",
-    "CREATE INDEX attempts_by_time ON attempts (time)",
-    "CREATE INDEX attempts_by_address ON attempts (address)",
-    "CREATE INDEX attempts_by_station ON attempts (station, result)",
-    "CREATE TABLE address_pools ("
-    " name TEXT PRIMARY KEY,"
-    " policy TEXT NOT NULL,"
-    " next_index INTEGER NOT NULL)",
-    "CREATE TABLE used_addresses ("
-    " pool TEXT REFERENCES address_pools (name),"
-    " address INTEGER NOT NULL CHECK (address BETWEEN 0 AND 65535),"
-    " attempt_id BIGINT NOT NULL REFERENCES attempts (id),"
-    " PRIMARY KEY (pool, address))",
-};
+QStringList schemaStatements()
+{
+    return {
+        QStringLiteral("CREATE TABLE schema_info (version INTEGER NOT NULL)"),
+        QStringLiteral("CREATE TABLE attempts ("
+                       " id BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY,"
+                       " time TIMESTAMPTZ NOT NULL,"
+                       " station TEXT,"
+                       " lane INTEGER,"
+                       " port TEXT,"
+                       " device_path TEXT,"
+                       " adapter_serial TEXT,"
+                       " baud_rate INTEGER,"
+                       " address INTEGER CHECK (address BETWEEN 0 AND 65535),")
+            + parameterColumnDefinitions(postgresDialect().codeType)
+            + QStringLiteral(" hardware_number SMALLINT,"
+                             " software_version SMALLINT,"
+                             " configured BOOLEAN,"
+                             " file_name TEXT,"
+                             " file_hash TEXT,"
+                             " pool TEXT,"
+                             " result TEXT NOT NULL CHECK (result IN ('STARTED', 'PASS', 'FAIL')),"
+                             " reason_code TEXT,"
+                             " reason_text TEXT,"
+                             " duration_ms BIGINT)"),
+        QStringLiteral("CREATE INDEX attempts_by_time ON attempts (time)"),
+        QStringLiteral("CREATE INDEX attempts_by_address ON attempts (address)"),
+        QStringLiteral("CREATE INDEX attempts_by_station ON attempts (station, result)"),
+        QStringLiteral("CREATE TABLE address_pools ("
+                       " name TEXT PRIMARY KEY,"
+                       " policy TEXT NOT NULL,"
+                       " next_index INTEGER NOT NULL)"),
+        QStringLiteral("CREATE TABLE used_addresses ("
+                       " pool TEXT REFERENCES address_pools (name),"
+                       " address INTEGER NOT NULL CHECK (address BETWEEN 0 AND 65535),"
+                       " attempt_id BIGINT NOT NULL REFERENCES attempts (id),"
+                       " PRIMARY KEY (pool, address))"),
+    };
+}
 
 // Version 2: one address space per database (or per named space in it).
 // Every address an attempt of version 1 took, in whatever pool, is used;
@@ -211,8 +210,8 @@ bool PostgresRecordStore::prepareSchema(QString* error)
         if (version < schemaVersion && !upgradeSchema(query, version))
             return abandon(describeFailure(query));
     } else if (!hasOthers) {
-        for (const char* statement : schemaStatements) {
-            if (!query.exec(QLatin1String(statement)))
+        for (const QString& statement : schemaStatements()) {
+            if (!query.exec(statement))
                 return abandon(describeFailure(query));
         }
         if (!query.exec(QStringLiteral("INSERT INTO schema_info (version) VALUES (1)")))

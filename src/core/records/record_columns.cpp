@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QSqlField>
 
+#include "wire/module_parameters.h"
+
 namespace {
 
 template <typename Number>
@@ -31,25 +33,46 @@ QVariant nonNull(const QString& text)
 
 const QStringList& recordColumnNames()
 {
-    static const QStringList names{
-        QStringLiteral("time"),          QStringLiteral("station"),          QStringLiteral("lane"),
-        QStringLiteral("port"),          QStringLiteral("device_path"),      QStringLiteral("adapter_serial"),
-        QStringLiteral("baud_rate"),     QStringLiteral("address"),          QStringLiteral("type_code"),
-        QStringLiteral("length_code"),   QStringLiteral("line_baud_code"),   QStringLiteral("serial_baud_code"),
-        QStringLiteral("frequency_code"), QStringLiteral("read_address"),    QStringLiteral("hardware_number"),
-        QStringLiteral("software_version"), QStringLiteral("configured"),    QStringLiteral("file_name"),
-        QStringLiteral("file_hash"),     QStringLiteral("pool"),             QStringLiteral("result"),
-        QStringLiteral("reason_code"),   QStringLiteral("reason_text"),      QStringLiteral("duration_ms"),
-        QStringLiteral("address_space"),
-    };
+    static const QStringList names = [] {
+        QStringList columns{
+            QStringLiteral("time"),      QStringLiteral("station"),     QStringLiteral("lane"),
+            QStringLiteral("port"),      QStringLiteral("device_path"), QStringLiteral("adapter_serial"),
+            QStringLiteral("baud_rate"), QStringLiteral("address"),
+        };
+        columns << parameterColumnNames();
+        columns << QStringList{
+            QStringLiteral("hardware_number"), QStringLiteral("software_version"), QStringLiteral("configured"),
+            QStringLiteral("file_name"),       QStringLiteral("file_hash"),        QStringLiteral("pool"),
+            QStringLiteral("result"),          QStringLiteral("reason_code"),      QStringLiteral("reason_text"),
+            QStringLiteral("duration_ms"),     QStringLiteral("address_space"),
+        };
+        return columns;
+    }();
     return names;
+}
+
+QStringList parameterColumnNames()
+{
+    QStringList columns;
+    for (const ModuleParameterRow& row : moduleParameterRows)
+        columns << QLatin1String(row.recordColumn);
+    return columns;
+}
+
+QString parameterColumnDefinitions(const QString& codeType)
+{
+    QString definitions;
+    for (const ModuleParameterRow& row : moduleParameterRows) {
+        const QString type = placeOf(row.field).size == 1 ? codeType : QStringLiteral("INTEGER");
+        definitions += QStringLiteral(" %1 %2,").arg(QLatin1String(row.recordColumn), type);
+    }
+    return definitions;
 }
 
 QVariantList recordColumnValues(const StationRecord& record)
 {
     const std::optional<ModuleState>& back = record.readBack;
-    auto readBackValue = [&back](auto field) { return back ? QVariant(int((*back).*field)) : QVariant(); };
-    return {
+    QVariantList values{
         recordTimeText(record.time),
         record.station,
         record.lane,
@@ -58,12 +81,10 @@ QVariantList recordColumnValues(const StationRecord& record)
         record.adapterSerial,
         record.baudRate,
         optionalValue(record.address),
-        readBackValue(&ModuleState::typeCode),
-        readBackValue(&ModuleState::lengthCode),
-        readBackValue(&ModuleState::lineBaudCode),
-        readBackValue(&ModuleState::serialBaudCode),
-        readBackValue(&ModuleState::frequencyCode),
-        readBackValue(&ModuleState::address),
+    };
+    for (const ModuleParameterRow& row : moduleParameterRows)
+        values << (back ? QVariant(int((*back)[row.parameter])) : QVariant());
+    return values + QVariantList{
         optionalValue(identity(record.hardwareNumber, back, &ModuleState::hardwareNumber)),
         optionalValue(identity(record.softwareVersion, back, &ModuleState::softwareVersion)),
         back ? QVariant(back->configured ? 1 : 0) : QVariant(),
@@ -99,14 +120,10 @@ StationRecord recordOfRow(const QSqlRecord& row)
         record.hardwareNumber = quint8(number("hardware_number"));
     if (!isNull("software_version"))
         record.softwareVersion = quint8(number("software_version"));
-    if (!isNull("type_code")) {
+    if (!isNull(moduleParameterRows.front().recordColumn)) {
         ModuleState back;
-        back.typeCode = quint8(number("type_code"));
-        back.lengthCode = quint8(number("length_code"));
-        back.lineBaudCode = quint8(number("line_baud_code"));
-        back.serialBaudCode = quint8(number("serial_baud_code"));
-        back.frequencyCode = quint8(number("frequency_code"));
-        back.address = quint16(number("read_address"));
+        for (const ModuleParameterRow& row : moduleParameterRows)
+            back[row.parameter] = quint16(number(row.recordColumn));
         back.hardwareNumber = record.hardwareNumber.value_or(0);
         back.softwareVersion = record.softwareVersion.value_or(0);
         back.configured = number("configured") != 0;
@@ -140,16 +157,19 @@ QString recordTimeText(const QDateTime& time)
 QString damagedRowText(const QSqlRecord& row)
 {
     struct Bound {
-        const char* column;
+        QString column;
         qlonglong largest;
     };
-    static const Bound bounds[] = {
-        {"address", 0xFFFF},        {"read_address", 0xFFFF},  {"hardware_number", 0xFF}, {"software_version", 0xFF},
-        {"type_code", 0xFF},        {"length_code", 0xFF},     {"line_baud_code", 0xFF},  {"serial_baud_code", 0xFF},
-        {"frequency_code", 0xFF},
-    };
+    static const QList<Bound> bounds = [] {
+        QList<Bound> columns{{QStringLiteral("address"), 0xFFFF}};
+        // The codes as wide as their place in the frame.
+        for (const ModuleParameterRow& row : moduleParameterRows)
+            columns.append({QLatin1String(row.recordColumn), (qlonglong(1) << 8 * placeOf(row.field).size) - 1});
+        columns.append({{QStringLiteral("hardware_number"), 0xFF}, {QStringLiteral("software_version"), 0xFF}});
+        return columns;
+    }();
     for (const Bound& bound : bounds) {
-        const QString column = QLatin1String(bound.column);
+        const QString& column = bound.column;
         if (row.indexOf(column) < 0 || row.isNull(column))
             continue;
         bool whole = false;

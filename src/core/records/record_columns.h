@@ -11,6 +11,12 @@
 // The columns of a record, as every store and the CSV export name them, in
 // table order; the id is not among them (the store gives it).
 const QStringList& recordColumnNames();
+// The columns of the parameters read back, in table order (among the
+// columns after "address").
+QStringList parameterColumnNames();
+// Their definitions in a CREATE TABLE, each " name type,": the code of one
+// byte as codeType, a wider one as INTEGER.
+QString parameterColumnDefinitions(const QString& codeType);
 // The record's values in the order of recordColumnNames(); a null QVariant
 // where the record has nothing (no address, nothing read back).
 QVariantList recordColumnValues(const StationRecord& record);

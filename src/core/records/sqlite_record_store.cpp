@@ -4,6 +4,7 @@
 #include "records/hour_counts.h"
 #include "records/opened_database_header.h"
 #include "records/record_columns.h"
+#include "records/sql_dialect.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -23,26 +24,31 @@ constexpr int schemaVersion = 3;
 // Version 1. Times are ISO 8601 text with their offset; julianday() reads
 // them, so a time range compares instants whatever zone each row was made in.
 // used_addresses holds version 1's addresses per pool; it is kept as it was.
-const char* const schemaStatements[] = {
-    "CREATE TABLE schema_info (version INTEGER NOT NULL)",
-    "CREATE TABLE attempts ("
-    " id INTEGER PRIMARY KEY AUTOINCREMENT,"
-    " time TEXT NOT NULL, station TEXT, lane INTEGER, port TEXT, device_path TEXT, adapter_serial TEXT,"
-    " baud_rate INTEGER, address INTEGER,"
-    " type_code INTEGER, length_code INTEGER, line_baud_code INTEGER, serial_baud_code INTEGER,"
-    " frequency_code INTEGER, read_address INTEGER, hardware_number INTEGER, software_version INTEGER,"
-    " configured INTEGER, file_name TEXT, file_hash TEXT, pool TEXT,"
-    " result TEXT NOT NULL CHECK (result IN ('STARTED', 'PASS', 'FAIL')),"
-    " reason_code TEXT, reason_text TEXT, duration_ms INTEGER)",
-    "CREATE INDEX attempts_address ON attempts (address)",
-    "CREATE INDEX attempts_time ON attempts (julianday(time))",
-    "CREATE INDEX attempts_station_result ON attempts (station, result)",
-    "CREATE TABLE address_pools (name TEXT PRIMARY KEY, policy TEXT NOT NULL, next_index INTEGER NOT NULL)",
-    "CREATE TABLE used_addresses ("
-    " pool TEXT NOT NULL, address INTEGER NOT NULL,"
-    " attempt_id INTEGER NOT NULL REFERENCES attempts (id),"
-    " PRIMARY KEY (pool, address))",
-};
+// The statements' text is kept in the file (sqlite_master): it stays as
+// version 1 wrote it.
+QStringList schemaStatements()
+{
+    return {
+        QStringLiteral("CREATE TABLE schema_info (version INTEGER NOT NULL)"),
+        QStringLiteral("CREATE TABLE attempts ("
+                       " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                       " time TEXT NOT NULL, station TEXT, lane INTEGER, port TEXT, device_path TEXT, adapter_serial TEXT,"
+                       " baud_rate INTEGER, address INTEGER,")
+            + parameterColumnDefinitions(sqliteDialect().codeType)
+            + QStringLiteral(" hardware_number INTEGER, software_version INTEGER,"
+                             " configured INTEGER, file_name TEXT, file_hash TEXT, pool TEXT,"
+                             " result TEXT NOT NULL CHECK (result IN ('STARTED', 'PASS', 'FAIL')),"
+                             " reason_code TEXT, reason_text TEXT, duration_ms INTEGER)"),
+        QStringLiteral("CREATE INDEX attempts_address ON attempts (address)"),
+        QStringLiteral("CREATE INDEX attempts_time ON attempts (julianday(time))"),
+        QStringLiteral("CREATE INDEX attempts_station_result ON attempts (station, result)"),
+        QStringLiteral("CREATE TABLE address_pools (name TEXT PRIMARY KEY, policy TEXT NOT NULL, next_index INTEGER NOT NULL)"),
+        QStringLiteral("CREATE TABLE used_addresses ("
+                       " pool TEXT NOT NULL, address INTEGER NOT NULL,"
+                       " attempt_id INTEGER NOT NULL REFERENCES attempts (id),"
+                       " PRIMARY KEY (pool, address))"),
+    };
+}
 
 // Version 2: one address space per store (or per named space in it). Every
 // address an attempt of version 1 took, in whatever pool, is used; where two
@@ -464,8 +470,8 @@ bool SqliteRecordStore::prepareSchema(QString* error)
             setError(error, QCoreApplication::translate("RecordStore", "%1 是其他程序的数据库（没有工位记录的结构信息），请另选一个文件").arg(place));
             return false;
         }
-        for (const char* statement : schemaStatements) {
-            if (!run(db, QString::fromLatin1(statement), &problem))
+        for (const QString& statement : schemaStatements()) {
+            if (!run(db, statement, &problem))
                 return fail();
         }
         if (!run(db, QStringLiteral("INSERT INTO schema_info (version) VALUES (1)"), &problem))

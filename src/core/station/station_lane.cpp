@@ -33,13 +33,6 @@ ModuleState stateOfReading(const ModuleReading& reading)
     return state;
 }
 
-// The parameters a write sets, compared one by one.
-bool sameParameters(const ModuleState& a, const ModuleState& b)
-{
-    return a.typeCode == b.typeCode && a.lengthCode == b.lengthCode && a.lineBaudCode == b.lineBaudCode
-        && a.serialBaudCode == b.serialBaudCode && a.frequencyCode == b.frequencyCode && a.address == b.address;
-}
-
 // Qt keeps an offset of 0 as UTC: either way the zone travels with the time.
 QDateTime nowWithOffset()
 {
@@ -205,7 +198,7 @@ StationLane::UnitEnd StationLane::handleUnit(const Detection& found)
     // Shown against the module's values before anything is taken or written.
     view_.planned = planned;
     if (view_.nextAddress)
-        view_.planned->address = *view_.nextAddress;
+        (*view_.planned)[ModuleParameter::Address] = *view_.nextAddress;
     setPhase(LaneView::Phase::Working);
     const bool typed = settings_.setup.addresses.kind == AddressPolicy::Kind::PerUnit;
     for (;;) {
@@ -230,7 +223,7 @@ StationLane::UnitEnd StationLane::handleUnit(const Detection& found)
         case AddressClaim::Outcome::Taken:
             record.id = claim.recordId;
             record.address = claim.address;
-            planned.address = claim.address;
+            planned[ModuleParameter::Address] = claim.address;
             return writeAndCheck(record, planned);
         case AddressClaim::Outcome::Exhausted:
             refuse(record, StationReason::AddressesExhausted);
@@ -268,7 +261,7 @@ StationLane::UnitEnd StationLane::refuse(StationRecord record, StationReason rea
 StationLane::UnitEnd StationLane::writeAndCheck(StationRecord record, const ModuleState& planned)
 {
     view_.planned = planned;
-    view_.lastAddress = planned.address;
+    view_.lastAddress = planned[ModuleParameter::Address];
     showNextAddress();
     setPhase(LaneView::Phase::Working);
 
@@ -314,7 +307,7 @@ StationLane::UnitEnd StationLane::writeAndCheck(StationRecord record, const Modu
     record.softwareVersion = state.softwareVersion;
     if (!state.configured)
         finish(record, StationRecord::Result::Fail, StationReason::Unconfigured);
-    else if (!sameParameters(state, planned))
+    else if (state.codes != planned.codes)
         finish(record, StationRecord::Result::Fail, StationReason::ReadBackDiffers);
     else
         finish(record, StationRecord::Result::Pass, StationReason::None);

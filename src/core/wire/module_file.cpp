@@ -39,7 +39,7 @@ ModuleFileReading problem(const QString& section, const QString& key, const QStr
 QString shownText(ReplyField field, int code, quint8 typeCode)
 {
     ModuleState state;
-    state.typeCode = typeCode;
+    state[ModuleParameter::Type] = typeCode;
     QByteArray frame = readReplyFrame(state);
     frame[placeOf(field).offset] = char(code);
     return replyFieldText(frame, field);
@@ -178,14 +178,14 @@ ModuleFileReading parametersOfModuleFile(const ModuleFileTexts& t)
             codeOfText(t.frameLength, frameLengthListTexts(), ReplyField::Length, int(parameterTables::frameLengths.size()));
         if (!code)
             return problem(typeSection, frameLengthKey, t.frameLength, QStringLiteral("a frame length (32个字节 to 512个字节, 1024个字节) or 0"));
-        p.typeCode = 2;
-        p.lengthCode = *code;
+        p[ModuleParameter::Type] = 2;
+        p[ModuleParameter::Length] = *code;
     } else if (t.byteLength != unselected) {
         const std::optional<quint8> code = codeOfText(t.byteLength, byteLengthListTexts(), ReplyField::Length, 32, 1);
         if (!code)
             return problem(typeSection, byteLengthKey, t.byteLength, QStringLiteral("a byte length (1个字节 to 32个字节) or 0"));
-        p.typeCode = 1;
-        p.lengthCode = *code;
+        p[ModuleParameter::Type] = 1;
+        p[ModuleParameter::Length] = *code;
     } else {
         return {std::nullopt, QStringLiteral("neither transfer type is selected: %1 and %2 are both 0")
                                   .arg(keyName(typeSection, byteLengthKey), keyName(typeSection, frameLengthKey))};
@@ -205,10 +205,10 @@ ModuleFileReading parametersOfModuleFile(const ModuleFileTexts& t)
     if (!address)
         return problem(moduleSection, addressKey, t.address, QStringLiteral("an address from 1 to 65535"));
 
-    p.lineBaudCode = *lineBaud;
-    p.serialBaudCode = *portBaud;
-    p.frequencyCode = *frequency;
-    p.address = *address;
+    p[ModuleParameter::LineBaud] = *lineBaud;
+    p[ModuleParameter::SerialBaud] = *portBaud;
+    p[ModuleParameter::Frequency] = *frequency;
+    p[ModuleParameter::Address] = *address;
     return {p, QString()};
 }
 

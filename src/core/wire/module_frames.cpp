@@ -26,18 +26,18 @@ QByteArray parameterFrame(const ModuleState& s, int sizeBeforeChecksum)
 {
     QByteArray frame = parameterFrameHeader();
     frame.append(QByteArray(sizeBeforeChecksum - frame.size(), filler));
-    putField(frame, ReplyField::Type, s.typeCode);
-    putField(frame, ReplyField::Length, s.lengthCode);
-    putField(frame, ReplyField::LineBaud, s.lineBaudCode);
-    putField(frame, ReplyField::SerialBaud, s.serialBaudCode);
-    putField(frame, ReplyField::Frequency, s.frequencyCode);
-    putField(frame, ReplyField::Address, s.address);
+    for (const ModuleParameterRow& row : moduleParameterRows)
+        putField(frame, row.field, s[row.parameter]);
     return frame;
 }
 
-quint8 codeAt(const QByteArray& frame, ReplyField field)
+// The parameters of a frame, codes as they stand.
+ModuleParameterCodes codesOf(const QByteArray& frame)
 {
-    return quint8(replyFieldValue(frame, field));
+    ModuleParameterCodes codes{};
+    for (const ModuleParameterRow& row : moduleParameterRows)
+        codes[indexOf(row.parameter)] = quint16(replyFieldValue(frame, row.field));
+    return codes;
 }
 
 } // namespace
@@ -95,22 +95,18 @@ QByteArray readReplyFrame(const ModuleState& state)
 ModuleState stateAfterWrite(const ModuleState& current, const QByteArray& writeRequest)
 {
     ModuleState next = current;
-    next.typeCode = codeAt(writeRequest, ReplyField::Type);
-    next.lengthCode = codeAt(writeRequest, ReplyField::Length);
-    next.lineBaudCode = codeAt(writeRequest, ReplyField::LineBaud);
-    if (serialBaudRateOfCode(codeAt(writeRequest, ReplyField::SerialBaud)))
-        next.serialBaudCode = codeAt(writeRequest, ReplyField::SerialBaud);
-    next.frequencyCode = codeAt(writeRequest, ReplyField::Frequency);
-    next.address = quint16(replyFieldValue(writeRequest, ReplyField::Address));
+    next.codes = codesOf(writeRequest);
+    // A module keeps running at its rate when told one it cannot run at.
+    if (!serialBaudRateOfCode(next[ModuleParameter::SerialBaud]))
+        next[ModuleParameter::SerialBaud] = current[ModuleParameter::SerialBaud];
     next.configured = true;
     return next;
 }
 
 ModuleState parametersOfFrame(const QByteArray& frame)
 {
-    ModuleState parameters = stateAfterWrite(ModuleState{}, frame);
-    // As the frame has it, known or not: a module keeps its rate on an
-    // unknown code, but a reader must see the code that came.
-    parameters.serialBaudCode = codeAt(frame, ReplyField::SerialBaud);
+    // As the frame has it, known or not: a reader must see the code that came.
+    ModuleState parameters;
+    parameters.codes = codesOf(frame);
     return parameters;
 }

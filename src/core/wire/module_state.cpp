@@ -10,15 +10,13 @@ constexpr auto& serialRates = parameterTables::serialBaudRates;
 
 int ModuleState::serialBaudRate() const
 {
-    return serialBaudRateOfCode(serialBaudCode);
+    return serialBaudRateOfCode((*this)[ModuleParameter::SerialBaud]);
 }
 
 bool ModuleState::operator==(const ModuleState& o) const
 {
-    return std::tie(typeCode, lengthCode, lineBaudCode, serialBaudCode, frequencyCode, address,
-                    hardwareNumber, softwareVersion, configured)
-        == std::tie(o.typeCode, o.lengthCode, o.lineBaudCode, o.serialBaudCode, o.frequencyCode,
-                    o.address, o.hardwareNumber, o.softwareVersion, o.configured);
+    return std::tie(codes, hardwareNumber, softwareVersion, configured)
+        == std::tie(o.codes, o.hardwareNumber, o.softwareVersion, o.configured);
 }
 
 int serialBaudRateOfCode(int code)

@@ -3,6 +3,7 @@
 #include "wire/parameter_tables.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -27,15 +28,6 @@ std::optional<T> refuse(QString* refusal, const QString& text)
 }
 
 } // namespace
-
-const ParameterOptionHelp parameterOptionHelp[6] = {
-    {"type", "byte|frame", "Transfer type: byte (fixed byte length) or frame (fixed frame length)."},
-    {"length", "BYTES", "Length in bytes: 1 to 32 under type byte; 32, 64, ..., 256, 512 or 1024 under type frame."},
-    {"line-baud", "RATE", "Carrier line baud rate: 100, 200, 300, 400, 500 or 600."},
-    {"serial-baud", "RATE", "The module's serial baud rate: 1200, 2400, 4800 or 9600."},
-    {"frequency", "KHZ", "Carrier frequency in kHz (202.9, 170, 140.2, 113.2, 88.5, 65.8) or its code 1 to 6."},
-    {"address", "N", "Module address, 1 to 65535 when written; a module may hold and report 0 to 65535."},
-};
 
 std::optional<quint8> transferTypeCodeOf(const QString& text, QString* refusal)
 {
@@ -142,63 +134,78 @@ QString lengthsAllowed(quint8 typeCode)
 
 bool ParameterChoice::any() const
 {
-    return typeCode || lengthBytes || lineBaudCode || serialBaudCode || frequencyCode || address;
+    return std::any_of(values.begin(), values.end(), [](const std::optional<int>& value) { return value.has_value(); });
 }
 
 bool ParameterChoice::all() const
 {
-    return typeCode && lengthBytes && lineBaudCode && serialBaudCode && frequencyCode && address;
+    return std::all_of(values.begin(), values.end(), [](const std::optional<int>& value) { return value.has_value(); });
 }
 
-std::optional<quint8> chosenLengthCode(const ModuleState& current, std::optional<quint8> typeCode,
+std::optional<quint8> chosenLengthCode(const ModuleState& current, std::optional<int> typeCode,
                                        std::optional<int> lengthBytes, QString* refusal)
 {
-    const quint8 type = typeCode.value_or(current.typeCode);
+    const int type = typeCode.value_or(current[ModuleParameter::Type]);
     if (type != 1 && type != 2)
         return refuse<quint8>(refusal, QStringLiteral("the module's transfer type (code %1) is unknown; give --type and --length")
                                            .arg(type, 2, 16, QLatin1Char('0')));
-    const int bytes = lengthBytes.value_or(lengthBytesOfCode(current.typeCode, current.lengthCode));
-    const int code = lengthCodeOf(type, bytes);
+    const int bytes = lengthBytes.value_or(
+        lengthBytesOfCode(quint8(current[ModuleParameter::Type]), quint8(current[ModuleParameter::Length])));
+    const int code = lengthCodeOf(quint8(type), bytes);
     if (code != 0)
         return quint8(code);
     const QString typeName = type == 1 ? QStringLiteral("byte") : QStringLiteral("frame");
     const QString what = lengthBytes ? QStringLiteral("--length %1 does not exist under --type %2 (%3)")
                                      : QStringLiteral("the module's length of %1 bytes does not exist under --type %2 "
                                                       "(%3); give --length");
-    return refuse<quint8>(refusal, what.arg(bytes).arg(typeName, lengthsAllowed(type)));
+    return refuse<quint8>(refusal, what.arg(bytes).arg(typeName, lengthsAllowed(quint8(type))));
+}
+
+bool putChoice(ModuleState& state, const ParameterChoice& choice, QString* refusal)
+{
+    const std::optional<int>& type = choice[ModuleParameter::Type];
+    const std::optional<int>& length = choice[ModuleParameter::Length];
+    if (type || length) {
+        const std::optional<quint8> lengthCode = chosenLengthCode(state, type, length, refusal);
+        if (!lengthCode)
+            return false;
+        state[ModuleParameter::Type] = quint16(type.value_or(state[ModuleParameter::Type]));
+        state[ModuleParameter::Length] = *lengthCode;
+    }
+    // The length's value is bytes, taken above; every other value is the code.
+    for (const ModuleParameterRow& row : moduleParameterRows) {
+        const std::optional<int>& value = choice[row.parameter];
+        if (value && row.parameter != ModuleParameter::Type && row.parameter != ModuleParameter::Length)
+            state[row.parameter] = quint16(*value);
+    }
+    return true;
 }
 
 std::optional<ModuleState> withChoice(const ModuleState& current, const ParameterChoice& choice, QString* refusal)
 {
-    ModuleState next = current;
-    next.typeCode = choice.typeCode.value_or(current.typeCode);
-    const std::optional<quint8> lengthCode = chosenLengthCode(current, choice.typeCode, choice.lengthBytes, refusal);
-    if (!lengthCode)
+    // The module's own type and length are written again too: they must exist.
+    if (!chosenLengthCode(current, choice[ModuleParameter::Type], choice[ModuleParameter::Length], refusal))
         return std::nullopt;
-    next.lengthCode = *lengthCode;
-    next.lineBaudCode = choice.lineBaudCode.value_or(current.lineBaudCode);
-    next.serialBaudCode = choice.serialBaudCode.value_or(current.serialBaudCode);
-    next.frequencyCode = choice.frequencyCode.value_or(current.frequencyCode);
-    next.address = choice.address.value_or(current.address);
+    ModuleState next = current;
+    if (!putChoice(next, choice, refusal))
+        return std::nullopt;
     // A code kept from the module is written again only when it is one of the
     // tables' (a reply changed on the line must not travel into the module).
-    const struct {
-        bool known;
-        const char* option;
-        const char* what;
-        quint8 code;
-    } kept[] = {
-        {lineBaudRateOfCode(next.lineBaudCode) != 0, "--line-baud", "line baud rate", next.lineBaudCode},
-        {serialBaudRateOfCode(next.serialBaudCode) != 0, "--serial-baud", "serial baud rate", next.serialBaudCode},
-        {frequencyKHzOfCode(next.frequencyCode) != 0, "--frequency", "frequency", next.frequencyCode},
-    };
-    for (const auto& k : kept) {
-        if (!k.known)
-            return refuse<ModuleState>(refusal, QStringLiteral("the module's %1 (code %2) is unknown; give %3")
-                                                    .arg(QLatin1String(k.what))
-                                                    .arg(k.code, 2, 16, QLatin1Char('0'))
-                                                    .arg(QLatin1String(k.option)));
+    for (const ModuleParameterRow& row : moduleParameterRows) {
+        if (row.reportValue(next).isNull())
+            return refuse<ModuleState>(refusal, QStringLiteral("the module's %1 (code %2) is unknown; give --%3")
+                                                    .arg(QLatin1String(row.name))
+                                                    .arg(next[row.parameter], 2, 16, QLatin1Char('0'))
+                                                    .arg(QLatin1String(row.option)));
     }
     next.configured = true;
     return next;
+}
+
+QString parameterOptionList()
+{
+    QStringList options;
+    for (const ModuleParameterRow& row : moduleParameterRows)
+        options << QStringLiteral("--") + QLatin1String(row.option);
+    return options.join(QStringLiteral(", "));
 }

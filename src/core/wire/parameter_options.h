@@ -10,15 +10,8 @@
 //   --type byte|frame, --length BYTES, --line-baud RATE, --serial-baud RATE,
 //   --frequency KHZ (or its code 1 to 6), --address N
 // Every reader gives the code, or nothing with a refusal that names the
-// option and the values it takes.
-
-struct ParameterOptionHelp {
-    const char* name;
-    const char* valueName;
-    const char* description;
-};
-// In the order of the frame.
-extern const ParameterOptionHelp parameterOptionHelp[6];
+// option and the values it takes. The options, their help and their readers
+// are the parameter table's (module_parameters.h).
 
 std::optional<quint8> transferTypeCodeOf(const QString& text, QString* refusal);
 std::optional<quint8> lineBaudCodeOf(const QString& text, QString* refusal);
@@ -43,14 +36,13 @@ int lineBaudRateOfCode(quint8 code);
 // "1 to 32" or "32, 64, 96, 128, 160, 192, 224, 256, 512 or 1024".
 QString lengthsAllowed(quint8 typeCode);
 
-// Parameters chosen by a person; those not chosen keep what the module holds.
+// Parameters chosen by a person, each the value its option reads
+// (ModuleParameterRow::readOption); those not chosen keep what the module holds.
 struct ParameterChoice {
-    std::optional<quint8> typeCode;
-    std::optional<int> lengthBytes;
-    std::optional<quint8> lineBaudCode;
-    std::optional<quint8> serialBaudCode;
-    std::optional<quint8> frequencyCode;
-    std::optional<quint16> address;
+    std::array<std::optional<int>, moduleParameterCount> values;
+
+    std::optional<int>& operator[](ModuleParameter parameter) { return values[indexOf(parameter)]; }
+    const std::optional<int>& operator[](ModuleParameter parameter) const { return values[indexOf(parameter)]; }
 
     bool any() const;
     bool all() const;
@@ -61,11 +53,19 @@ struct ParameterChoice {
 // number of bytes the module holds now, under the type chosen, else the
 // module's. Nothing, with a refusal, when that length does not exist under
 // that type. The one rule of --type and --length for every program.
-std::optional<quint8> chosenLengthCode(const ModuleState& current, std::optional<quint8> typeCode,
+std::optional<quint8> chosenLengthCode(const ModuleState& current, std::optional<int> typeCode,
                                        std::optional<int> lengthBytes, QString* refusal);
+
+// Puts the parameters chosen into a state, the length by chosenLengthCode
+// when a type or a length is chosen. False, with a refusal, when the length
+// does not exist.
+bool putChoice(ModuleState& state, const ParameterChoice& choice, QString* refusal);
 
 // The parameters of current with the choice on top, the length by
 // chosenLengthCode. Nothing, with a refusal, when the length does not exist
 // or a code kept from the module is unknown.
 std::optional<ModuleState> withChoice(const ModuleState& current, const ParameterChoice& choice,
                                       QString* refusal);
+
+// "--type, --length, ..., --address": every parameter's option.
+QString parameterOptionList();

@@ -2,6 +2,7 @@
 
 #include "wire/code_tables.h"
 #include "wire/hex_text.h"
+#include "wire/module_parameters.h"
 
 QByteArray replyFieldBytes(const QByteArray& frame, ReplyField field)
 {
@@ -29,17 +30,11 @@ QString replyFieldText(const QByteArray& frame, ReplyField field)
 
 QString replyFieldCaption(ReplyField field)
 {
-    switch (field) {
-    case ReplyField::Type: return QStringLiteral("传输类型");
-    case ReplyField::Length: return QStringLiteral("类型长度");
-    case ReplyField::LineBaud: return QStringLiteral("线上波特率");
-    case ReplyField::SerialBaud: return QStringLiteral("串口波特率");
-    case ReplyField::Frequency: return QStringLiteral("频　　点");
-    case ReplyField::Address: return QStringLiteral("模块地址");
-    case ReplyField::Hardware: return QStringLiteral("硬　件　号");
-    case ReplyField::Software: return QStringLiteral("软件版本");
+    for (const ModuleParameterRow& row : moduleParameterRows) {
+        if (row.field == field)
+            return QString::fromUtf8(row.caption);
     }
-    return QString();
+    return field == ReplyField::Hardware ? QStringLiteral("硬　件　号") : QStringLiteral("软件版本");
 }
 
 QString unconfiguredFieldText(const QByteArray& reply, ReplyField field)

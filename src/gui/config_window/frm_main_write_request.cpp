@@ -82,12 +82,12 @@ void FrmMain::Command1_Click()
     state.addressText = state.addressHigh + state.addressLow;
 
     ModuleState parameters;
-    parameters.typeCode = codeByte(state.typeCode);
-    parameters.lengthCode = codeByte(state.lengthCode);
-    parameters.lineBaudCode = codeByte(state.lineBaudCode);
-    parameters.serialBaudCode = codeByte(state.portBaudCode);
-    parameters.frequencyCode = codeByte(state.frequencyCode);
-    parameters.address = quint16(whole);
+    parameters[ModuleParameter::Type] = codeByte(state.typeCode);
+    parameters[ModuleParameter::Length] = codeByte(state.lengthCode);
+    parameters[ModuleParameter::LineBaud] = codeByte(state.lineBaudCode);
+    parameters[ModuleParameter::SerialBaud] = codeByte(state.portBaudCode);
+    parameters[ModuleParameter::Frequency] = codeByte(state.frequencyCode);
+    parameters[ModuleParameter::Address] = quint16(whole);
     session_.setSendRepeat(1);
     session_.write(writeRequestFrame(parameters));
     showSessionState();

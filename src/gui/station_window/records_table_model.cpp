@@ -52,11 +52,11 @@ QString RecordsTableModel::readBackText(const StationRecord& record)
     const ModuleState& back = *record.readBack;
     if (!back.configured)
         return tr("未配置");
-    const auto code = [](quint8 value) { return QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0')).toUpper(); };
+    const auto code = [](quint16 value) { return QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0')).toUpper(); };
     return tr("地址 %1 类型 %2 长度 %3 线速 %4 串口 %5 频点 %6")
-        .arg(back.address)
-        .arg(code(back.typeCode), code(back.lengthCode), code(back.lineBaudCode), code(back.serialBaudCode),
-             code(back.frequencyCode));
+        .arg(back[ModuleParameter::Address])
+        .arg(code(back[ModuleParameter::Type]), code(back[ModuleParameter::Length]), code(back[ModuleParameter::LineBaud]), code(back[ModuleParameter::SerialBaud]),
+             code(back[ModuleParameter::Frequency]));
 }
 
 QVariant RecordsTableModel::data(const QModelIndex& index, int role) const

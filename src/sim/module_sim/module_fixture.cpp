@@ -109,7 +109,7 @@ void ModuleFixture::recordRequest(const ModuleExchange& request)
     FixtureWrite write;
     write.unit = current_;
     write.request = request.received;
-    write.address = parametersOfFrame(request.received).address;
+    write.address = parametersOfFrame(request.received)[ModuleParameter::Address];
     write.atMs = clock_.elapsed();
     currentWrite_ = int(writes_.size());
     writes_.append(write);

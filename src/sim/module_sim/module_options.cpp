@@ -13,22 +13,15 @@ bool readParameters(const QCommandLineParser& parser, StateOverrides& o, QString
 {
     auto given = [&parser](const char* name) { return parser.isSet(QLatin1String(name)); };
     auto value = [&parser](const char* name) { return parser.value(QLatin1String(name)); };
-    if (given("type") && !(o.typeCode = transferTypeCodeOf(value("type"), error)))
-        return false;
-    if (given("length") && !(o.lengthBytes = lengthBytesOf(value("length"), error)))
-        return false;
-    if (given("line-baud") && !(o.lineBaudCode = lineBaudCodeOf(value("line-baud"), error)))
-        return false;
-    if (given("serial-baud") && !(o.serialBaudCode = serialBaudCodeOf(value("serial-baud"), error)))
-        return false;
-    if (given("frequency") && !(o.frequencyCode = frequencyCodeOf(value("frequency"), error)))
-        return false;
+    for (const ModuleParameterRow& row : moduleParameterRows) {
+        if (given(row.option) && !(o.parameters[row.parameter] = row.readOption(value(row.option), OptionUse::Held, error)))
+            return false;
+    }
     const struct {
         const char* name;
         int maximum;
         std::function<void(int)> store;
     } plainNumbers[] = {
-        {"address", 65535, [&o](int v) { o.address = quint16(v); }},
         {"hardware", 255, [&o](int v) { o.hardwareNumber = quint8(v); }},
         {"software", 255, [&o](int v) { o.softwareVersion = quint8(v); }},
     };
@@ -105,22 +98,13 @@ bool readBehaviour(const QCommandLineParser& parser, SimulatorOptions& s, QStrin
 
 bool StateOverrides::setsParameters() const
 {
-    return typeCode || lengthBytes || lineBaudCode || serialBaudCode || frequencyCode || address;
+    return parameters.any();
 }
 
 bool applyOverrides(ModuleState& state, const StateOverrides& o, QString* error)
 {
-    if (o.typeCode || o.lengthBytes) {
-        const std::optional<quint8> lengthCode = chosenLengthCode(state, o.typeCode, o.lengthBytes, error);
-        if (!lengthCode)
-            return false;
-        state.typeCode = o.typeCode.value_or(state.typeCode);
-        state.lengthCode = *lengthCode;
-    }
-    state.lineBaudCode = o.lineBaudCode.value_or(state.lineBaudCode);
-    state.serialBaudCode = o.serialBaudCode.value_or(state.serialBaudCode);
-    state.frequencyCode = o.frequencyCode.value_or(state.frequencyCode);
-    state.address = o.address.value_or(state.address);
+    if (!putChoice(state, o.parameters, error))
+        return false;
     state.hardwareNumber = o.hardwareNumber.value_or(state.hardwareNumber);
     state.softwareVersion = o.softwareVersion.value_or(state.softwareVersion);
     if (o.unconfigured)
@@ -132,9 +116,9 @@ bool applyOverrides(ModuleState& state, const StateOverrides& o, QString* error)
 
 void addModuleOptions(QCommandLineParser& parser)
 {
-    for (const ParameterOptionHelp& option : parameterOptionHelp)
-        parser.addOption({QString::fromLatin1(option.name), QString::fromLatin1(option.description),
-                          QString::fromLatin1(option.valueName)});
+    for (const ModuleParameterRow& row : moduleParameterRows)
+        parser.addOption({QString::fromLatin1(row.option), QString::fromLatin1(row.optionHelp),
+                          QString::fromLatin1(row.optionValueName)});
     parser.addOptions({
         {"hardware", "Hardware number, 0 to 255.", "N"},
         {"software", "Software version, 0 to 255.", "N"},

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "module_sim/module_simulator.h"
-#include "wire/module_state.h"
+#include "wire/parameter_options.h"
 
 #include <QCommandLineParser>
 #include <QString>
@@ -9,12 +9,7 @@
 
 // Parameters given as options; they take precedence over the state file.
 struct StateOverrides {
-    std::optional<quint8> typeCode;
-    std::optional<int> lengthBytes; // turned into a code by the transfer type
-    std::optional<quint8> lineBaudCode;
-    std::optional<quint8> serialBaudCode;
-    std::optional<quint8> frequencyCode;
-    std::optional<quint16> address;
+    ParameterChoice parameters; // the length in bytes, turned into a code by the transfer type
     std::optional<quint8> hardwareNumber;
     std::optional<quint8> softwareVersion;
     bool unconfigured = false;

@@ -3,36 +3,37 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QTextStream>
+#include <functional>
 
 namespace {
 
 // Every number field of the file, with its range and where it lives.
 struct NumberKey {
-    const char* key;
+    QString key;
     uint minimum;
     uint maximum;
-    void (*store)(ModuleState&, uint);
-    uint (*fetch)(const ModuleState&);
+    std::function<void(ModuleState&, uint)> store;
+    std::function<uint(const ModuleState&)> fetch;
 };
 
-const NumberKey numberKeys[] = {
-    {"type-code", 0, 255, [](ModuleState& s, uint v) { s.typeCode = quint8(v); },
-     [](const ModuleState& s) -> uint { return s.typeCode; }},
-    {"length-code", 0, 255, [](ModuleState& s, uint v) { s.lengthCode = quint8(v); },
-     [](const ModuleState& s) -> uint { return s.lengthCode; }},
-    {"line-baud-code", 0, 255, [](ModuleState& s, uint v) { s.lineBaudCode = quint8(v); },
-     [](const ModuleState& s) -> uint { return s.lineBaudCode; }},
-    {"serial-baud-code", 1, 4, [](ModuleState& s, uint v) { s.serialBaudCode = quint8(v); },
-     [](const ModuleState& s) -> uint { return s.serialBaudCode; }},
-    {"frequency-code", 0, 255, [](ModuleState& s, uint v) { s.frequencyCode = quint8(v); },
-     [](const ModuleState& s) -> uint { return s.frequencyCode; }},
-    {"address", 0, 65535, [](ModuleState& s, uint v) { s.address = quint16(v); },
-     [](const ModuleState& s) -> uint { return s.address; }},
-    {"hardware", 0, 255, [](ModuleState& s, uint v) { s.hardwareNumber = quint8(v); },
-     [](const ModuleState& s) -> uint { return s.hardwareNumber; }},
-    {"software", 0, 255, [](ModuleState& s, uint v) { s.softwareVersion = quint8(v); },
-     [](const ModuleState& s) -> uint { return s.softwareVersion; }},
-};
+const QList<NumberKey>& numberKeys()
+{
+    static const QList<NumberKey> keys = [] {
+        QList<NumberKey> numbers;
+        for (const ModuleParameterRow& row : moduleParameterRows) {
+            const ModuleParameter parameter = row.parameter;
+            numbers.append({QLatin1String(row.stateKey), row.smallestHeldCode, row.largestHeldCode,
+                            [parameter](ModuleState& s, uint v) { s[parameter] = quint16(v); },
+                            [parameter](const ModuleState& s) -> uint { return s[parameter]; }});
+        }
+        numbers.append({QStringLiteral("hardware"), 0, 255, [](ModuleState& s, uint v) { s.hardwareNumber = quint8(v); },
+                        [](const ModuleState& s) -> uint { return s.hardwareNumber; }});
+        numbers.append({QStringLiteral("software"), 0, 255, [](ModuleState& s, uint v) { s.softwareVersion = quint8(v); },
+                        [](const ModuleState& s) -> uint { return s.softwareVersion; }});
+        return numbers;
+    }();
+    return keys;
+}
 
 const char configuredKey[] = "configured";
 
@@ -53,8 +54,8 @@ bool storeValue(ModuleState& state, const QString& key, const QString& value, QS
         state.configured = value == QLatin1String("true");
         return true;
     }
-    for (const NumberKey& entry : numberKeys) {
-        if (key != QLatin1String(entry.key))
+    for (const NumberKey& entry : numberKeys()) {
+        if (key != entry.key)
             continue;
         bool ok = false;
         const uint number = value.toUInt(&ok);
@@ -104,7 +105,7 @@ bool saveModuleState(const ModuleState& state, const QString& path, QString* err
     QTextStream out(&file);
     out << "# State of a simulated carrier module\n";
     out << configuredKey << '=' << (state.configured ? "true" : "false") << '\n';
-    for (const NumberKey& entry : numberKeys)
+    for (const NumberKey& entry : numberKeys())
         out << entry.key << '=' << entry.fetch(state) << '\n';
     out.flush();
     if (!file.commit()) {
