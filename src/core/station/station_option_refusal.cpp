@@ -1,6 +1,6 @@
 #include "station/station_option_refusal.h"
 
-#include "records/postgres_client_system.h"
+#include "system/operating_system.h"
 #include "text/printable_text.h"
 
 #include <QCoreApplication>
