@@ -1,7 +1,7 @@
 // Idle cost: processor time of the shown window with its port open on a
 // pseudo-terminal while nothing happens, and the timer events that woke it.
 #include "bench/bench_window.h"
-#include "serial/pseudo_terminal.h"
+#include "terminal/pseudo_terminal.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -244,7 +244,7 @@ Its software version: %2</translation>
         <translation>Qt&apos;s SQLite driver (Debian package libqt6sql6-sqlite) is missing: the records database cannot be opened</translation>
     </message>
     <message>
-        <location filename="../src/core/records/postgres_client_system_windows.cpp" line="15"/>
+        <location filename="../src/core/records/postgres_client_system.cpp" line="11"/>
         <source>本程序缺少 PostgreSQL 驱动（sqldrivers\qsqlpsql.dll 或 libpq.dll）：请重新安装本程序，或把安装文件夹完整复制过来</source>
         <translation>This program lacks its PostgreSQL driver (sqldrivers\qsqlpsql.dll or libpq.dll): install it again, or copy the whole installation folder</translation>
     </message>
@@ -285,7 +285,7 @@ Its software version: %2</translation>
         <translation>The records database %1 failed: %2</translation>
     </message>
     <message>
-        <location filename="../src/core/records/postgres_client_system_unix.cpp" line="12"/>
+        <location filename="../src/core/records/postgres_client_system.cpp" line="12"/>
         <source>没有安装 Qt SQL 的 PostgreSQL 驱动（QPSQL）；Debian 上由软件包 libqt6sql6-psql 提供</source>
         <translation>Qt SQL&apos;s PostgreSQL driver (QPSQL) is not installed; on Debian the package libqt6sql6-psql provides it</translation>
     </message>

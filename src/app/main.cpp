@@ -1,8 +1,8 @@
 #include "ini/files_folder.h"
-#include "config_window/application_font.h"
+#include "desktop/application_font.h"
 #include "config_window/frm_main.h"
-#include "platform/qt_own_texts.h"
-#include "platform/qt_platform.h"
+#include "desktop/qt_own_texts.h"
+#include "desktop/qt_platform.h"
 #include "program/command_line_front.h"
 
 #include <QApplication>

@@ -9,7 +9,7 @@
 #include "station_run.h"
 #include "station/station_translation.h"
 #include "link/trace_sink.h"
-#include "program/process_end.h"
+#include "system/operating_system.h"
 
 #include <QCoreApplication>
 #include <QTranslator>

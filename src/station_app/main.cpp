@@ -1,5 +1,5 @@
-#include "config_window/application_font.h"
-#include "program/process_end.h"
+#include "desktop/application_font.h"
+#include "system/operating_system.h"
 #include "station_window/station_platform.h"
 #include "station/station.h"
 #include "station_command_line.h"

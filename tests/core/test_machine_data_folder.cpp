@@ -2,7 +2,7 @@
 // %ProgramData%, its folder made by the first station that needs it. (That
 // folder also lets Users modify what is in it; Wine keeps no access lists,
 // so that part is for real Windows.) Run under Wine.
-#include "ini/machine_folder.h"
+#include "system/operating_system.h"
 #include "records/record_store.h"
 
 #include <QDir>

@@ -6,7 +6,7 @@
 #include "wire/module_frames.h"
 #include "link/module_session.h"
 #include "serial/comm_control.h"
-#include "serial/pseudo_terminal.h"
+#include "terminal/pseudo_terminal.h"
 #include "support/wait_for.h"
 
 #include <QSignalSpy>

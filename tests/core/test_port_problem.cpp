@@ -7,7 +7,7 @@
 #include "serial/comm_control.h"
 #include "serial/port_diagnosis.h"
 #include "serial/port_diagnosis_text.h"
-#include "serial/pseudo_terminal.h"
+#include "terminal/pseudo_terminal.h"
 #include "station/station_translation.h"
 #include "support/cli_process.h"
 #include "support/other_user.h"

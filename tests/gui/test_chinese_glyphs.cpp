@@ -3,7 +3,7 @@
 // Simplified Chinese and Japanese fonts, so the box's label is rendered as
 // the application sets it up and compared with the same label drawn in an
 // SC and in a JP font behind the same Latin family.
-#include "config_window/application_font.h"
+#include "desktop/application_font.h"
 
 #include <QApplication>
 #include <QFontDatabase>

@@ -2,7 +2,7 @@
 // the first start, and both ways out.
 #include "config_window/clickable_label.h"
 #include "config_window/twips.h"
-#include "platform/qt_own_texts.h"
+#include "desktop/qt_own_texts.h"
 #include "support/window_fixture.h"
 
 #include <QAccessible>

@@ -1,6 +1,6 @@
 // The beep: it lasts as long as asked, with or without a sound device, and
 // never fails.
-#include "platform/tone_player.h"
+#include "desktop/tone_player.h"
 
 #include <QElapsedTimer>
 #include <QtTest>

@@ -6,7 +6,7 @@
 #include "ini/files_folder.h"
 #include "serial/port_map.h"
 #include "serial/port_diagnosis_text.h"
-#include "serial/pseudo_terminal.h"
+#include "terminal/pseudo_terminal.h"
 #include "support/other_user.h"
 
 #include <QDir>

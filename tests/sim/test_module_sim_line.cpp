@@ -6,7 +6,7 @@
 #include "module_sim/module_simulator.h"
 #include "module_sim/module_state_file.h"
 #include "module_sim/precise_alarm.h"
-#include "serial/pseudo_terminal.h"
+#include "terminal/pseudo_terminal.h"
 
 #include <QSerialPort>
 #include <QtTest>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "config_window/frm_main.h"
-#include "serial/pseudo_terminal.h"
+#include "terminal/pseudo_terminal.h"
 #include "support/recording_platform.h"
 #include "support/window_controls.h"
 

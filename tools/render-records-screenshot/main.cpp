@@ -5,7 +5,7 @@
 //
 // Usage: QT_QPA_PLATFORM=offscreen render-records-screenshot <out.png> [--lang zh|en]
 //            [--rows N] [--report FILE.html|FILE.pdf]...
-#include "config_window/application_font.h"
+#include "desktop/application_font.h"
 #include "platform/silent_platform.h"
 #include "records/records_reader.h"
 #include "sample_records.h"

@@ -6,7 +6,7 @@
 //   --closed  keep the port closed (default: open it, showing the open layout)
 #include "config_window/frm_main.h"
 #include "platform/silent_platform.h"
-#include "serial/pseudo_terminal.h"
+#include "terminal/pseudo_terminal.h"
 
 #include <QApplication>
 #include <QDir>

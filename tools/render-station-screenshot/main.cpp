@@ -3,7 +3,7 @@
 // of simulated modules, one unit passed, one refused, one lane waiting.
 //
 // Usage: QT_QPA_PLATFORM=offscreen render-station-screenshot <out.png> [--lang zh|en]
-#include "config_window/application_font.h"
+#include "desktop/application_font.h"
 #include "module_sim/module_fixture.h"
 #include "platform/silent_platform.h"
 #include "station/station.h"

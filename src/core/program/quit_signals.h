@@ -2,9 +2,6 @@
 
 #include <QObject>
 
-class QSocketNotifier;
-class QTimer;
-
 // SIGINT, SIGTERM and (where it exists) SIGHUP as a Qt signal, so that a
 // program ends in its event loop: carrier-cli station records the units under
 // way, the simulator takes its link away. Only the first is caught: a second
@@ -14,14 +11,7 @@ class QuitSignals : public QObject {
     Q_OBJECT
 public:
     explicit QuitSignals(QObject* parent = nullptr);
-    ~QuitSignals() override;
 
 signals:
     void received(int signalNumber);
-
-private:
-    void takeCaughtSignal();
-
-    QSocketNotifier* notifier_ = nullptr; // Unix: the handler writes the signal into a socket
-    QTimer* poll_ = nullptr;              // elsewhere: the handler only sets a flag
 };

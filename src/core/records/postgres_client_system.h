@@ -2,12 +2,7 @@
 
 #include <QString>
 
-// What the person is told of PostgreSQL's client on this system.
-
-// Where libpq looks for the shared records' password, as the person would
-// write it: "~/.pgpass", "%APPDATA%\postgresql\pgpass.conf".
-QString postgresPasswordFile();
-
 // Why shared records cannot be opened without Qt's PostgreSQL driver, and
-// how to get it here.
+// how to get it here. (Where libpq looks for the password:
+// postgresPasswordFile() of system/operating_system.h.)
 QString missingPostgresDriverText();

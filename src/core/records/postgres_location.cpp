@@ -1,6 +1,6 @@
 #include "records/postgres_location.h"
 
-#include "records/postgres_client_system.h"
+#include "system/operating_system.h"
 #include "records/record_store.h"
 
 #include <QCoreApplication>

@@ -2,6 +2,7 @@
 
 #include "records/hour_counts.h"
 #include "records/postgres_client_system.h"
+#include "system/operating_system.h"
 #include "records/record_columns.h"
 #include "records/sql_dialect.h"
 

@@ -1,6 +1,6 @@
 #include "records/record_store.h"
 
-#include "ini/machine_folder.h"
+#include "system/operating_system.h"
 #include "records/postgres_record_store.h"
 #include "records/record_columns.h"
 #include "records/sqlite_record_store.h"

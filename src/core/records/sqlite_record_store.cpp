@@ -1,6 +1,6 @@
 #include "records/sqlite_record_store.h"
 
-#include "ini/machine_folder.h"
+#include "system/operating_system.h"
 #include "records/hour_counts.h"
 #include "records/opened_database_header.h"
 #include "records/record_columns.h"

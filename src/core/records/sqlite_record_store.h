@@ -1,6 +1,6 @@
 #pragma once
 
-#include "records/file_identity.h"
+#include "system/operating_system.h"
 #include "records/sql_record_store.h"
 
 #include <QString>

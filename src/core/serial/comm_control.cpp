@@ -1,14 +1,12 @@
 #include "serial/comm_control.h"
 
 #include "serial/line_timing.h"
+#include "system/operating_system.h"
 
 #include <QCoreApplication>
 
 #include <algorithm>
 #include <utility>
-#ifdef Q_OS_UNIX
-#include <sys/ioctl.h>
-#endif
 
 CommControl::CommControl(QObject* parent) : QObject(parent)
 {
@@ -79,12 +77,7 @@ int CommControl::inBufferCount() const
         return 0;
     // Bytes the driver holds count too: they have arrived, only not been
     // fetched by the event loop yet.
-    int waiting = 0;
-#ifdef Q_OS_UNIX
-    if (::ioctl(port_.handle(), FIONREAD, &waiting) != 0)
-        waiting = 0;
-#endif
-    return static_cast<int>(bytesWaiting()) + waiting;
+    return static_cast<int>(bytesWaiting()) + bytesWaitingInDriver(port_.handle());
 }
 
 void CommControl::discardInput()

@@ -1,20 +1,12 @@
 #include "serial/port_diagnosis.h"
 
-#include "serial/device_holder.h"
+#include "system/operating_system.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#ifdef Q_OS_UNIX
-#include <cerrno>
-#include <grp.h>
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <vector>
-#endif
 
 namespace {
 
@@ -54,59 +46,21 @@ PortDiagnosis inUse(const QString& devicePath, const QString& port)
     return diagnosis;
 }
 
-#ifdef Q_OS_UNIX
-bool sessionHasGroup(gid_t gid)
-{
-    if (getegid() == gid)
-        return true;
-    const int count = getgroups(0, nullptr);
-    std::vector<gid_t> groups(count > 0 ? count : 0);
-    const int got = getgroups(count, groups.data());
-    for (int i = 0; i < got; ++i) {
-        if (groups[i] == gid)
-            return true;
-    }
-    return false;
-}
-
-bool listedInGroup(const struct group& grp, const struct passwd* user)
-{
-    if (!user)
-        return false;
-    if (user->pw_gid == grp.gr_gid)
-        return true;
-    for (char** member = grp.gr_mem; member && *member; ++member) {
-        if (qstrcmp(*member, user->pw_name) == 0)
-            return true;
-    }
-    return false;
-}
-
 // Only when this user cannot open the device for reading and writing.
 std::optional<PortDiagnosis> permissionRefused(const QString& devicePath, const QString& port)
 {
-    const QByteArray path = QFile::encodeName(devicePath);
-    if (::access(path.constData(), R_OK | W_OK) == 0 || errno != EACCES)
-        return std::nullopt;
-    struct stat info;
-    if (::stat(path.constData(), &info) != 0)
+    const std::optional<DevicePermissions> refused = refusedDevicePermissions(devicePath);
+    if (!refused)
         return std::nullopt;
     PortDiagnosis diagnosis{PortDiagnosis::Kind::NoPermission, port};
-    const struct passwd* user = getpwuid(geteuid());
-    diagnosis.userName = user ? QString::fromLocal8Bit(user->pw_name) : QString::number(geteuid());
-    const struct passwd* owner = getpwuid(info.st_uid);
-    diagnosis.ownerName = owner ? QString::fromLocal8Bit(owner->pw_name) : QString::number(info.st_uid);
-    const struct group* grp = getgrgid(info.st_gid);
-    diagnosis.groupName = grp ? QString::fromLocal8Bit(grp->gr_name) : QString::number(info.st_gid);
-    diagnosis.groupIsRoot = info.st_gid == 0;
-    diagnosis.mode = info.st_mode & 07777;
-    if (sessionHasGroup(info.st_gid))
-        diagnosis.membership = GroupMembership::Member;
-    else if (grp && listedInGroup(*grp, user))
-        diagnosis.membership = GroupMembership::JoinedNotLoggedIn;
+    diagnosis.userName = refused->userName;
+    diagnosis.ownerName = refused->ownerName;
+    diagnosis.groupName = refused->groupName;
+    diagnosis.groupIsRoot = refused->groupIsRoot;
+    diagnosis.mode = refused->mode;
+    diagnosis.membership = refused->membership;
     return diagnosis;
 }
-#endif
 
 } // namespace
 
@@ -136,7 +90,8 @@ PortDiagnosis::Remedy PortDiagnosis::remedy() const
 PortDiagnosis diagnoseOpenFailure(const QString& devicePath, const QString& port, const OpenRefusal& said)
 {
     using Kind = PortDiagnosis::Kind;
-#ifdef Q_OS_UNIX
+    if (!serialPortsAreFiles())
+        return windowsOpenFailure(port, said);
     if (!QFileInfo::exists(devicePath))
         return {Kind::Gone, port};
     if (std::optional<PortDiagnosis> refused = permissionRefused(devicePath, port))
@@ -148,10 +103,6 @@ PortDiagnosis diagnoseOpenFailure(const QString& devicePath, const QString& port
     if (said.notFound)
         return {Kind::Gone, port, said.systemText};
     return {Kind::Other, port, said.systemText};
-#else
-    Q_UNUSED(devicePath);
-    return windowsOpenFailure(port, said);
-#endif
 }
 
 PortDiagnosis windowsOpenFailure(const QString& port, const OpenRefusal& said)
@@ -176,7 +127,6 @@ PortDiagnosis heldPort(const QString& devicePath, const QString& port)
 
 std::optional<PortDiagnosis> firstRefusedPort(const PortMap& ports)
 {
-#ifdef Q_OS_UNIX
     for (int n = 1; n <= PortMap::portCount; ++n) {
         const QString path = ports.devicePath(n);
         if (path.isEmpty() || !QFileInfo::exists(path))
@@ -184,8 +134,5 @@ std::optional<PortDiagnosis> firstRefusedPort(const PortMap& ports)
         if (std::optional<PortDiagnosis> refused = permissionRefused(path, ports.deviceName(n)))
             return refused;
     }
-#else
-    Q_UNUSED(ports);
-#endif
     return std::nullopt;
 }

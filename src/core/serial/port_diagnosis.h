@@ -1,16 +1,10 @@
 #pragma once
 
 #include "serial/port_map.h"
+#include "system/operating_system.h"
 
 #include <QString>
 #include <optional>
-
-// How the user stands to the group that owns a device.
-enum class GroupMembership {
-    NotMember,         // not listed in the group
-    JoinedNotLoggedIn, // listed in the group, but this login started before
-    Member,            // this login has the group
-};
 
 // Why a serial port could not be opened, as found on the system. Facts only:
 // portDiagnosisText() words them in the language installed.

@@ -4,6 +4,7 @@
 #include "ini/files_folder.h"
 #include "ini/profile_store.h"
 #include "serial/serial_port_list.h"
+#include "system/operating_system.h"
 
 #include <QCollator>
 #include <QDir>
@@ -11,7 +12,6 @@
 #include <QRegularExpression>
 #include <algorithm>
 
-#ifndef Q_OS_WIN
 namespace {
 
 const QString portsFileName = QStringLiteral("ports.ini");
@@ -49,16 +49,15 @@ QString findPortsFile(const QString& programFolder)
 }
 
 } // namespace
-#endif
 
 PortMap PortMap::fromProgramFolder(const QString& programFolder)
 {
     PortMap map;
-#ifdef Q_OS_WIN
-    Q_UNUSED(programFolder);
-    for (int n = 1; n <= portCount; ++n)
-        map.setDevicePath(n, QStringLiteral("COM%1").arg(n));
-#else
+    if (!serialPortsAreFiles()) {
+        for (int n = 1; n <= portCount; ++n)
+            map.setDevicePath(n, QStringLiteral("COM%1").arg(n));
+        return map;
+    }
     const QString portsFile = findPortsFile(programFolder);
     if (!portsFile.isEmpty()) {
         for (int n = 1; n <= portCount; ++n) {
@@ -71,7 +70,6 @@ PortMap PortMap::fromProgramFolder(const QString& programFolder)
         for (int n = 1; n <= portCount && n <= devices.size(); ++n)
             map.setDevicePath(n, devices[n - 1]);
     }
-#endif
     return map;
 }
 
@@ -83,12 +81,10 @@ QString PortMap::devicePath(int n) const
 QString PortMap::deviceName(int n) const
 {
     const QString path = devicePath(n);
-#ifdef Q_OS_WIN
-    // Windows names its ports itself: the device is the name.
-    return path.isEmpty() ? QStringLiteral("COM%1").arg(n) : path;
-#else
-    return path.isEmpty() ? QStringLiteral("COM%1").arg(n) : QStringLiteral("COM%1 (%2)").arg(n).arg(path);
-#endif
+    if (path.isEmpty())
+        return QStringLiteral("COM%1").arg(n);
+    // Where the system names its ports itself, the device is the name.
+    return serialPortsAreFiles() ? QStringLiteral("COM%1 (%2)").arg(n).arg(path) : path;
 }
 
 void PortMap::setDevicePath(int n, const QString& path)
@@ -107,13 +103,11 @@ int comPortNumber(const QString& name)
 
 bool isComPortName(const QString& name)
 {
-#ifdef Q_OS_WIN
-    static const QRegularExpression windowsPort(QStringLiteral("^COM[1-9][0-9]{0,2}$"),
-                                                QRegularExpression::CaseInsensitiveOption);
-    return windowsPort.match(name).hasMatch();
-#else
-    return comPortNumber(name) != 0;
-#endif
+    if (serialPortsAreFiles())
+        return comPortNumber(name) != 0;
+    static const QRegularExpression systemPort(QStringLiteral("^COM[1-9][0-9]{0,2}$"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    return systemPort.match(name).hasMatch();
 }
 
 QString portNameOf(const QString& given)

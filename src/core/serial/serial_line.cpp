@@ -1,30 +1,12 @@
 #include "serial/serial_line.h"
 
-#include "serial/low_latency.h"
 #include "serial/port_diagnosis_text.h"
+#include "system/operating_system.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 
-#ifdef Q_OS_UNIX
-#include <cerrno>
-#include <sys/file.h>
-#endif
 
 namespace {
-
-// The device itself is locked, not its name: two names for one device (a
-// symbolic link, /dev/serial/by-id) cannot let two programs share it, and
-// root is held to it as anyone is. The lock ends with the descriptor.
-bool lockDevice(qintptr handle)
-{
-#ifdef Q_OS_UNIX
-    return ::flock(int(handle), LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
-#else
-    Q_UNUSED(handle);
-    return true;
-#endif
-}
 
 SerialDevice::Parity toParity(QChar letter)
 {
@@ -75,21 +57,14 @@ CommFailure openSerialDevice(SerialDevice& port, const QString& path, const QStr
 {
     if (path.isEmpty())
         return openFailure(unassignedPort(name));
-#ifdef Q_OS_UNIX
-    // Qt takes a name without a folder for one in /dev: a device named from
-    // the working folder ("m1", a link there) is given whole, and a relative
-    // link then resolves from its own folder.
-    port.setPortName(QFileInfo::exists(path) ? QFileInfo(path).absoluteFilePath() : path);
-#else
-    port.setPortName(path);
-#endif
+    port.setPortName(serialDeviceOpenName(path));
     if (!port.open(QIODevice::ReadWrite)) {
         const OpenRefusal said{port.error() == SerialDevice::DeviceNotFoundError,
                                port.error() == SerialDevice::PermissionError, port.errorString()};
         port.clearError();
         return openFailure(diagnoseOpenFailure(path, name, said));
     }
-    if (!lockDevice(port.handle())) {
+    if (!lockOpenDevice(port.handle())) {
         port.close();
         return openFailure(heldPort(path, name));
     }

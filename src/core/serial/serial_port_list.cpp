@@ -23,3 +23,15 @@ QString portChoiceText(const SerialPortEntry& port)
         return name;
     return QStringLiteral("%1 (%2)").arg(name, port.location);
 }
+
+QList<SerialPortEntry> availableSerialPorts()
+{
+    return inNaturalNameOrder(systemSerialPorts());
+}
+
+QList<SerialPortEntry> stationPortChoices()
+{
+    QList<SerialPortEntry> choices = availableSerialPorts();
+    choices.removeIf([](const SerialPortEntry& port) { return !isAdapterPort(port); });
+    return choices;
+}

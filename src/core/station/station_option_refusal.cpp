@@ -1,7 +1,7 @@
 #include "station/station_option_refusal.h"
 
-#include "records/postgres_client_system.h"
 #include "station/station_command_options.h"
+#include "system/operating_system.h"
 #include "text/printable_text.h"
 
 #include <QCoreApplication>

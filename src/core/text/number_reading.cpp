@@ -1,6 +1,6 @@
 #include "text/number_reading.h"
 
-#include "wire/hex_digit.h"
+#include "text/hex_digit.h"
 
 #include <charconv>
 #include <cmath>

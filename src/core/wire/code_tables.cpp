@@ -1,10 +1,10 @@
 #include "wire/code_tables.h"
 
-#include "wire/hex_digit.h"
+#include "text/hex_digit.h"
 #include "wire/hex_text.h"
 #include "text/number_reading.h"
 #include "wire/parameter_tables.h"
-#include "wire/reply_fields.h"
+#include "wire/reply_field_places.h"
 
 #include <array>
 

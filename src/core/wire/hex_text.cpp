@@ -1,6 +1,6 @@
 #include "wire/hex_text.h"
 
-#include "wire/hex_digit.h"
+#include "text/hex_digit.h"
 #include "text/number_reading.h"
 
 #include <algorithm>

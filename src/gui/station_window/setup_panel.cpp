@@ -1,7 +1,7 @@
 #include "station_window/setup_panel.h"
 
 #include "platform/platform.h"
-#include "records/postgres_client_system.h"
+#include "system/operating_system.h"
 #include "records/record_store.h"
 #include "serial/port_map.h"
 #include "serial/serial_port_list.h"

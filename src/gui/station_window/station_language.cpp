@@ -1,6 +1,6 @@
 #include "station_window/station_language.h"
 
-#include "platform/qt_own_texts.h"
+#include "desktop/qt_own_texts.h"
 #include "station/station_translation.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "station_window/station_platform.h"
 
-#include "platform/tone_player.h"
+#include "desktop/tone_player.h"
 
 #include <QThread>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/qt_platform.h"
+#include "desktop/qt_platform.h"
 
 class QThread;
 

@@ -1,6 +1,6 @@
 #include "module_sim/module_line.h"
-#include "serial/line_speed.h"
-#include "serial/pseudo_terminal.h"
+#include "terminal/line_speed.h"
+#include "terminal/pseudo_terminal.h"
 
 #include <QFile>
 

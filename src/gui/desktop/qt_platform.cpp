@@ -1,6 +1,6 @@
-#include "platform/qt_platform.h"
+#include "desktop/qt_platform.h"
 
-#include "platform/tone_player.h"
+#include "desktop/tone_player.h"
 
 #include <QAbstractButton>
 #include <QApplication>

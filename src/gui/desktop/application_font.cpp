@@ -1,4 +1,4 @@
-#include "config_window/application_font.h"
+#include "desktop/application_font.h"
 
 #include <QApplication>
 

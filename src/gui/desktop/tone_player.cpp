@@ -1,4 +1,4 @@
-#include "platform/tone_player.h"
+#include "desktop/tone_player.h"
 
 #include <QElapsedTimer>
 #include <QThread>

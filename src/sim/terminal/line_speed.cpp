@@ -1,4 +1,4 @@
-#include "serial/line_speed.h"
+#include "terminal/line_speed.h"
 
 // termios2 carries arbitrary rates; this header cannot live beside <termios.h>.
 #include <asm/termbits.h>

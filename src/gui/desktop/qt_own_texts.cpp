@@ -1,4 +1,4 @@
-#include "platform/qt_own_texts.h"
+#include "desktop/qt_own_texts.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

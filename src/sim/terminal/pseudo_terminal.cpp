@@ -1,5 +1,5 @@
-#include "serial/pseudo_terminal.h"
-#include "serial/line_speed.h"
+#include "terminal/pseudo_terminal.h"
+#include "terminal/line_speed.h"
 
 #include <QElapsedTimer>
 
