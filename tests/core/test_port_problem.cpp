@@ -81,12 +81,12 @@ bool hasChinese(const QString& text)
 PortDiagnosis refusedPermission(uint mode, const QString& group, GroupMembership membership)
 {
     PortDiagnosis d(Kind::NoPermission, QStringLiteral("COM1 (/dev/ttyUSB0)"));
-    d.userName = QStringLiteral("alice");
-    d.ownerName = QStringLiteral("root");
-    d.groupName = group;
-    d.groupIsRoot = group == QLatin1String("root");
-    d.mode = mode;
-    d.membership = membership;
+    d.permissions.userName = QStringLiteral("alice");
+    d.permissions.ownerName = QStringLiteral("root");
+    d.permissions.groupName = group;
+    d.permissions.groupIsRoot = group == QLatin1String("root");
+    d.permissions.mode = mode;
+    d.permissions.membership = membership;
     return d;
 }
 
@@ -163,8 +163,8 @@ void TestPortProblem::deviceHeldByAnotherProgram()
     QCOMPARE(failure.diagnosis.kind, Kind::InUse);
     // The holder is named by its process name (the kernel keeps 15 characters).
     const QString name = QFileInfo(QCoreApplication::applicationFilePath()).fileName().left(15);
-    QCOMPARE(failure.diagnosis.holderName, name);
-    QCOMPARE(failure.diagnosis.holderPid, holderPid);
+    QCOMPARE(failure.diagnosis.holder.value_or(DeviceHolder{}).name, name);
+    QCOMPARE(failure.diagnosis.holder.value_or(DeviceHolder{}).pid, holderPid);
     QCOMPARE(failure.description, QStringLiteral("COM1 (%1) 正被其他程序 %2（进程 %3） 占用，请先关闭该程序。")
                                       .arg(line.devicePath(), name).arg(holderPid));
 }
@@ -213,7 +213,7 @@ void TestPortProblem::holderIsTheOneWithTheLock()
     onlooker.kill();
     onlooker.waitForFinished(10000);
     QCOMPARE(failure.diagnosis.kind, Kind::InUse);
-    QCOMPARE(failure.diagnosis.holderPid, holderPid);
+    QCOMPARE(failure.diagnosis.holder.value_or(DeviceHolder{}).pid, holderPid);
     QVERIFY2(failure.description.contains(QStringLiteral("（进程 %1）").arg(holderPid)), qPrintable(failure.description));
 }
 
@@ -399,8 +399,7 @@ void TestPortProblem::wording_data()
         << held << QStringLiteral("COM1 (/dev/ttyUSB0) 正被其他程序占用（无法查明是哪个程序：它没有留下可见的锁），请先关闭该程序。")
         << QStringLiteral("COM1 (/dev/ttyUSB0) is in use by another program, which could not be found out (it left no "
                           "lock that can be seen). Close that program and try again.");
-    held.holderName = QStringLiteral("minicom");
-    held.holderPid = 1234;
+    held.holder = DeviceHolder{QStringLiteral("minicom"), 1234};
     QTest::newRow("in use, holder seen")
         << held << QStringLiteral("COM1 (/dev/ttyUSB0) 正被其他程序 minicom（进程 1234） 占用，请先关闭该程序。")
         << QStringLiteral("COM1 (/dev/ttyUSB0) is in use by another program, minicom (process 1234). Close that "

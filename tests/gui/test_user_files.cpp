@@ -118,11 +118,11 @@ void TestUserFiles::installedProgramStartsForAUserWithoutPermission()
         // nobody, without any group, on a device no group may use: joining
         // one would not help, an administrator has to give access.
         PortDiagnosis refused(PortDiagnosis::Kind::NoPermission, QStringLiteral("COM1 (%1)").arg(line.devicePath()));
-        refused.userName = QStringLiteral("nobody");
-        refused.ownerName = QFileInfo(line.devicePath()).owner();
-        refused.groupName = QFileInfo(line.devicePath()).group();
-        refused.groupIsRoot = QFileInfo(line.devicePath()).groupId() == 0;
-        refused.mode = 0;
+        refused.permissions.userName = QStringLiteral("nobody");
+        refused.permissions.ownerName = QFileInfo(line.devicePath()).owner();
+        refused.permissions.groupName = QFileInfo(line.devicePath()).group();
+        refused.permissions.groupIsRoot = QFileInfo(line.devicePath()).groupId() == 0;
+        refused.permissions.mode = 0;
         const QString reason = portDiagnosisText(refused);
         QVERIFY2(reason.contains(QStringLiteral("udev")) && !reason.contains(QStringLiteral("usermod")), qPrintable(reason));
         QVERIFY2(errors.contains(QStringLiteral("\r\n") + reason + QStringLiteral(" [确定]\n")), qPrintable(errors));

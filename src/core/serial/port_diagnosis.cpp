@@ -36,13 +36,9 @@ PortDiagnosis inUse(const QString& devicePath, const QString& port)
 {
     PortDiagnosis diagnosis{PortDiagnosis::Kind::InUse, port};
     diagnosis.holderSought = true;
-    std::optional<DeviceHolder> holder = deviceLockHolder(devicePath);
-    if (!holder)
-        holder = holderByLockFile(devicePath);
-    if (holder) {
-        diagnosis.holderName = holder->name;
-        diagnosis.holderPid = holder->pid;
-    }
+    diagnosis.holder = deviceLockHolder(devicePath);
+    if (!diagnosis.holder)
+        diagnosis.holder = holderByLockFile(devicePath);
     return diagnosis;
 }
 
@@ -53,12 +49,7 @@ std::optional<PortDiagnosis> permissionRefused(const QString& devicePath, const 
     if (!refused)
         return std::nullopt;
     PortDiagnosis diagnosis{PortDiagnosis::Kind::NoPermission, port};
-    diagnosis.userName = refused->userName;
-    diagnosis.ownerName = refused->ownerName;
-    diagnosis.groupName = refused->groupName;
-    diagnosis.groupIsRoot = refused->groupIsRoot;
-    diagnosis.mode = refused->mode;
-    diagnosis.membership = refused->membership;
+    diagnosis.permissions = *refused;
     return diagnosis;
 }
 
@@ -67,14 +58,14 @@ std::optional<PortDiagnosis> permissionRefused(const QString& devicePath, const 
 bool PortDiagnosis::groupGivesAccess() const
 {
     const uint groupReadWrite = 060;
-    return (mode & groupReadWrite) == groupReadWrite && !groupIsRoot;
+    return (permissions.mode & groupReadWrite) == groupReadWrite && !permissions.groupIsRoot;
 }
 
 PortDiagnosis::Remedy PortDiagnosis::remedy() const
 {
     if (!groupGivesAccess())
         return Remedy::AskAdministrator;
-    switch (membership) {
+    switch (permissions.membership) {
     case GroupMembership::NotMember:
         return Remedy::JoinGroup;
     case GroupMembership::JoinedNotLoggedIn:

@@ -35,17 +35,11 @@ struct PortDiagnosis {
     QString systemText; // the system's own words for the failure, where they add something
 
     // NoPermission: the user and the device's owner, group and mode.
-    QString userName;
-    QString ownerName;
-    QString groupName;
-    bool groupIsRoot = false;
-    uint mode = 0; // permission bits, e.g. 0660
-    GroupMembership membership = GroupMembership::NotMember;
+    DevicePermissions permissions;
 
     // InUse: the program holding the device's lock, where it can be seen;
     // holderSought when the system was searched for it (not on Windows).
-    QString holderName;
-    qint64 holderPid = 0;
+    std::optional<DeviceHolder> holder;
     bool holderSought = false;
 
     bool found() const { return kind != Kind::None; }

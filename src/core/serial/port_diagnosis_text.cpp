@@ -4,11 +4,12 @@
 
 namespace {
 
-QString permissionText(const PortDiagnosis& d)
+QString permissionText(const PortDiagnosis& diagnosis)
 {
-    const QString head = QCoreApplication::translate("PortDiagnosis", "无权打开 %1：当前用户 %2 没有使用该设备的权限。").arg(d.port, d.userName);
+    const DevicePermissions& d = diagnosis.permissions;
+    const QString head = QCoreApplication::translate("PortDiagnosis", "无权打开 %1：当前用户 %2 没有使用该设备的权限。").arg(diagnosis.port, d.userName);
     const QString askAdministrator = QCoreApplication::translate("PortDiagnosis", "请联系管理员为该设备开放读写权限（例如添加一条 udev 规则）。");
-    switch (d.remedy()) {
+    switch (diagnosis.remedy()) {
     case PortDiagnosis::Remedy::JoinGroup:
         return head + QCoreApplication::translate("PortDiagnosis", "设备属于用户组 %1，请用命令 sudo usermod -aG %1 %2 加入该组，然后注销并重新登录。")
                           .arg(d.groupName, d.userName);
@@ -19,7 +20,7 @@ QString permissionText(const PortDiagnosis& d)
         break;
     }
     const QString mode = QString::number(d.mode, 8).rightJustified(4, QLatin1Char('0'));
-    if (d.groupGivesAccess())
+    if (diagnosis.groupGivesAccess())
         return head + QCoreApplication::translate("PortDiagnosis", "设备属于用户组 %1，用户 %2 已在该组中，但设备的权限设置不允许读写。").arg(d.groupName, d.userName)
             + askAdministrator;
     if (d.groupIsRoot)
@@ -33,12 +34,12 @@ QString permissionText(const PortDiagnosis& d)
 
 QString inUseText(const PortDiagnosis& d)
 {
-    if (d.holderName.isEmpty() && !d.holderSought)
+    if (!d.holder && !d.holderSought)
         return QCoreApplication::translate("PortDiagnosis", "%1 正被其他程序占用，请先关闭该程序。").arg(d.port);
     // No lock names it: said, rather than guessed from who has the device open.
-    if (d.holderName.isEmpty())
+    if (!d.holder)
         return QCoreApplication::translate("PortDiagnosis", "%1 正被其他程序占用（无法查明是哪个程序：它没有留下可见的锁），请先关闭该程序。").arg(d.port);
-    const QString holder = QCoreApplication::translate("PortDiagnosis", "%1（进程 %2）").arg(d.holderName).arg(d.holderPid);
+    const QString holder = QCoreApplication::translate("PortDiagnosis", "%1（进程 %2）").arg(d.holder->name).arg(d.holder->pid);
     return QCoreApplication::translate("PortDiagnosis", "%1 正被其他程序 %2 占用，请先关闭该程序。").arg(d.port, holder);
 }
 

@@ -1,0 +1,28 @@
+# A fact written in one home: no file of FOLDER matches PATTERN except the
+# files and folders listed in HOMES, and OWNER (one of them) still does;
+# without that the check would pass on a wrong path or pattern. FACT names
+# what the pattern finds, for the message.
+file(GLOB_RECURSE sources "${FOLDER}/*")
+set(found_in_owner FALSE)
+foreach(source IN LISTS sources)
+  file(STRINGS "${source}" lines REGEX "${PATTERN}")
+  if(NOT lines)
+    continue()
+  endif()
+  if(source STREQUAL OWNER)
+    set(found_in_owner TRUE)
+  endif()
+  set(at_home FALSE)
+  foreach(home IN LISTS HOMES)
+    if(source STREQUAL home OR source MATCHES "^${home}/")
+      set(at_home TRUE)
+    endif()
+  endforeach()
+  if(NOT at_home)
+    list(JOIN lines "\n  " shown)
+    message(SEND_ERROR "${source} holds ${FACT}, whose home is ${HOMES}:\n  ${shown}")
+  endif()
+endforeach()
+if(NOT found_in_owner)
+  message(FATAL_ERROR "${OWNER} holds ${FACT} no more")
+endif()
