@@ -306,7 +306,7 @@ private slots:
         QCOMPARE(run.exitCode, 0);
         QVERIFY2(run.outText().contains("saved to " + file), run.out);
         QCOMPARE(readModuleFileTexts(file),
-                 (ModuleFileTexts{"16个字节", "0", "500Bps", "9600Bps", "65.8KHz", "4660"}));
+                 (ModuleFileTexts{"16个字节", "0", {"500Bps", "9600Bps", "65.8KHz", "4660"}}));
 
         ModuleSimProcess target;
         QVERIFY(target.start({"--delay", "0"}));

@@ -35,9 +35,9 @@ QByteArray moduleFile(const QString& byteLength, const QString& frameLength, con
                    .arg(lineBaud, portBaud, frequency, address, byteLength, frameLength));
 }
 
-const ModuleFileValues byteLengthSet{true, false, QStringLiteral("8个字节"), QStringLiteral("32个字节"),
-                                     QStringLiteral("500Bps"), QStringLiteral("4800Bps"),
-                                     QStringLiteral("140.2KHz"), QStringLiteral("300")};
+const ModuleFileValues byteLengthSet{true, false, {QStringLiteral("8个字节"), QStringLiteral("32个字节"),
+                                     {QStringLiteral("500Bps"), QStringLiteral("4800Bps"),
+                                      QStringLiteral("140.2KHz"), QStringLiteral("300")}}};
 
 } // namespace
 
@@ -77,14 +77,14 @@ void ModuleFileEntriesTest::newModuleFile_data()
     QTest::newRow("byte length selected")
         << byteLengthSet << moduleFile("8个字节", "0", "500Bps", "4800Bps", "140.2KHz", "300");
     QTest::newRow("frame length selected")
-        << ModuleFileValues{false, true, "16个字节", "512个字节", "600Bps", "9600Bps", "65.8kHz", "65535"}
+        << ModuleFileValues{false, true, {"16个字节", "512个字节", {"600Bps", "9600Bps", "65.8kHz", "65535"}}}
         << moduleFile("0", "512个字节", "600Bps", "9600Bps", "65.8kHz", "65535");
     // The editor's texts go in as they stand, whatever they hold.
     QTest::newRow("neither selected, texts as typed")
-        << ModuleFileValues{false, false, "8个字节", "32个字节", "", " 300Bps", "&H10", "0x1F"}
+        << ModuleFileValues{false, false, {"8个字节", "32个字节", {"", " 300Bps", "&H10", "0x1F"}}}
         << moduleFile("0", "0", "", " 300Bps", "&H10", "0x1F");
     QTest::newRow("both selected")
-        << ModuleFileValues{true, true, "5个字节", "96个字节", "100Bps", "2400Bps", "202.9KHz", "1"}
+        << ModuleFileValues{true, true, {"5个字节", "96个字节", {"100Bps", "2400Bps", "202.9KHz", "1"}}}
         << moduleFile("5个字节", "96个字节", "100Bps", "2400Bps", "202.9KHz", "1");
 }
 
@@ -105,7 +105,7 @@ void ModuleFileEntriesTest::saveOverNewFile()
     ModuleFileValues next = byteLengthSet;
     next.byteLengthSelected = false;
     next.frameLengthSelected = true;
-    next.address = QStringLiteral("1234");
+    next.shown[ModuleParameter::Address] = QStringLiteral("1234");
     QVERIFY(writeProfileEntries(editorEntries(next), path_));
     QCOMPARE(contentOf(path_), moduleFile("0", "32个字节", "500Bps", "4800Bps", "140.2KHz", "1234"));
 }

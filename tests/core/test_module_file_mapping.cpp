@@ -17,36 +17,41 @@ private slots:
     {
         QTest::addColumn<ModuleFileTexts>("texts");
         QTest::addColumn<QString>("frameBytes"); // bytes 5 to 11 in hex, or the problem's beginning
-        const ModuleFileTexts good{"0", "64个字节", "200Bps", "2400Bps", "140.2KHz", "321"};
+        const ModuleFileTexts good{"0", "64个字节", {"200Bps", "2400Bps", "140.2KHz", "321"}};
         auto with = [&good](auto member, const QString& value) {
             ModuleFileTexts texts = good;
             texts.*member = value;
             return texts;
         };
+        auto withText = [&good](ModuleParameter parameter, const QString& value) {
+            ModuleFileTexts texts = good;
+            texts[parameter] = value;
+            return texts;
+        };
         QTest::newRow("fixed frame length") << good << "02020202030141";
-        QTest::newRow("fixed byte length") << ModuleFileTexts{"8个字节", "0", "600Bps", "9600Bps", "88.5kHz", "1"}
+        QTest::newRow("fixed byte length") << ModuleFileTexts{"8个字节", "0", {"600Bps", "9600Bps", "88.5kHz", "1"}}
                                            << "01080604050001";
         QTest::newRow("both lengths") << with(&ModuleFileTexts::byteLength, "8个字节") << "both transfer types are selected";
         QTest::newRow("1024, which the list lacks") << with(&ModuleFileTexts::frameLength, "1024个字节") << "020A0202030141";
-        QTest::newRow("decoded forms") << with(&ModuleFileTexts::frequency, "170KHz") << "02020202020141";
-        QTest::newRow("list form") << with(&ModuleFileTexts::frequency, "170.0KHz") << "02020202020141";
-        QTest::newRow("88.5 as shown") << with(&ModuleFileTexts::frequency, "88.5KHz") << "02020202050141";
-        QTest::newRow("88.5 as listed") << with(&ModuleFileTexts::frequency, "88.5kHz") << "02020202050141";
+        QTest::newRow("decoded forms") << withText(ModuleParameter::Frequency, "170KHz") << "02020202020141";
+        QTest::newRow("list form") << withText(ModuleParameter::Frequency, "170.0KHz") << "02020202020141";
+        QTest::newRow("88.5 as shown") << withText(ModuleParameter::Frequency, "88.5KHz") << "02020202050141";
+        QTest::newRow("88.5 as listed") << withText(ModuleParameter::Frequency, "88.5kHz") << "02020202050141";
         // Only the texts the window offers or shows: nothing read from the front of a text.
-        QTest::newRow("8.5 bytes") << ModuleFileTexts{"8.5个字节", "0", "600Bps", "9600Bps", "88.5kHz", "1"}
+        QTest::newRow("8.5 bytes") << ModuleFileTexts{"8.5个字节", "0", {"600Bps", "9600Bps", "88.5kHz", "1"}}
                                    << "[传输类型] 定字节长度 = \"8.5个字节\" is not";
-        QTest::newRow("rate with junk") << with(&ModuleFileTexts::portBaud, "2400Bps junk") << "[载波模块配置文件] 串口波特率";
-        QTest::newRow("MHz") << with(&ModuleFileTexts::frequency, "113.2MHz") << "[载波模块配置文件] 频　　　点";
-        QTest::newRow("2.500Bps") << with(&ModuleFileTexts::lineBaud, "2.500Bps") << "[载波模块配置文件] 线上波特率";
+        QTest::newRow("rate with junk") << withText(ModuleParameter::SerialBaud, "2400Bps junk") << "[载波模块配置文件] 串口波特率";
+        QTest::newRow("MHz") << withText(ModuleParameter::Frequency, "113.2MHz") << "[载波模块配置文件] 频　　　点";
+        QTest::newRow("2.500Bps") << withText(ModuleParameter::LineBaud, "2.500Bps") << "[载波模块配置文件] 线上波特率";
         QTest::newRow("frame length without its unit") << with(&ModuleFileTexts::frameLength, "64") << "[传输类型] 定帧长度";
         QTest::newRow("neither type") << with(&ModuleFileTexts::frameLength, "0") << "neither transfer type";
         QTest::newRow("unconfigured defaults") << with(&ModuleFileTexts::frameLength, "32字节") << "[传输类型] 定帧长度";
-        QTest::newRow("350Bps") << with(&ModuleFileTexts::lineBaud, "350Bps") << "[载波模块配置文件] 线上波特率";
-        QTest::newRow("000Bps") << with(&ModuleFileTexts::lineBaud, "000Bps") << "[载波模块配置文件] 线上波特率";
-        QTest::newRow("placeholder") << with(&ModuleFileTexts::portBaud, "1") << "[载波模块配置文件] 串口波特率";
-        QTest::newRow("address 12abc") << with(&ModuleFileTexts::address, "12abc") << "[载波模块配置文件] 模块地址";
-        QTest::newRow("address 0") << with(&ModuleFileTexts::address, "0") << "[载波模块配置文件] 模块地址";
-        QTest::newRow("missing address") << with(&ModuleFileTexts::address, "<NO>")
+        QTest::newRow("350Bps") << withText(ModuleParameter::LineBaud, "350Bps") << "[载波模块配置文件] 线上波特率";
+        QTest::newRow("000Bps") << withText(ModuleParameter::LineBaud, "000Bps") << "[载波模块配置文件] 线上波特率";
+        QTest::newRow("placeholder") << withText(ModuleParameter::SerialBaud, "1") << "[载波模块配置文件] 串口波特率";
+        QTest::newRow("address 12abc") << withText(ModuleParameter::Address, "12abc") << "[载波模块配置文件] 模块地址";
+        QTest::newRow("address 0") << withText(ModuleParameter::Address, "0") << "[载波模块配置文件] 模块地址";
+        QTest::newRow("missing address") << withText(ModuleParameter::Address, "<NO>")
                                          << "the key [载波模块配置文件] 模块地址 is missing";
     }
 
@@ -123,7 +128,7 @@ private slots:
         QVERIFY(!reading.parameters);
         QCOMPARE(reading.problem, file.fileName() + problem + QStringLiteral(": which value is meant is not clear; leave one"));
         // The window's own reading is unchanged: the first value wins.
-        QVERIFY(readModuleFileTexts(file.fileName()).address == QStringLiteral("321"));
+        QVERIFY(readModuleFileTexts(file.fileName())[ModuleParameter::Address] == QStringLiteral("321"));
     }
 
     // What the window's "参数导入" puts into the editor, which "保存设置" then saves.
@@ -136,7 +141,7 @@ private slots:
         state[ModuleParameter::Address] = 256;
         const std::optional<ModuleFileTexts> texts = moduleFileTextsOfReply(readReplyFrame(state));
         QVERIFY(texts);
-        QCOMPARE(*texts, (ModuleFileTexts{"32个字节", "0", "300Bps", "1200Bps", "170KHz", "256"}));
+        QCOMPARE(*texts, (ModuleFileTexts{"32个字节", "0", {"300Bps", "1200Bps", "170KHz", "256"}}));
         // Saved texts read back to the same parameters.
         QCOMPARE(writeRequestFrame(*parametersOfModuleFile(*texts).parameters), writeRequestFrame(state));
 

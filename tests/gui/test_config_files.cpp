@@ -3,6 +3,7 @@
 #include "ini/config_keys.h"
 #include "wire/hex_text.h"
 #include "ini/profile_store.h"
+#include "wire/module_parameters.h"
 #include "support/window_fixture.h"
 #include "support/config_files_support.h"
 
@@ -308,7 +309,7 @@ void ConfigFilesTest::openSettingsNamesTheChosenFileForSaveAndImport()
 
     // Saving creates the chosen file, importing reads it.
     w.Command8_Click();
-    QCOMPARE(readProfileString(configKeys::moduleSection, configKeys::addressKey, chosen), QStringLiteral("1"));
+    QCOMPARE(readProfileString(configKeys::moduleSection, QString::fromUtf8(rowOf(ModuleParameter::Address).fileKey), chosen), QStringLiteral("1"));
     QVERIFY(writeBytes(chosen, moduleFile("20个字节", "0", "500Bps", "4800Bps", "202.9KHz", "4096")));
     w.Command3_Click();
     QCOMPARE(editorOf(w), (Editor{true, false, "20个字节", shown.combo7, "500Bps", "4800Bps", "202.9KHz", "4096"}));

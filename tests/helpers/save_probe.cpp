@@ -28,15 +28,15 @@ using namespace configKeys;
 
 namespace {
 
-const ModuleFileValues firstStart{true, false, QStringLiteral("32个字节"), QStringLiteral("32个字节"),
-                                  QStringLiteral("300Bps"), QStringLiteral("1200Bps"),
-                                  QStringLiteral("113.2KHz"), QStringLiteral("1")};
+const ModuleFileValues firstStart{true, false, {QStringLiteral("32个字节"), QStringLiteral("32个字节"),
+                                  {QStringLiteral("300Bps"), QStringLiteral("1200Bps"),
+                                   QStringLiteral("113.2KHz"), QStringLiteral("1")}}};
 
 const ModuleFileValues editorSets[2] = {
-    {true, false, QStringLiteral("8个字节"), QStringLiteral("32个字节"), QStringLiteral("100Bps"),
-     QStringLiteral("1200Bps"), QStringLiteral("202.9KHz"), QStringLiteral("1")},
-    {false, true, QStringLiteral("16个字节"), QStringLiteral("512个字节"), QStringLiteral("600Bps"),
-     QStringLiteral("9600Bps"), QStringLiteral("65.8kHz"), QStringLiteral("65535")},
+    {true, false, {QStringLiteral("8个字节"), QStringLiteral("32个字节"), {QStringLiteral("100Bps"),
+     QStringLiteral("1200Bps"), QStringLiteral("202.9KHz"), QStringLiteral("1")}}},
+    {false, true, {QStringLiteral("16个字节"), QStringLiteral("512个字节"), {QStringLiteral("600Bps"),
+     QStringLiteral("9600Bps"), QStringLiteral("65.8kHz"), QStringLiteral("65535")}}},
 };
 
 class Saver {

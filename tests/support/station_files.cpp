@@ -7,8 +7,9 @@
 
 bool writeStationModuleFile(const QString& path)
 {
-    const ModuleFileTexts texts{QStringLiteral("0"),         QStringLiteral("64个字节"), QStringLiteral("200Bps"),
-                                QStringLiteral("9600Bps"),   QStringLiteral("140.2KHz"), QStringLiteral("321")};
+    const ModuleFileTexts texts{QStringLiteral("0"), QStringLiteral("64个字节"),
+                                {QStringLiteral("200Bps"), QStringLiteral("9600Bps"), QStringLiteral("140.2KHz"),
+                                 QStringLiteral("321")}};
     return writeProfileEntries(moduleFileEntries(texts), path);
 }
 

@@ -14,11 +14,8 @@ inline const QString typeSection = QStringLiteral("传输类型");
 inline const QString byteLengthKey = QStringLiteral("定字节长度");
 inline const QString frameLengthKey = QStringLiteral("定帧长度");
 
+// The module's section; its keys are those of the parameters (module_parameters.h).
 inline const QString moduleSection = QStringLiteral("载波模块配置文件");
-inline const QString lineBaudKey = QStringLiteral("线上波特率");
-inline const QString portBaudKey = QStringLiteral("串口波特率");
-inline const QString frequencyKey = QStringLiteral("频　　　点");
-inline const QString addressKey = QStringLiteral("模块地址");
 
 inline const QString missingValue = QStringLiteral("<NO>");
 

@@ -2,6 +2,7 @@
 
 #include "records/hour_counts.h"
 #include "records/record_columns.h"
+#include "wire/module_parameters.h"
 
 #include <QCoreApplication>
 #include <QMap>
@@ -410,7 +411,8 @@ std::optional<QList<StationRecord>> RecordsReader::unitAttempts(const UnitSearch
     case UnitSearch::Kind::Address:
         // The address it took, or the one it held when read (a refused or
         // already configured unit).
-        condition = QStringLiteral("address = :value OR read_address = :held");
+        condition = QStringLiteral("address = :value OR %1 = :held")
+                        .arg(QLatin1String(rowOf(ModuleParameter::Address).recordColumn));
         values.insert(QStringLiteral(":held"), search.value);
         break;
     case UnitSearch::Kind::HardwareNumber:

@@ -4,7 +4,7 @@
 #include "wire/hex_text.h"
 #include "text/number_reading.h"
 #include "wire/parameter_tables.h"
-#include "wire/reply_field_places.h"
+#include "wire/module_parameters.h"
 
 #include <array>
 
@@ -110,14 +110,6 @@ QString lengthText(const QString& transferType, QStringView piece)
     return QString();
 }
 
-QString addressText(const QString& reply)
-{
-    constexpr int highDigits = digitStartOf(ReplyField::Address);
-    const int high = int(hexNumber(fieldPiece(reply, highDigits, 2)));
-    const int low = int(hexNumber(fieldPiece(reply, highDigits + 2, 2)));
-    return QString::number(high * 256 + low);
-}
-
 } // namespace
 
 EncodedCode encodeLineBaud(const QString& listText)
@@ -147,25 +139,44 @@ EncodedCode encodeFrameLength(const QString& listText)
 
 QString decodeField(const QString& reply, int start, int length)
 {
-    const QStringView piece = fieldPiece(reply, start, length);
-    switch (start) {
-    case digitStartOf(ReplyField::Type):
-        return transferTypeText(piece);
-    case digitStartOf(ReplyField::Length):
-        // The length's meaning depends on the transfer type of the same reply.
-        return lengthText(decodeField(reply, digitStartOf(ReplyField::Type), length), piece);
-    case digitStartOf(ReplyField::LineBaud):
-        return leadingDecimalText(piece) + QStringLiteral("00Bps");
-    case digitStartOf(ReplyField::SerialBaud):
-        return tableTextByDigits(piece, serialBaudRates, QStringLiteral("Bps"));
-    case digitStartOf(ReplyField::Frequency):
-        return tableTextByDigits(piece, carrierFrequenciesKHz, QStringLiteral("KHz"));
-    case digitStartOf(ReplyField::Address):
-        return addressText(reply);
-    case digitStartOf(ReplyField::Hardware):
-    case digitStartOf(ReplyField::Software):
-        return Hex2Dec(piece.toString());
-    default:
-        return QString();
+    for (const ModuleParameterRow& row : moduleParameterRows) {
+        if (start == digitStartOf(row.field))
+            return row.shownText(reply, start, length);
     }
+    if (start == digitStartOf(ReplyField::Hardware) || start == digitStartOf(ReplyField::Software))
+        return Hex2Dec(fieldPiece(reply, start, length).toString());
+    return QString();
+}
+
+QString transferTypeShownText(const QString& reply, int start, int length)
+{
+    return transferTypeText(fieldPiece(reply, start, length));
+}
+
+QString lengthShownText(const QString& reply, int start, int length)
+{
+    // The length's meaning depends on the transfer type of the same reply.
+    return lengthText(decodeField(reply, digitStartOf(ReplyField::Type), length), fieldPiece(reply, start, length));
+}
+
+QString lineBaudShownText(const QString& reply, int start, int length)
+{
+    return leadingDecimalText(fieldPiece(reply, start, length)) + QStringLiteral("00Bps");
+}
+
+QString serialBaudShownText(const QString& reply, int start, int length)
+{
+    return tableTextByDigits(fieldPiece(reply, start, length), serialBaudRates, QStringLiteral("Bps"));
+}
+
+QString frequencyShownText(const QString& reply, int start, int length)
+{
+    return tableTextByDigits(fieldPiece(reply, start, length), carrierFrequenciesKHz, QStringLiteral("KHz"));
+}
+
+QString addressShownText(const QString& reply, int start, int)
+{
+    const int high = int(hexNumber(fieldPiece(reply, start, 2)));
+    const int low = int(hexNumber(fieldPiece(reply, start + 2, 2)));
+    return QString::number(high * 256 + low);
 }

@@ -24,3 +24,12 @@ EncodedCode encodeFrameLength(const QString& listText); // Combo7, "32个字节"
 // digit position of a field (digitStartOf), length the number of digits.
 // Empty for unknown codes.
 QString decodeField(const QString& reply, int start, int length);
+
+// Each parameter's display text, as decodeField gives it for the field that
+// starts at start (the parameter table names them per parameter).
+QString transferTypeShownText(const QString& reply, int start, int length);
+QString lengthShownText(const QString& reply, int start, int length); // under the reply's transfer type
+QString lineBaudShownText(const QString& reply, int start, int length);
+QString serialBaudShownText(const QString& reply, int start, int length);
+QString frequencyShownText(const QString& reply, int start, int length);
+QString addressShownText(const QString& reply, int start, int length); // its four digits, whatever length asks

@@ -1,20 +1,12 @@
 #include "wire/frame_text.h"
 
 #include "wire/hex_text.h"
+#include "wire/module_parameters.h"
 #include "wire/reply_fields.h"
 
 #include <QStringList>
 
 namespace {
-
-// Names of the parameters, in the order of the frame.
-constexpr struct {
-    ReplyField field;
-    const char* name;
-} parameterNames[] = {
-    {ReplyField::Type, "type"},           {ReplyField::Length, "length"},       {ReplyField::LineBaud, "line"},
-    {ReplyField::SerialBaud, "serial"},   {ReplyField::Frequency, "frequency"}, {ReplyField::Address, "address"},
-};
 
 QString fieldText(const QByteArray& frame, ReplyField field)
 {
@@ -32,7 +24,7 @@ QString spacedHex(const QByteArray& bytes)
 QString describeParameters(const QByteArray& frame)
 {
     QStringList parts;
-    for (const auto& parameter : parameterNames)
-        parts.append(QLatin1String(parameter.name) + QLatin1Char(' ') + fieldText(frame, parameter.field));
+    for (const ModuleParameterRow& row : moduleParameterRows)
+        parts.append(QLatin1String(row.traceName) + QLatin1Char(' ') + fieldText(frame, row.field));
     return parts.join(QStringLiteral(", "));
 }

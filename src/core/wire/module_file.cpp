@@ -47,12 +47,12 @@ QString shownText(ReplyField field, int code, quint8 typeCode)
 
 // The code 1..codes whose list text or shown text is exactly text: the
 // texts a person picks in the window or the window writes, nothing else.
-std::optional<quint8> codeOfText(const QString& text, const QStringList& listTexts, ReplyField field, int codes,
-                                 quint8 typeCode = 2)
+std::optional<quint16> codeOfText(const QString& text, const QStringList& listTexts, ReplyField field, int codes,
+                                  quint8 typeCode = 2)
 {
     for (int code = 1; code <= codes; ++code) {
         if ((code <= listTexts.size() && listTexts.at(code - 1) == text) || shownText(field, code, typeCode) == text)
-            return quint8(code);
+            return quint16(code);
     }
     return std::nullopt;
 }
@@ -65,35 +65,84 @@ bool isUtf8Text(const QByteArray& bytes)
     return !utf8.hasError();
 }
 
-std::optional<quint16> plainAddress(const QString& text)
+// A number of decimal digits alone from 1 to largest.
+std::optional<quint16> plainNumber(const QString& text, uint largest)
 {
     bool digitsOnly = !text.isEmpty();
     for (const QChar c : text)
         digitsOnly = digitsOnly && c >= u'0' && c <= u'9';
-    const int value = digitsOnly && text.size() <= 5 ? text.toInt() : 0;
-    return value >= 1 && value <= 65535 ? std::optional<quint16>(quint16(value)) : std::nullopt;
+    const uint value = digitsOnly && text.size() <= QString::number(largest).size() ? text.toUInt() : 0;
+    return value >= 1 && value <= largest ? std::optional<quint16>(quint16(value)) : std::nullopt;
+}
+
+// The code of a module section's text: one the window's list offers or
+// shows, or for a parameter without a list a plain number.
+std::optional<quint16> codeOfModuleText(const ModuleParameterRow& row, const QString& text)
+{
+    if (!row.listTexts)
+        return plainNumber(text, row.largestHeldCode);
+    const QStringList listTexts = row.listTexts();
+    return codeOfText(text, listTexts, row.field, int(listTexts.size()));
+}
+
+QString fileKeyOf(const ModuleParameterRow& row)
+{
+    return QString::fromUtf8(row.fileKey);
+}
+
+// Where a parameter's text sits in ModuleFileTexts::moduleTexts.
+qsizetype moduleTextIndex(ModuleParameter parameter)
+{
+    const qsizetype index = moduleSectionParameters().indexOf(parameter);
+    Q_ASSERT(index >= 0);
+    return index;
 }
 
 } // namespace
 
+QString& ModuleFileTexts::operator[](ModuleParameter parameter)
+{
+    return moduleTexts[moduleTextIndex(parameter)];
+}
+
+const QString& ModuleFileTexts::operator[](ModuleParameter parameter) const
+{
+    return moduleTexts[moduleTextIndex(parameter)];
+}
+
 bool ModuleFileTexts::operator==(const ModuleFileTexts& o) const
 {
-    return std::tie(byteLength, frameLength, lineBaud, portBaud, frequency, address)
-        == std::tie(o.byteLength, o.frameLength, o.lineBaud, o.portBaud, o.frequency, o.address);
+    return std::tie(byteLength, frameLength, moduleTexts) == std::tie(o.byteLength, o.frameLength, o.moduleTexts);
+}
+
+QList<ModuleParameter> moduleSectionParameters()
+{
+    QList<ModuleParameter> parameters;
+    for (const ModuleParameterRow& row : moduleParameterRows) {
+        if (row.fileKey)
+            parameters << row.parameter;
+    }
+    return parameters;
 }
 
 QList<ProfileEntry> moduleFileEntries(const ModuleFileTexts& t)
 {
-    return {{typeSection, byteLengthKey, t.byteLength},   {typeSection, frameLengthKey, t.frameLength},
-            {moduleSection, QString(), QString()},        {moduleSection, lineBaudKey, t.lineBaud},
-            {moduleSection, portBaudKey, t.portBaud},     {moduleSection, frequencyKey, t.frequency},
-            {moduleSection, addressKey, t.address}};
+    QList<ProfileEntry> entries{{typeSection, byteLengthKey, t.byteLength},
+                                {typeSection, frameLengthKey, t.frameLength},
+                                {moduleSection, QString(), QString()}};
+    for (const ModuleParameter parameter : moduleSectionParameters())
+        entries.append({moduleSection, fileKeyOf(rowOf(parameter)), t[parameter]});
+    return entries;
 }
 
 ModuleFileTexts moduleFileTextsOf(const ModuleFileValues& v)
 {
-    return {v.byteLengthSelected ? v.byteLength : unselected, v.frameLengthSelected ? v.frameLength : unselected,
-            v.lineBaud, v.portBaud, v.frequency, v.address};
+    ModuleFileTexts texts = v.shown;
+    if (!v.byteLengthSelected)
+        texts.byteLength = unselected;
+    if (!v.frameLengthSelected)
+        texts.frameLength = unselected;
+    return texts;
 }
 
 QList<ProfileEntry> placeholderEntries()
@@ -102,7 +151,7 @@ QList<ProfileEntry> placeholderEntries()
     const QString first = QStringLiteral("1");
     // The module's section first, as a new file has always had it.
     return QList<ProfileEntry>{{moduleSection, QString(), QString()}}
-        + moduleFileEntries({everyLength, everyLength, first, first, first, first});
+        + moduleFileEntries({everyLength, everyLength, QStringList(moduleSectionParameters().size(), first)});
 }
 
 QList<ProfileEntry> editorEntries(const ModuleFileValues& values)
@@ -142,8 +191,10 @@ ModuleFileTexts readModuleFileTexts(const QString& path)
         const std::optional<QString> stored = readable ? document.storedValue(section, key) : std::nullopt;
         return stored ? profileValueAsRead(*stored) : missingValue;
     };
-    return {read(typeSection, byteLengthKey),  read(typeSection, frameLengthKey), read(moduleSection, lineBaudKey),
-            read(moduleSection, portBaudKey), read(moduleSection, frequencyKey), read(moduleSection, addressKey)};
+    ModuleFileTexts texts{read(typeSection, byteLengthKey), read(typeSection, frameLengthKey), {}};
+    for (const ModuleParameter parameter : moduleSectionParameters())
+        texts.moduleTexts << read(moduleSection, fileKeyOf(rowOf(parameter)));
+    return texts;
 }
 
 std::optional<ModuleFileTexts> moduleFileTextsOfReply(const QByteArray& reply)
@@ -152,15 +203,13 @@ std::optional<ModuleFileTexts> moduleFileTextsOfReply(const QByteArray& reply)
     const QString length = replyFieldText(reply, ReplyField::Length);
     ModuleFileTexts texts;
     if (type == QStringLiteral("定长"))
-        texts = {length, unselected, {}, {}, {}, {}};
+        texts = {length, unselected, {}};
     else if (type == QStringLiteral("定帧"))
-        texts = {unselected, length, {}, {}, {}, {}};
+        texts = {unselected, length, {}};
     else
         return std::nullopt;
-    texts.lineBaud = replyFieldText(reply, ReplyField::LineBaud);
-    texts.portBaud = replyFieldText(reply, ReplyField::SerialBaud);
-    texts.frequency = replyFieldText(reply, ReplyField::Frequency);
-    texts.address = replyFieldText(reply, ReplyField::Address);
+    for (const ModuleParameter parameter : moduleSectionParameters())
+        texts.moduleTexts << replyFieldText(reply, fieldOf(parameter));
     return texts;
 }
 
@@ -174,14 +223,14 @@ ModuleFileReading parametersOfModuleFile(const ModuleFileTexts& t)
                                   .arg(keyName(typeSection, byteLengthKey), t.byteLength,
                                        keyName(typeSection, frameLengthKey), t.frameLength)};
     if (t.frameLength != unselected) {
-        const std::optional<quint8> code =
+        const std::optional<quint16> code =
             codeOfText(t.frameLength, frameLengthListTexts(), ReplyField::Length, int(parameterTables::frameLengths.size()));
         if (!code)
             return problem(typeSection, frameLengthKey, t.frameLength, QStringLiteral("a frame length (32个字节 to 512个字节, 1024个字节) or 0"));
         p[ModuleParameter::Type] = 2;
         p[ModuleParameter::Length] = *code;
     } else if (t.byteLength != unselected) {
-        const std::optional<quint8> code = codeOfText(t.byteLength, byteLengthListTexts(), ReplyField::Length, 32, 1);
+        const std::optional<quint16> code = codeOfText(t.byteLength, byteLengthListTexts(), ReplyField::Length, 32, 1);
         if (!code)
             return problem(typeSection, byteLengthKey, t.byteLength, QStringLiteral("a byte length (1个字节 to 32个字节) or 0"));
         p[ModuleParameter::Type] = 1;
@@ -191,24 +240,13 @@ ModuleFileReading parametersOfModuleFile(const ModuleFileTexts& t)
                                   .arg(keyName(typeSection, byteLengthKey), keyName(typeSection, frameLengthKey))};
     }
 
-    const std::optional<quint8> lineBaud = codeOfText(t.lineBaud, lineBaudListTexts(), ReplyField::LineBaud, 6);
-    if (!lineBaud)
-        return problem(moduleSection, lineBaudKey, t.lineBaud, QStringLiteral("a line baud rate (100Bps to 600Bps)"));
-    const std::optional<quint8> portBaud = codeOfText(t.portBaud, serialBaudListTexts(), ReplyField::SerialBaud, 4);
-    if (!portBaud)
-        return problem(moduleSection, portBaudKey, t.portBaud, QStringLiteral("a serial baud rate (1200Bps, 2400Bps, 4800Bps, 9600Bps)"));
-    const std::optional<quint8> frequency = codeOfText(t.frequency, frequencyListTexts(), ReplyField::Frequency, 6);
-    if (!frequency)
-        return problem(moduleSection, frequencyKey, t.frequency,
-                       QStringLiteral("a frequency (202.9KHz, 170.0KHz, 140.2KHz, 113.2KHz, 88.5kHz, 65.8kHz)"));
-    const std::optional<quint16> address = plainAddress(t.address);
-    if (!address)
-        return problem(moduleSection, addressKey, t.address, QStringLiteral("an address from 1 to 65535"));
-
-    p[ModuleParameter::LineBaud] = *lineBaud;
-    p[ModuleParameter::SerialBaud] = *portBaud;
-    p[ModuleParameter::Frequency] = *frequency;
-    p[ModuleParameter::Address] = *address;
+    for (const ModuleParameter parameter : moduleSectionParameters()) {
+        const ModuleParameterRow& row = rowOf(parameter);
+        const std::optional<quint16> code = codeOfModuleText(row, t[parameter]);
+        if (!code)
+            return problem(moduleSection, fileKeyOf(row), t[parameter], QString::fromUtf8(row.fileValuesTaken));
+        p[parameter] = *code;
+    }
     return {p, QString()};
 }
 
@@ -225,7 +263,8 @@ ModuleFileReading readModuleFileParameters(const QString& path)
     if (!problem.isEmpty())
         return {std::nullopt, path + QStringLiteral(": ") + problem};
     const ModuleFileTexts texts = readModuleFileTexts(path);
-    const ModuleFileTexts nothing{missingValue, missingValue, missingValue, missingValue, missingValue, missingValue};
+    const ModuleFileTexts nothing{missingValue, missingValue,
+                                  QStringList(moduleSectionParameters().size(), missingValue)};
     if (texts == nothing)
         return {std::nullopt, path + QStringLiteral(": not a module configuration file (no entries of [传输类型] or "
                                                      "[载波模块配置文件])")};

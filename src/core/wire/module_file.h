@@ -4,39 +4,43 @@
 #include "wire/module_state.h"
 
 #include <QList>
+#include <QStringList>
 #include <QString>
 #include <optional>
 
-// A module configuration file: two sections, seven entries, each value the
-// text the editor shows ("300Bps", "113.2KHz", "8个字节", ...), never a code.
-// "0" in a transfer type entry means that type is not selected.
+// A module configuration file: two sections, each value the text the editor
+// shows ("300Bps", "113.2KHz", "8个字节", ...), never a code. The transfer
+// type and its length are kept together in a section of their own, "0" in a
+// type's entry meaning that type is not selected; every other parameter has
+// its key in the module's section (ModuleParameterRow::fileKey).
 struct ModuleFileTexts {
     QString byteLength;  // "传输类型" / "定字节长度"
     QString frameLength; // "传输类型" / "定帧长度"
-    QString lineBaud;    // "载波模块配置文件" / "线上波特率"
-    QString portBaud;    // "串口波特率"
-    QString frequency;   // "频　　　点"
-    QString address;     // "模块地址"
+    // The module section's texts in the order of the parameter table, one
+    // for each parameter with a key there.
+    QStringList moduleTexts;
+
+    // The text of a parameter with a key in the module section.
+    QString& operator[](ModuleParameter parameter);
+    const QString& operator[](ModuleParameter parameter) const;
 
     bool operator==(const ModuleFileTexts& other) const;
 };
 
-// The seven entries of a module file, in the order they are written (the
-// empty entry that makes sure of the module section included): every writer
-// of module files, the window and carrier-cli, writes these.
+// The parameters with a key in the module section, in the order of the table.
+QList<ModuleParameter> moduleSectionParameters();
+
+// The entries of a module file, in the order they are written (the empty
+// entry that makes sure of the module section included): every writer of
+// module files, the window and carrier-cli, writes these.
 QList<ProfileEntry> moduleFileEntries(const ModuleFileTexts& texts);
 
 // The editor's values as a module file keeps them: which of the two lengths
-// is selected and the texts of the lists and the address.
+// is selected, and the texts the editor shows, both lengths' included.
 struct ModuleFileValues {
     bool byteLengthSelected = false;  // "定字节长度"
     bool frameLengthSelected = false; // "定帧长度"
-    QString byteLength;
-    QString frameLength;
-    QString lineBaud;
-    QString portBaud;
-    QString frequency;
-    QString address;
+    ModuleFileTexts shown;
 };
 
 // The file's texts of the editor's values: the length not selected is "0".
@@ -53,7 +57,7 @@ QList<ProfileEntry> editorEntries(const ModuleFileValues& values);
 // values, so that a crash never leaves the placeholders alone.
 QList<ProfileEntry> newModuleFileEntries(const ModuleFileValues& values);
 
-// The six values of a file as "文件导入" reads them ("<NO>" where missing).
+// The values of a file as "文件导入" reads them ("<NO>" where missing).
 ModuleFileTexts readModuleFileTexts(const QString& path);
 
 // What the editor holds after "参数导入" of a read reply, and so

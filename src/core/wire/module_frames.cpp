@@ -7,6 +7,23 @@ namespace {
 constexpr int unconfiguredFillSize = 31;
 constexpr char filler = char(0xFF);
 
+constexpr int parameterFrameHeaderSize = 4;
+
+// The parameters follow each other between the header and the checksum of
+// a write request.
+constexpr bool parametersFitTheWriteRequest()
+{
+    int end = parameterFrameHeaderSize;
+    for (int k = 0; k < moduleParameterCount; ++k) {
+        const ReplyFieldPlace place = replyFieldPlaces[k];
+        if (place.offset < end || place.size < 1)
+            return false;
+        end = place.offset + place.size;
+    }
+    return end <= writeChecksumOffset;
+}
+static_assert(parametersFitTheWriteRequest(), "a parameter's place lies between the header and the checksum");
+
 QByteArray withChecksum(QByteArray frame)
 {
     frame.append(char(checksumOf(frame)));

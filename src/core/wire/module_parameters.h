@@ -4,16 +4,12 @@
 
 #include <QJsonValue>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <cstddef>
 #include <optional>
 
 struct ModuleState;
-
-// The parameters a person sets in a module and a write request carries, in
-// the order of the frame.
-enum class ModuleParameter { Type, Length, LineBaud, SerialBaud, Frequency, Address };
-constexpr int moduleParameterCount = 6;
 
 // A parameter's codes as they travel in the frame, one per parameter.
 using ModuleParameterCodes = std::array<quint16, moduleParameterCount>;
@@ -23,15 +19,32 @@ using ModuleParameterCodes = std::array<quint16, moduleParameterCount>;
 enum class OptionUse { Written, Held };
 
 // Everything the programs name of one parameter: the one home of each name.
-// Adding a parameter is one row here, the reader of its option and the
-// meaning of its code (parameter_options, code_tables), and its place in
-// the frame (reply_fields).
+// Adding a parameter is its line in module_parameter_list.h (its place in
+// the frame), one row here, and the reader of its option and the meaning of
+// its code (parameter_options, code_tables).
 struct ModuleParameterRow {
     ModuleParameter parameter;
-    ReplyField field;    // where it sits in the frame
+    ReplyField field;    // where it sits in the frame: fieldOf(parameter)
     quint16 defaultCode; // what a module holds before anyone sets it
     const char* caption; // as the window's "当前配置" and carrier-cli's tables name it (UTF-8)
     const char* name;    // in English, as carrier-cli's refusals name it
+    const char* traceName; // in the trace of a frame, "line 300Bps"
+
+    // The code's text as the window shows it ("定帧", "300Bps"), read from
+    // the reply's hex text at the field's digits (decodeField); empty for a
+    // code without one. Where the module says nothing, "当前配置" shows
+    // unconfiguredText (UTF-8), what the module runs on.
+    QString (*shownText)(const QString& reply, int start, int length);
+    const char* unconfiguredText;
+
+    // The module file: the key of its text in the module's section (UTF-8;
+    // none for the transfer type and length, which the file keeps together
+    // in a section of their own), the texts the window's list offers for
+    // the codes from 1 (none: a plain number from 1 to largestHeldCode), and
+    // what a refusal says the key takes.
+    const char* fileKey;
+    QStringList (*listTexts)();
+    const char* fileValuesTaken;
 
     // The option of carrier-cli and of the simulated module.
     const char* option;

@@ -1,9 +1,24 @@
 #pragma once
 
-// The fields of a read reply (and, up to the address, of a write request and
-// its echo), where each sits in the frame. Every reader and writer of a
-// frame takes the places from here.
-enum class ReplyField { Type, Length, LineBaud, SerialBaud, Frequency, Address, Hardware, Software };
+// The parameters a person sets in a module and a write request carries, in
+// the order of the frame (module_parameter_list.h).
+enum class ModuleParameter {
+#define MODULE_PARAMETER(name, offset, size) name,
+#include "wire/module_parameter_list.h"
+#undef MODULE_PARAMETER
+};
+
+// The fields of a read reply (and, up to the last parameter, of a write
+// request and its echo), where each sits in the frame: the parameters, then
+// the module's hardware number and software version. Every reader and
+// writer of a frame takes the places from here.
+enum class ReplyField {
+#define MODULE_PARAMETER(name, offset, size) name,
+#include "wire/module_parameter_list.h"
+#undef MODULE_PARAMETER
+    Hardware,
+    Software
+};
 
 struct ReplyFieldPlace {
     ReplyField field;
@@ -13,10 +28,20 @@ struct ReplyFieldPlace {
 
 // In the order of the frame.
 constexpr ReplyFieldPlace replyFieldPlaces[] = {
-    {ReplyField::Type, 4, 1},       {ReplyField::Length, 5, 1},    {ReplyField::LineBaud, 6, 1},
-    {ReplyField::SerialBaud, 7, 1}, {ReplyField::Frequency, 8, 1}, {ReplyField::Address, 9, 2},
-    {ReplyField::Hardware, 31, 1},  {ReplyField::Software, 32, 1},
+#define MODULE_PARAMETER(name, offset, size) {ReplyField::name, offset, size},
+#include "wire/module_parameter_list.h"
+#undef MODULE_PARAMETER
+    {ReplyField::Hardware, 31, 1},
+    {ReplyField::Software, 32, 1},
 };
+
+constexpr int moduleParameterCount = int(ReplyField::Hardware);
+
+// The field a parameter's code travels in.
+constexpr ReplyField fieldOf(ModuleParameter parameter)
+{
+    return ReplyField(int(parameter));
+}
 
 constexpr ReplyFieldPlace placeOf(ReplyField field)
 {

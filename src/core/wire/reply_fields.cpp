@@ -39,15 +39,9 @@ QString replyFieldCaption(ReplyField field)
 
 QString unconfiguredFieldText(const QByteArray& reply, ReplyField field)
 {
-    switch (field) {
-    case ReplyField::Type: return QStringLiteral("定帧");
-    case ReplyField::Length: return QStringLiteral("32字节");
-    case ReplyField::LineBaud: return QStringLiteral("300BPS");
-    case ReplyField::SerialBaud: return QStringLiteral("1200BPS");
-    case ReplyField::Frequency:
-    case ReplyField::Address: return QString();
-    case ReplyField::Hardware:
-    case ReplyField::Software: return replyFieldText(reply, field);
+    for (const ModuleParameterRow& row : moduleParameterRows) {
+        if (row.field == field)
+            return QString::fromUtf8(row.unconfiguredText);
     }
-    return QString();
+    return replyFieldText(reply, field);
 }

@@ -29,8 +29,8 @@ void FrmMain::Command3_Click()
     const ModuleFileTexts file = readModuleFileTexts(scratchModuleFilePath(*this));
     importTransferType(*this, file.byteLength, Combo6, Option1);
     importTransferType(*this, file.frameLength, Combo7, Option2);
-    setListText(Combo3, file.lineBaud);
-    setListText(Combo4, file.portBaud);
-    setListText(Combo5, file.frequency);
-    DA_Address->setText(file.address);
+    setListText(Combo3, file[ModuleParameter::LineBaud]);
+    setListText(Combo4, file[ModuleParameter::SerialBaud]);
+    setListText(Combo5, file[ModuleParameter::Frequency]);
+    DA_Address->setText(file[ModuleParameter::Address]);
 }

@@ -13,8 +13,13 @@
 
 ModuleFileValues FrmMain::editorValues() const
 {
-    return {Option1->isChecked(), Option2->isChecked(), Combo6->currentText(), Combo7->currentText(),
-            Combo3->currentText(), Combo4->currentText(), Combo5->currentText(), DA_Address->text()};
+    ModuleFileTexts shown{Combo6->currentText(), Combo7->currentText(),
+                          QStringList(moduleSectionParameters().size())};
+    shown[ModuleParameter::LineBaud] = Combo3->currentText();
+    shown[ModuleParameter::SerialBaud] = Combo4->currentText();
+    shown[ModuleParameter::Frequency] = Combo5->currentText();
+    shown[ModuleParameter::Address] = DA_Address->text();
+    return {Option1->isChecked(), Option2->isChecked(), shown};
 }
 
 QString FrmMain::placeholderFilePath() const

@@ -1,0 +1,1 @@
+MODULE_PARAMETER(Power, 11, 1)
