@@ -183,8 +183,9 @@ QList<FixtureUnit> unitsOfLane(int lane, int count)
 
 bool writeModuleFile(const QString& path)
 {
-    const ModuleFileTexts texts{QStringLiteral("0"),       QStringLiteral("64个字节"), QStringLiteral("200Bps"),
-                                QStringLiteral("9600Bps"), QStringLiteral("140.2KHz"), QStringLiteral("1")};
+    const ModuleFileTexts texts{QStringLiteral("0"), QStringLiteral("64个字节"),
+                                {QStringLiteral("200Bps"), QStringLiteral("9600Bps"), QStringLiteral("140.2KHz"),
+                                 QStringLiteral("1")}};
     return writeProfileEntries(moduleFileEntries(texts), path);
 }
 
