@@ -1,8 +1,11 @@
 // Every row of the parameter table reaches the simulated module's options
-// and state file, the frames and the records, with no list of its own there.
+// and state file, the frames, the trace, the module file and the records,
+// with no list of its own there.
 #include "module_sim/module_options.h"
 #include "module_sim/module_state_file.h"
 #include "records/record_columns.h"
+#include "wire/frame_text.h"
+#include "wire/module_file.h"
 #include "wire/module_frames.h"
 #include "wire/module_parameters.h"
 
@@ -70,6 +73,24 @@ private slots:
         QCOMPARE(replyFieldValue(request, row.field), int(sample.code));
         QCOMPARE(stateAfterWrite(ModuleState(), request)[row.parameter], sample.code);
         QCOMPARE(parametersOfFrame(readReplyFrame(state))[row.parameter], sample.code);
+
+        // The trace names it.
+        QVERIFY(describeParameters(request).contains(QLatin1String(row.traceName) + QLatin1Char(' ')));
+
+        // The module file: its text under its key, read back to its code.
+        const std::optional<ModuleFileTexts> texts = moduleFileTextsOfReply(readReplyFrame(state));
+        QVERIFY(texts);
+        if (row.fileKey) {
+            const QString shown = replyFieldText(request, row.field);
+            const QList<ProfileEntry> entries = moduleFileEntries(*texts);
+            QVERIFY(std::any_of(entries.begin(), entries.end(), [&](const ProfileEntry& entry) {
+                return entry.section == QStringLiteral("载波模块配置文件")
+                    && entry.key == QString::fromUtf8(row.fileKey) && entry.value == shown;
+            }));
+        }
+        const ModuleFileReading reading = parametersOfModuleFile(*texts);
+        QVERIFY2(reading.parameters, qPrintable(reading.problem));
+        QCOMPARE((*reading.parameters)[row.parameter], sample.code);
 
         // The simulator's state file.
         QTemporaryDir folder;
