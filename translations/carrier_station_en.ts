@@ -1131,6 +1131,49 @@ Its software version: %2</translation>
     </message>
 </context>
 <context>
+    <name>StationBindings</name>
+    <message>
+        <location filename="../src/core/station/station_bindings.cpp"/>
+        <source>无</source>
+        <translation>none</translation>
+    </message>
+    <message>
+        <location filename="../src/core/station/station_bindings.cpp"/>
+        <source>序列号 %1，位置 %2</source>
+        <translation>serial number %1, position %2</translation>
+    </message>
+    <message>
+        <location filename="../src/core/station/station_bindings.cpp"/>
+        <source>无法读取绑定文件 %1：%2</source>
+        <translation>cannot read the bindings file %1: %2</translation>
+    </message>
+    <message>
+        <location filename="../src/core/station/station_bindings.cpp"/>
+        <source>绑定文件 %1 第 %2 行不是“[串口]”或“serial=”、“position=”</source>
+        <translation>line %2 of the bindings file %1 is neither “[port]” nor “serial=”, “position=”</translation>
+    </message>
+    <message>
+        <location filename="../src/core/station/station_bindings.cpp"/>
+        <source>应为适配器（%1），但该串口上没有设备</source>
+        <translation>expected the adapter (%1), but there is no device on the port</translation>
+    </message>
+    <message>
+        <location filename="../src/core/station/station_bindings.cpp"/>
+        <source>应为适配器（%1），但有两个设备占用同一个串口号</source>
+        <translation>expected the adapter (%1), but two devices claim the same COM number</translation>
+    </message>
+    <message>
+        <location filename="../src/core/station/station_bindings.cpp"/>
+        <source>适配器 %1 插到了别的位置：应在 %2，现在在 %3</source>
+        <translation>adapter %1 is plugged in elsewhere: it belongs at %2, it is now at %3</translation>
+    </message>
+    <message>
+        <location filename="../src/core/station/station_bindings.cpp"/>
+        <source>应为适配器（%1），实际是（%2）</source>
+        <translation>expected the adapter (%1), found (%2)</translation>
+    </message>
+</context>
+<context>
     <name>StationIdentity</name>
     <message>
         <location filename="../src/core/records/station_identity.cpp" line="30"/>
@@ -1298,6 +1341,11 @@ Its software version: %2</translation>
         <source>%1 不能含有控制字符（换行、制表符、转义符等）</source>
         <translation>%1 must not hold control characters (line breaks, tabs, escapes and the like)</translation>
     </message>
+    <message>
+        <location filename="../src/core/station/station_option_refusal.cpp"/>
+        <source>适配器绑定文件</source>
+        <translation>adapter bindings file</translation>
+    </message>
 </context>
 <context>
     <name>StationReason</name>
@@ -1417,6 +1465,16 @@ Its software version: %2</translation>
         <location filename="../src/core/records/station_record.cpp" line="82"/>
         <source>工位在记录结果之前意外停止，结果未知</source>
         <translation>The station ended before the outcome was recorded: outcome unknown</translation>
+    </message>
+    <message>
+        <location filename="../src/core/records/station_record.cpp"/>
+        <source>串口适配器不是本通道绑定的那个，本通道暂停且不写入：请插回绑定的适配器，或重新绑定</source>
+        <translation>The serial adapter is not the one this lane is bound to; the lane is paused and writes nothing: plug the bound adapter back in, or bind again</translation>
+    </message>
+    <message>
+        <location filename="../src/core/records/station_record.cpp"/>
+        <source>适配器变了</source>
+        <translation>Adapter changed</translation>
     </message>
 </context>
 <context>

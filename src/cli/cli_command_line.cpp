@@ -60,7 +60,8 @@ const QMap<QString, CliRequest::Command> commands{
 // time, which every command takes, and carrier-cli's own run options.
 QStringList stationOnlyOptions()
 {
-    QStringList names{QStringLiteral("units"), QStringLiteral("export-csv"), QStringLiteral("new-records")};
+    QStringList names{QStringLiteral("units"), QStringLiteral("export-csv"), QStringLiteral("new-records"),
+                      QStringLiteral("bind")};
     for (const StationCommandOption& entry : stationCommandOptions) {
         if (entry.option != StationOption::Port && entry.option != StationOption::ResponseTime)
             names << QLatin1String(entry.name);
@@ -141,6 +142,8 @@ CliCommandLine::CliCommandLine()
                         "starts at the first address)."},
         {"units", "station: end once N units are recorded in all (units under way are finished).", "N"},
         {"export-csv", "station: write the records as CSV (UTF-8 with BOM) into FILE and end.", "FILE"},
+        {"bind", "station: bind each --port to the adapter now plugged into it (USB serial number and position), "
+                 "written into the --bindings FILE (made anew), and end."},
         {"duplicates", "records: every address that went into more than one unit, with each unit."},
         {"from", "records: from this date or time on (ISO: 2026-03-01 or 2026-03-01T08:00, local unless an offset follows).", "WHEN"},
         {"to", "records: before this time; a date alone takes in that whole day.", "WHEN"},
@@ -326,10 +329,18 @@ bool CliCommandLine::readStationOptions()
         }
         return true;
     }
-    const StationOptionsReading reading =
-        ::readStationOptions(StationOptionTexts::fromCommandLine(parser_), StationSetupUse::Run);
+    station.bind = parser_.isSet(QStringLiteral("bind"));
+    if (station.bind) {
+        for (const QString& option : stationOptions + QStringList{QStringLiteral("timeout"), QStringLiteral("trace")}) {
+            if (option != QLatin1String("bind") && option != QLatin1String("bindings") && parser_.isSet(option))
+                return fail(QStringLiteral("--bind goes with --port and --bindings only, not with --%1").arg(option));
+        }
+    }
+    const StationOptionsReading reading = ::readStationOptions(StationOptionTexts::fromCommandLine(parser_),
+                                                               station.bind ? StationSetupUse::Bind : StationSetupUse::Run);
     if (reading.refusal) {
-        const bool fileProblem = reading.refusal->problem == StationOptionProblem::UnusableAddressList;
+        const bool fileProblem = reading.refusal->problem == StationOptionProblem::UnusableAddressList
+            || reading.refusal->problem == StationOptionProblem::UnusableBindings;
         return fail(refusalText(*reading.refusal, StationOptionNaming::CommandLine),
                     fileProblem ? ExitCode::File : ExitCode::Usage);
     }

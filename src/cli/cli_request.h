@@ -12,6 +12,7 @@ struct StationRequest {
     StationSetup setup;
     int units = 0;     // end once this many units are recorded in all; 0: run until stopped
     QString exportCsv; // write the records into this CSV file instead of running
+    bool bind = false; // save the adapters now on the ports into the bindings file instead of running
 };
 
 // What the person asked carrier-cli to do, every value checked.

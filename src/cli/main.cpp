@@ -81,6 +81,8 @@ int runCli(int argc, char* argv[])
     if (request.command == CliRequest::Command::Station) {
         if (!request.station.exportCsv.isEmpty())
             return exportStationRecords(request.station, request.json);
+        if (request.station.bind)
+            return bindStationPorts(request.station, request.json);
         StationRun run(request.station, request.json);
         return run.exec();
     }

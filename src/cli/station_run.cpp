@@ -4,6 +4,8 @@
 #include "records_query.h"
 #include "records/record_store.h"
 #include "records/records_csv.h"
+#include "ini/whole_file.h"
+#include "station/station_bindings.h"
 #include "station_lines.h"
 
 #include <QCoreApplication>
@@ -262,4 +264,49 @@ int exportStationRecords(const StationRequest& request, bool json)
     records.location = request.setup.records;
     records.csv = request.exportCsv;
     return queryRecords(records, json);
+}
+
+// Every port must be there: a file binding some of the ports asked for would
+// leave the others running unchecked without anyone having chosen it.
+int bindStationPorts(const StationRequest& request, bool json)
+{
+    const QString& path = request.setup.bindingsFile;
+    const PortsToBind found = adaptersToBind(request.setup.ports);
+    if (!found.gone.isEmpty())
+        return reportFailure(ExitCode::Port,
+                             QStringLiteral("no single device on %1 (gone, or its COM number claimed twice); nothing "
+                                            "written into %2")
+                                 .arg(found.gone.join(QStringLiteral(", ")), path),
+                             json);
+    QString reason;
+    if (!saveWholeFile(path, bindingsFileText(found.bound), &reason))
+        return reportFailure(ExitCode::File, QStringLiteral("cannot write %1: %2").arg(path, reason), json);
+    if (json) {
+        QJsonArray bound;
+        for (const PortAdapter& entry : found.bound) {
+            QJsonObject o;
+            o[QStringLiteral("port")] = entry.port;
+            o[QStringLiteral("serial")] = entry.adapter.identity.serialNumber;
+            o[QStringLiteral("position")] = entry.adapter.identity.position;
+            bound.append(o);
+        }
+        QJsonObject o;
+        o[QStringLiteral("bindings")] = path;
+        o[QStringLiteral("bound")] = bound;
+        o[QStringLiteral("unknown")] = QJsonArray::fromStringList(found.unknown);
+        printTo(stdout, QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n');
+        return int(ExitCode::Done);
+    }
+    for (const PortAdapter& entry : found.bound)
+        printTo(stdout, QStringLiteral("%1  bound: serial %2, position %3\n")
+                            .arg(printableText(entry.port), printableText(entry.adapter.identity.serialNumber),
+                                 printableText(entry.adapter.identity.position))
+                            .toUtf8());
+    for (const QString& port : found.unknown)
+        printTo(stdout, QStringLiteral("%1  unbound: the system tells neither a serial number nor a position of its "
+                                       "adapter\n")
+                            .arg(printableText(port))
+                            .toUtf8());
+    printTo(stdout, QStringLiteral("bindings: %1 port(s) written into %2\n").arg(found.bound.size()).arg(path).toUtf8());
+    return int(ExitCode::Done);
 }

@@ -50,3 +50,6 @@ private:
 
 // carrier-cli station --export-csv: the records as CSV.
 int exportStationRecords(const StationRequest& request, bool json);
+
+// carrier-cli station --bind: the adapters now on the ports into the bindings file.
+int bindStationPorts(const StationRequest& request, bool json);

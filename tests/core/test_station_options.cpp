@@ -1,5 +1,6 @@
 // The one reader of a station's options: what it takes, what it refuses as
 // a fact, and that every refusal has its words in both languages.
+#include "station/station_bindings.h"
 #include "station/station_command_options.h"
 #include "station/station_options.h"
 #include "station/station_translation.h"
@@ -54,6 +55,9 @@ private slots:
     void windowFieldsMayWaitForFileAndPort();
     void addressListReadAtOnce();
     void everyRefusalWordedInBothLanguages();
+    void bindingsReadAtOnce_data();
+    void bindingsReadAtOnce();
+    void bindingNeedsPortsAndFileOnly();
 };
 
 // Ports split on commas and blanks and repeated options add up alike; COM
@@ -95,7 +99,7 @@ void StationOptionsTest::optionsTaken()
 void StationOptionsTest::commandLineSpelledByTheTable()
 {
     QSet<QString> names;
-    for (int o = int(StationOption::File); o <= int(StationOption::ResponseTime); ++o) {
+    for (int o = int(StationOption::File); o <= int(StationOption::Bindings); ++o) {
         const StationCommandOption& entry = stationCommandOption(StationOption(o));
         QCOMPARE(int(entry.option), o);
         QVERIFY2(!names.contains(QLatin1String(entry.name)), entry.name);
@@ -114,7 +118,7 @@ void StationOptionsTest::commandLineSpelledByTheTable()
                           option(StationOption::Typed), option(StationOption::Hardware), "18",
                           option(StationOption::Software), "10", option(StationOption::Records), "r.sqlite",
                           option(StationOption::AddressSpace), "space", option(StationOption::StationName), "s1",
-                          option(StationOption::Poll), "40"}));
+                          option(StationOption::Poll), "40", option(StationOption::Bindings), "lanes.ini"}));
     const StationOptionTexts texts = StationOptionTexts::fromCommandLine(parser);
     QCOMPARE(texts.file, QStringLiteral("a.ini"));
     QCOMPARE(texts.ports, (QStringList{"COM1", "COM2"}));
@@ -128,6 +132,7 @@ void StationOptionsTest::commandLineSpelledByTheTable()
     QCOMPARE(texts.addressSpace, QStringLiteral("space"));
     QCOMPARE(texts.stationName, QStringLiteral("s1"));
     QCOMPARE(texts.poll, QStringLiteral("40"));
+    QCOMPARE(texts.bindings, QStringLiteral("lanes.ini"));
 }
 
 void StationOptionsTest::refusedAsFacts_data()
@@ -200,6 +205,9 @@ void StationOptionsTest::refusedAsFacts_data()
             << refusalOf(O::StationName, P::ControlCharacters, name);
     QTest::newRow("file name with a tab") << runnableWith([](auto& t) { t.file = "/line/a\tb.ini"; })
                                           << refusalOf(O::File, P::ControlCharacters, "/line/a\tb.ini");
+    QTest::newRow("bindings file name with a line break")
+        << runnableWith([](auto& t) { t.bindings = "/line/lanes\n.ini"; })
+        << refusalOf(O::Bindings, P::ControlCharacters, "/line/lanes\n.ini");
 }
 
 void StationOptionsTest::refusedAsFacts()
@@ -273,7 +281,7 @@ void StationOptionsTest::everyRefusalWordedInBothLanguages()
     QTranslator english;
     QVERIFY(loadEnglishStationTexts(english));
     QSet<QString> chineseTexts;
-    for (int o = int(StationOption::File); o <= int(StationOption::ResponseTime); ++o) {
+    for (int o = int(StationOption::File); o <= int(StationOption::Bindings); ++o) {
         for (int p = int(StationOptionProblem::Missing); p <= int(StationOptionProblem::ControlCharacters); ++p) {
             StationOptionRefusal refused = refusalOf(StationOption(o), StationOptionProblem(p), QStringLiteral("x"));
             refused.lowest = 1;
@@ -299,6 +307,72 @@ void StationOptionsTest::everyRefusalWordedInBothLanguages()
     const QString echoed =
         refusalText(refusalOf(StationOption::Port, StationOptionProblem::PortTwice, "/dev/a\nPASS"), StationOptionNaming::CommandLine);
     QVERIFY2(!echoed.contains(QLatin1Char('\n')) && echoed.contains(QLatin1String("\\x0a")), qPrintable(echoed));
+}
+
+// The bindings are read when the options are, so that a file that is gone or
+// mistyped is refused before anything runs; a port it does not name stays unbound.
+void StationOptionsTest::bindingsReadAtOnce_data()
+{
+    QTest::addColumn<QByteArray>("content"); // empty: no such file
+    QTest::addColumn<QString>("serialOfTtyUSB0"); // empty: unbound
+    QTest::addColumn<QString>("refusalHolds");    // empty: taken
+    QTest::newRow("as --bind writes it")
+        << QByteArray("; comment\n[/dev/ttyUSB0]\nserial=A10K3XYZ\nposition=1-1.3:1.0\n") << "A10K3XYZ" << "";
+    QTest::newRow("Windows line ends, blanks around")
+        << QByteArray("[/dev/ttyUSB0]\r\n  serial = A10K3XYZ \r\nposition=1-1.3:1.0\r\n") << "A10K3XYZ" << "";
+    QTest::newRow("another port only") << QByteArray("[COM3]\nserial=B2\nposition=\n") << "" << "";
+    QTest::newRow("no such file") << QByteArray() << "" << "lanes.ini";
+    QTest::newRow("a line of no form") << QByteArray("[/dev/ttyUSB0]\nserial=A1\nspeed=9600\n") << "" << " 3 ";
+    QTest::newRow("a key before any port") << QByteArray("serial=A1\n") << "" << " 1 ";
+}
+
+void StationOptionsTest::bindingsReadAtOnce()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, serialOfTtyUSB0);
+    QFETCH(QString, refusalHolds);
+    const QString path = dir_.filePath(QStringLiteral("lanes.ini"));
+    QFile::remove(path);
+    if (!content.isEmpty()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    const StationOptionsReading reading =
+        readStationOptions(runnableWith([&path](auto& t) { t.bindings = path; }), StationSetupUse::Run);
+    if (!refusalHolds.isEmpty()) {
+        QVERIFY(reading.refusal);
+        QCOMPARE(reading.refusal->problem, StationOptionProblem::UnusableBindings);
+        QCOMPARE(reading.refusal->value, path);
+        QVERIFY2(reading.refusal->detail.contains(refusalHolds), qPrintable(reading.refusal->detail));
+        return;
+    }
+    QVERIFY(!reading.refusal);
+    QCOMPARE(reading.setup.bindingsFile, path);
+    const std::optional<AdapterIdentity> bound = boundAdapterOf(reading.setup.bindings, QStringLiteral("/dev/ttyUSB0"));
+    QCOMPARE(bound.has_value(), !serialOfTtyUSB0.isEmpty());
+    if (bound) {
+        QCOMPARE(bound->serialNumber, serialOfTtyUSB0);
+        QCOMPARE(bound->position, QStringLiteral("1-1.3:1.0"));
+    }
+    QCOMPARE(boundAdapterOf(reading.setup.bindings, QStringLiteral("com3")).has_value(), content.contains("[COM3]"));
+}
+
+// --bind writes the file: it need not exist, and no module file is needed.
+void StationOptionsTest::bindingNeedsPortsAndFileOnly()
+{
+    StationOptionTexts texts;
+    texts.ports = QStringList{QStringLiteral("COM1")};
+    texts.bindings = dir_.filePath(QStringLiteral("not-yet.ini"));
+    QVERIFY(!readStationOptions(texts, StationSetupUse::Bind).refusal);
+    texts.bindings.clear();
+    const std::optional<StationOptionRefusal> noFile = readStationOptions(texts, StationSetupUse::Bind).refusal;
+    QVERIFY(noFile);
+    QCOMPARE(noFile->option, StationOption::Bindings);
+    QCOMPARE(noFile->problem, StationOptionProblem::Missing);
+    texts.bindings = dir_.filePath(QStringLiteral("not-yet.ini"));
+    texts.ports.clear();
+    QCOMPARE(readStationOptions(texts, StationSetupUse::Bind).refusal->option, StationOption::Port);
 }
 
 QTEST_GUILESS_MAIN(StationOptionsTest)

@@ -36,7 +36,7 @@ void StationSetupTest::reasonCodesAreDistinctAndReadBack()
 {
     QSet<QString> codes;
     QSet<QString> texts;
-    for (int n = int(StationReason::None); n <= int(StationReason::Interrupted); ++n) {
+    for (int n = int(StationReason::None); n <= int(StationReason::AdapterChanged); ++n) {
         const auto reason = StationReason(n);
         const QString code = reasonCode(reason);
         QCOMPARE(reasonOfCode(code), std::optional<StationReason>(reason));

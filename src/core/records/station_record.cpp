@@ -25,6 +25,7 @@ const ReasonEntry reasonCodes[] = {
     {StationReason::RecordsUnavailable, "records-unavailable"},
     {StationReason::RecordsReplaced, "records-replaced"},
     {StationReason::Interrupted, "interrupted"},
+    {StationReason::AdapterChanged, "adapter-changed"},
 };
 
 } // namespace
@@ -80,6 +81,8 @@ QString reasonText(StationReason reason)
         return QCoreApplication::translate("StationReason", "记录数据库已被删除、替换或损坏，本通道暂停且不再写入：请检查记录后重新开始运行");
     case StationReason::Interrupted:
         return QCoreApplication::translate("StationReason", "工位在记录结果之前意外停止，结果未知");
+    case StationReason::AdapterChanged:
+        return QCoreApplication::translate("StationReason", "串口适配器不是本通道绑定的那个，本通道暂停且不写入：请插回绑定的适配器，或重新绑定");
     }
     return QString();
 }
@@ -115,6 +118,8 @@ QString reasonShortText(StationReason reason)
         return QCoreApplication::translate("StationReason", "记录被替换");
     case StationReason::Interrupted:
         return QCoreApplication::translate("StationReason", "意外中断");
+    case StationReason::AdapterChanged:
+        return QCoreApplication::translate("StationReason", "适配器变了");
     }
     return QString();
 }

@@ -23,6 +23,7 @@ enum class StationReason {
     RecordsUnavailable, // "records-unavailable": the record store cannot be reached
     RecordsReplaced,    // "records-replaced": the store is not the one opened (deleted, replaced, damaged)
     Interrupted,        // "interrupted": the station ended before the unit's outcome was recorded
+    AdapterChanged,     // "adapter-changed": the lane's port is not the adapter it is bound to
 };
 
 QString reasonCode(StationReason reason);

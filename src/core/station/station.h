@@ -23,7 +23,7 @@ struct LaneView {
         Pass,        // the last unit passed; waiting for it to be taken away
         Fail,        // the last unit failed; waiting for it to be taken away
         NeedAddress, // PerUnit: waiting for the address to be typed or scanned
-        Paused,      // the records cannot be reached: nothing is written; resumes by itself
+        Paused,      // the records cannot be reached, or the port is not its bound adapter: nothing is written
         Ended,       // stopped for good: addresses exhausted, port problem, or the run stopped
     };
     int lane = 0; // 1-based

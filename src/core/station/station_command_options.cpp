@@ -1,6 +1,6 @@
 #include "station/station_command_options.h"
 
-const std::array<StationCommandOption, 13> stationCommandOptions{{
+const std::array<StationCommandOption, 14> stationCommandOptions{{
     {StationOption::File, "file", "FILE", "The module configuration file written into every unit (its address is replaced)."},
     {StationOption::Port, "port", "PORT",
      "A lane's port: COM1 to COM4, on Windows any COM port, or a device path; once per lane."},
@@ -29,6 +29,10 @@ const std::array<StationCommandOption, 13> stationCommandOptions{{
     {StationOption::ResponseTime, "timeout", "MS",
      "How long the module may take to begin its answer, beyond the time the frames take on the line; 1 to "
      "60000 ms, default 250."},
+    {StationOption::Bindings, "bindings", "FILE",
+     "The file of the adapter each lane's port is bound to (written by carrier-cli station --bind): a bound lane "
+     "pauses, writing nothing, while its port is another adapter or the same at another position (adapter-changed). "
+     "Ports it does not name, and every port without it, are unbound."},
 }};
 
 const StationCommandOption& stationCommandOption(StationOption option)

@@ -3,6 +3,7 @@
 #include "wire/module_frames.h"
 #include "wire/reply_fields.h"
 #include "serial/serial_port_list.h"
+#include "station/station_bindings.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -18,6 +19,8 @@ constexpr int scanEveryPolls = 3;
 constexpr int silentRoundsForRemoval = 2;
 // How often a lane whose records cannot be reached tries again.
 constexpr int storeRetryMs = 1000;
+// How often a lane paused for its adapter looks again.
+constexpr int adapterRetryMs = 500;
 
 QString translated(const char* text)
 {
@@ -55,7 +58,9 @@ QString usedAddressText(quint16 address, const std::optional<StationRecord>& ear
 
 } // namespace
 
-StationLane::StationLane(LaneSettings settings) : settings_(std::move(settings)), trace_(settings_.setup.trace)
+StationLane::StationLane(LaneSettings settings)
+    : settings_(std::move(settings)), trace_(settings_.setup.trace),
+      boundAdapter_(boundAdapterOf(settings_.setup.bindings, settings_.port))
 {
     view_.lane = settings_.lane;
     view_.port = settings_.port;
@@ -116,7 +121,10 @@ bool StationLane::prepare()
     view_.devicePath = link_->devicePath();
     adapterSerial_ = adapterSerialNumber(view_.devicePath);
     showNextAddress();
-    setPhase(LaneView::Phase::Waiting);
+    if (!boundAdapterThere())
+        pauseUntilBoundAdapter();
+    else
+        setPhase(LaneView::Phase::Waiting);
     return true;
 }
 
@@ -174,6 +182,11 @@ StationRecord StationLane::newAttempt(const Detection& found) const
 
 StationLane::UnitEnd StationLane::handleUnit(const Detection& found)
 {
+    // Nothing is read into a record or written until the port is known to be the bound adapter.
+    if (!boundAdapterThere()) {
+        pauseUntilBoundAdapter();
+        return UnitEnd::Repeat;
+    }
     unitClock_.start();
     unitReply_ = found.reading ? std::optional<QByteArray>(found.reading->reply) : std::nullopt;
     unitReplyRate_ = found.rate;
@@ -378,6 +391,35 @@ bool StationLane::waitForStore(const QString& error, const std::function<bool()>
     } while (!(recovered ? recovered() : store_->isReachable()));
     setPhase(before == LaneView::Phase::Paused ? LaneView::Phase::Waiting : before);
     return true;
+}
+
+bool StationLane::boundAdapterThere()
+{
+    if (!boundAdapter_)
+        return true;
+    adapterFound_ = readAdapter(view_.devicePath);
+    if (!isBoundAdapter(*boundAdapter_, adapterFound_))
+        return false;
+    adapterSerial_ = adapterFound_.identity.serialNumber;
+    return true;
+}
+
+void StationLane::pauseUntilBoundAdapter()
+{
+    QString said;
+    while (!boundAdapterThere()) {
+        const QString text = reasonText(StationReason::AdapterChanged) + QStringLiteral(": ")
+            + adapterChangeText(*boundAdapter_, adapterFound_);
+        // Said again only when what stands there changes.
+        if (text != said) {
+            trace_.note(QStringLiteral("adapter: ") + text);
+            setPhase(LaneView::Phase::Paused, StationReason::AdapterChanged, text);
+            said = text;
+        }
+        if (!rest(adapterRetryMs))
+            return;
+    }
+    setPhase(LaneView::Phase::Waiting);
 }
 
 std::optional<quint16> StationLane::waitForTypedAddress()

@@ -65,6 +65,10 @@ private:
     UnitEnd writeAndCheck(StationRecord record, const ModuleState& planned);
     std::optional<quint16> waitForTypedAddress();
     bool stillThere(int rate);
+    // Whether the port is the adapter the lane is bound to (an unbound lane: always).
+    bool boundAdapterThere();
+    // Paused, writing nothing, until the bound adapter is back or the lane stops.
+    void pauseUntilBoundAdapter();
     void waitForRemoval(QList<int> rates);
 
     StationRecord newAttempt(const Detection& found) const;
@@ -88,6 +92,8 @@ private:
     std::unique_ptr<ModuleLink> link_;
     std::unique_ptr<RecordStore> store_;
     QString adapterSerial_;
+    const std::optional<AdapterIdentity> boundAdapter_;
+    AdapterReading adapterFound_; // at the last check
     LaneView view_;
     QElapsedTimer unitClock_;
     // The reply the unit on the bed gives, while it is known (not between a

@@ -29,6 +29,7 @@ QString fieldName(StationOption option)
     case StationOption::StationName: return StationOptions::tr("工位名称");
     case StationOption::Poll: return StationOptions::tr("轮询间隔");
     case StationOption::ResponseTime: return StationOptions::tr("应答等待时间");
+    case StationOption::Bindings: return StationOptions::tr("适配器绑定文件");
     }
     return QString();
 }
@@ -65,6 +66,7 @@ QString refusalText(const StationOptionRefusal& refusal, StationOptionNaming nam
     case StationOptionProblem::OutOfRange:
         return StationOptions::tr("%1 必须是 %2 到 %3 之间的整数，不是“%4”").arg(name).arg(refusal.lowest).arg(refusal.highest).arg(value);
     case StationOptionProblem::UnusableAddressList:
+    case StationOptionProblem::UnusableBindings:
         return StationOptions::tr("%1 不能使用：%2").arg(name, refusal.detail);
     case StationOptionProblem::NotNumberList:
         return StationOptions::tr("%1 应为 0 到 255 之间的数，以逗号分隔：%2").arg(name, refusal.detail);

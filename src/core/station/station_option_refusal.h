@@ -18,19 +18,21 @@ enum class StationOption {
     StationName,  // the station's name in the records
     Poll,         // how often a waiting lane asks for a module
     ResponseTime, // how long a module may take to begin its answer
+    Bindings,     // the file of the adapters the lanes are bound to
 };
 
 enum class StationOptionProblem {
-    Missing,             // File, Port, AddressList: nothing given where a run needs it
+    Missing,             // File, Port, AddressList, Bindings: nothing given where a run (or binding) needs it
     NotAPort,            // Port: a COM name other than COM1 to COM4, or empty
     PortTwice,           // Port: two lanes on one port
     PoliciesTogether,    // more than one of Start/Step, AddressList and Typed
     OutOfRange,          // Start, Step, Poll, ResponseTime: not a whole number from lowest to highest
     UnusableAddressList, // AddressList: detail says why
+    UnusableBindings,    // Bindings: the file cannot be read or is not of its form; detail says why
     NotNumberList,       // Hardware, Software: detail names the item
     PasswordInRecords,   // Records: a password in a postgresql:// location
     NotAnAddressSpace,   // AddressSpace: other characters, or too long
-    ControlCharacters,   // StationName, File (its name), Port: a line break, tab, escape...
+    ControlCharacters,   // StationName, File (its name), Port, Bindings: a line break, tab, escape...
 };
 
 // Why a station's options were refused: a fact; the words come from

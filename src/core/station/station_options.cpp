@@ -1,6 +1,7 @@
 #include "station/station_options.h"
 
 #include "serial/port_map.h"
+#include "station/station_bindings.h"
 #include "station/station_command_options.h"
 #include "text/printable_text.h"
 #include "text/whole_number.h"
@@ -76,7 +77,7 @@ std::optional<StationOptionRefusal> readAllowedNumbers(StationOption option, con
 
 std::optional<StationOptionRefusal> checkPorts(QStringList& ports, StationSetupUse use)
 {
-    if (ports.isEmpty() && use == StationSetupUse::Run)
+    if (ports.isEmpty() && use != StationSetupUse::FillWindow)
         return refusalOf(StationOption::Port, StationOptionProblem::Missing);
     QSet<QString> seen;
     for (QString& port : ports) {
@@ -126,6 +127,7 @@ StationOptionTexts StationOptionTexts::fromCommandLine(const QCommandLineParser&
     texts.addressSpace = value(StationOption::AddressSpace);
     texts.stationName = value(StationOption::StationName);
     texts.poll = given(StationOption::Poll);
+    texts.bindings = value(StationOption::Bindings);
     return texts;
 }
 
@@ -150,6 +152,17 @@ StationOptionsReading readStationOptions(const StationOptionTexts& texts, Statio
         else
             reading.refusal = outOfRangeRefusal(StationOption::Poll, *texts.poll, 1, longestWaitMs);
     }
+    setup.bindingsFile = texts.bindings.trimmed();
+    // Binding writes the file; a name with a control character is refused below, unread.
+    if (!reading.refusal && !setup.bindingsFile.isEmpty() && use != StationSetupUse::Bind
+        && !hasControlCharacters(setup.bindingsFile)) {
+        StationOptionRefusal unusable =
+            refusalOf(StationOption::Bindings, StationOptionProblem::UnusableBindings, setup.bindingsFile);
+        if (const std::optional<QList<PortAdapter>> bindings = readBindingsFile(setup.bindingsFile, &unusable.detail))
+            setup.bindings = *bindings;
+        else
+            reading.refusal = unusable;
+    }
     if (!reading.refusal)
         reading.refusal = checkStationSetup(setup, use);
     return reading;
@@ -171,6 +184,10 @@ std::optional<StationOptionRefusal> checkStationSetup(StationSetup& setup, Stati
         return refusalOf(StationOption::AddressSpace, StationOptionProblem::NotAnAddressSpace, setup.addressSpace);
     if (hasControlCharacters(setup.stationName))
         return refusalOf(StationOption::StationName, StationOptionProblem::ControlCharacters, setup.stationName);
+    if (setup.bindingsFile.isEmpty() && use == StationSetupUse::Bind)
+        return refusalOf(StationOption::Bindings, StationOptionProblem::Missing);
+    if (hasControlCharacters(setup.bindingsFile))
+        return refusalOf(StationOption::Bindings, StationOptionProblem::ControlCharacters, setup.bindingsFile);
     if (setup.pollIntervalMs < 1 || setup.pollIntervalMs > longestWaitMs)
         return outOfRangeRefusal(StationOption::Poll, QString::number(setup.pollIntervalMs), 1, longestWaitMs);
     if (setup.responseAllowanceMs < 1 || setup.responseAllowanceMs > longestWaitMs)

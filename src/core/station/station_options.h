@@ -24,16 +24,18 @@ struct StationOptionTexts {
     QString addressSpace;
     QString stationName;
     std::optional<QString> poll;
+    QString bindings;                   // the bindings file; read at once
 
     // From a command line whose parser knows the station's options
     // (station_command_options.h).
     static StationOptionTexts fromCommandLine(const QCommandLineParser& parser);
 };
 
-// What the setup is for: a run, which needs a file and a port, or only the
+// What the setup is for: a run, which needs a file and a port; only the
 // window's fields (carrier-station's command line: the operator may choose
-// the file and the ports later).
-enum class StationSetupUse { Run, FillWindow };
+// the file and the ports later); or binding the ports to their adapters,
+// which needs the ports and the bindings file to write (not read).
+enum class StationSetupUse { Run, FillWindow, Bind };
 
 struct StationOptionsReading {
     StationSetup setup;

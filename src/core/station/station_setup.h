@@ -1,6 +1,7 @@
 #pragma once
 
 #include "records/address_policy.h"
+#include "system/adapter_identity.h"
 
 #include <QList>
 #include <QString>
@@ -31,6 +32,10 @@ struct StationSetup {
     // starts at the first address. Else start() refuses it (StartFailure::NewRecords).
     bool acceptNewRecords = false;
     QString stationName;           // empty: the host name
+    // The bindings file (empty: none) and the adapters it binds ports to; a
+    // port it does not name is unbound and runs on whatever adapter it is.
+    QString bindingsFile;
+    QList<PortAdapter> bindings;
     int pollIntervalMs = 300;      // how often a waiting lane asks for a module
     int responseAllowanceMs = 250; // the module's time to start answering
     bool trace = false;            // every frame of every lane on standard error

@@ -90,6 +90,36 @@ QString examplePortName();
 // The serial number of the USB adapter behind location; empty when it has none.
 QString adapterSerialNumber(const QString& location);
 
+// Which adapter a port is: what stays with the adapter (its USB serial
+// number) and where it is plugged in (its USB position, hub ports included).
+// Either may be empty where the system or the adapter does not tell.
+struct AdapterIdentity {
+    QString serialNumber; // "A10K3XYZ"; empty when the adapter has none
+    QString position;     // Linux: the /dev/serial/by-path name, else the USB interface ("1-1.3:1.0"); Windows: the location path
+    bool isKnown() const { return !serialNumber.isEmpty() || !position.isEmpty(); }
+    bool operator==(const AdapterIdentity& other) const
+    {
+        return serialNumber == other.serialNumber && position == other.position;
+    }
+    bool operator!=(const AdapterIdentity& other) const { return !(*this == other); }
+};
+
+// What stands behind a port's name at this moment.
+struct AdapterReading {
+    enum class Presence {
+        Present,      // one device: identity tells which
+        Gone,         // no device by that name
+        ClaimedTwice, // two devices present claim the name (Windows: one COM number given twice)
+    };
+    Presence presence = Presence::Gone;
+    AdapterIdentity identity;
+};
+
+// The adapter behind location as the system shows it (Linux: sysfs and
+// /dev/serial/by-path; Windows: SetupAPI's device properties of the COM port).
+// readAdapter() (system/adapter_identity.h) is the one caller.
+AdapterReading systemAdapterReading(const QString& location);
+
 // Whether a serial port is a device file (/dev/ttyUSB0) that this program
 // maps to COM1…COM9 itself, or (Windows) the system names its ports COMn.
 bool serialPortsAreFiles();

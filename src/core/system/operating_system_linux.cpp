@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSerialPortInfo>
 
 #include <linux/serial.h>
@@ -28,7 +29,47 @@ QString stableNameOf(const QString& location)
     return QString();
 }
 
+// The udev link that names where an adapter is plugged in:
+// /dev/serial/by-path/pci-0000:00:14.0-usb-0:1.3:1.0-port0 -> ../../ttyUSB0.
+QString pathNameOf(const QString& device)
+{
+    const QDir byPath(QStringLiteral("/dev/serial/by-path"));
+    for (const QFileInfo& link : byPath.entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot, QDir::Name)) {
+        if (link.isSymLink() && link.canonicalFilePath() == device)
+            return link.fileName();
+    }
+    return QString();
+}
+
+// Without udev's links, the USB interface the tty hangs from in sysfs
+// ("1-1.3:1.0": bus 1, hub port 1, its port 3, configuration 1, interface 0).
+QString usbInterfaceOf(const QString& device)
+{
+    static const QRegularExpression usbInterface(QStringLiteral("^[0-9]+-[0-9.]+:[0-9]+\\.[0-9]+$"));
+    QString node = QFileInfo(QStringLiteral("/sys/class/tty/%1/device").arg(QFileInfo(device).fileName())).canonicalFilePath();
+    for (; !node.isEmpty() && node != QLatin1String("/"); node = QFileInfo(node).path()) {
+        const QString name = QFileInfo(node).fileName();
+        if (usbInterface.match(name).hasMatch())
+            return name;
+    }
+    return QString();
+}
+
 } // namespace
+
+AdapterReading systemAdapterReading(const QString& location)
+{
+    AdapterReading reading;
+    const QString device = QFileInfo(location).canonicalFilePath();
+    if (device.isEmpty())
+        return reading;
+    reading.presence = AdapterReading::Presence::Present;
+    reading.identity.serialNumber = QSerialPortInfo(device).serialNumber();
+    reading.identity.position = pathNameOf(device);
+    if (reading.identity.position.isEmpty())
+        reading.identity.position = usbInterfaceOf(device);
+    return reading;
+}
 
 QList<SerialPortEntry> systemSerialPorts()
 {

@@ -13,6 +13,7 @@
 #include <string>
 
 #include <windows.h>
+#include <cfgmgr32.h>
 #include <devguid.h>
 #include <sddl.h>
 #include <setupapi.h>
@@ -208,6 +209,53 @@ QList<SerialPortEntry> serialCommPorts()
 // ("USB-SERIAL CH340 (COM3)"), and for USB adapters the instance
 // "USB\VID_1A86&PID_7523\5&1A2B3C&0&2" (or a serial number as the last part).
 // A port of the Ports class not in SERIALCOMM is added.
+// The USB serial number in a device instance ID
+// ("USB\\VID_0403&PID_6001\\A10K3XYZ"); Windows makes up an instance with '&'
+// in it for adapters without a serial number.
+QString usbSerialOfInstance(const QString& instance)
+{
+    static const QRegularExpression usb(QStringLiteral("^USB\\\\VID_[0-9A-F]{4}&PID_[0-9A-F]{4}\\\\([^\\\\&]*)$"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    return usb.match(instance).captured(1);
+}
+
+// The first of a device node's location paths
+// ("PCIROOT(0)#PCI(1400)#USBROOT(0)#USB(1)#USB(3)"): where it is plugged in,
+// hub ports included.
+QString locationPathOf(DEVINST node)
+{
+    wchar_t value[1024] = {};
+    ULONG size = sizeof value - 2 * sizeof(wchar_t);
+    if (CM_Get_DevNode_Registry_PropertyW(node, CM_DRP_LOCATION_PATHS, nullptr, value, &size, 0) != CR_SUCCESS)
+        return QString();
+    return QString::fromWCharArray(value); // the multi-string's first
+}
+
+QString instanceIdOf(DEVINST node)
+{
+    wchar_t id[MAX_DEVICE_ID_LEN + 1] = {};
+    if (CM_Get_Device_IDW(node, id, MAX_DEVICE_ID_LEN, 0) != CR_SUCCESS)
+        return QString();
+    return QString::fromWCharArray(id);
+}
+
+// A port made by a USB driver's bus (FTDIBUS\\...) has its serial number and
+// position on its parent, the USB device.
+AdapterIdentity identityOfNode(DEVINST node)
+{
+    AdapterIdentity identity;
+    identity.serialNumber = usbSerialOfInstance(instanceIdOf(node));
+    identity.position = locationPathOf(node);
+    DEVINST parent = 0;
+    if ((identity.serialNumber.isEmpty() || identity.position.isEmpty()) && CM_Get_Parent(&parent, node, 0) == CR_SUCCESS) {
+        if (identity.serialNumber.isEmpty())
+            identity.serialNumber = usbSerialOfInstance(instanceIdOf(parent));
+        if (identity.position.isEmpty())
+            identity.position = locationPathOf(parent);
+    }
+    return identity;
+}
+
 void addDeviceDetails(QList<SerialPortEntry>& ports)
 {
     HDEVINFO devices = SetupDiGetClassDevsW(&GUID_DEVCLASS_PORTS, nullptr, nullptr, DIGCF_PRESENT);
@@ -269,6 +317,44 @@ bool isAdapterPort(const SerialPortEntry&)
 QString examplePortName()
 {
     return QStringLiteral("COM3");
+}
+
+// Every present port device whose PortName is the name counts: two of them
+// are one COM number given twice. A name the serial drivers announce without
+// such a device (Wine's ports) is present with nothing known of it.
+AdapterReading systemAdapterReading(const QString& location)
+{
+    AdapterReading reading;
+    int claims = 0;
+    HDEVINFO devices = SetupDiGetClassDevsW(&GUID_DEVCLASS_PORTS, nullptr, nullptr, DIGCF_PRESENT);
+    if (devices != INVALID_HANDLE_VALUE) {
+        SP_DEVINFO_DATA device{};
+        device.cbSize = sizeof device;
+        for (DWORD i = 0; SetupDiEnumDeviceInfo(devices, i, &device); ++i) {
+            HKEY key = SetupDiOpenDevRegKey(devices, &device, DICS_FLAG_GLOBAL, 0, DIREG_DEV, KEY_READ);
+            if (key == INVALID_HANDLE_VALUE)
+                continue;
+            const QString portName = registryText(key, L"PortName");
+            RegCloseKey(key);
+            if (portName.compare(location, Qt::CaseInsensitive) != 0)
+                continue;
+            if (++claims == 1)
+                reading.identity = identityOfNode(device.DevInst);
+        }
+        SetupDiDestroyDeviceInfoList(devices);
+    }
+    if (claims > 1) {
+        reading.presence = AdapterReading::Presence::ClaimedTwice;
+        reading.identity = AdapterIdentity();
+    } else if (claims == 1) {
+        reading.presence = AdapterReading::Presence::Present;
+    } else {
+        for (const SerialPortEntry& port : serialCommPorts()) {
+            if (port.location.compare(location, Qt::CaseInsensitive) == 0)
+                reading.presence = AdapterReading::Presence::Present;
+        }
+    }
+    return reading;
 }
 
 QString adapterSerialNumber(const QString& location)

@@ -223,6 +223,7 @@ void SetupPanel::showSetup(const StationSetup& setup)
     records_->setText(setup.records);
     stationName_ = setup.stationName;
     addressSpace_ = setup.addressSpace;
+    bindingsFile_ = setup.bindingsFile;
     pollIntervalMs_ = setup.pollIntervalMs;
     responseAllowanceMs_ = setup.responseAllowanceMs;
     emit moduleFileChanged(setup.moduleFilePath);
@@ -265,6 +266,7 @@ StationOptionTexts SetupPanel::optionTexts() const
     texts.records = recordsLocation();
     texts.addressSpace = addressSpace_;
     texts.stationName = stationName_;
+    texts.bindings = bindingsFile_;
     texts.poll = QString::number(pollIntervalMs_);
     return texts;
 }

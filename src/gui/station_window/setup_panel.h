@@ -64,6 +64,7 @@ private:
     QLineEdit* records_ = nullptr;
     QString stationName_; // from the command line; not shown
     QString addressSpace_; // from the command line; not shown
+    QString bindingsFile_; // from the command line; not shown; read afresh at each start
     int pollIntervalMs_ = StationSetup().pollIntervalMs;
     int responseAllowanceMs_ = StationSetup().responseAllowanceMs;
 };
