@@ -453,7 +453,7 @@ int SqlRecordStore::closeInTransaction(QSqlQuery& query, const QString& station,
         return -1;
     if (!run(query,
              QStringLiteral("UPDATE attempts SET result = ?, reason_code = ?, reason_text = ?"
-                            " WHERE station = ? AND result = ? RETURNING address"),
+                            " WHERE station = ? AND result = ? AND station_seq IS NULL RETURNING address"),
              {resultCode(StationRecord::Result::Fail), reasonCode(StationReason::Interrupted),
               reasonText(StationReason::Interrupted), station, resultCode(StationRecord::Result::Started)},
              &said))

@@ -25,6 +25,7 @@ const ReasonEntry reasonCodes[] = {
     {StationReason::RecordsUnavailable, "records-unavailable"},
     {StationReason::RecordsReplaced, "records-replaced"},
     {StationReason::Interrupted, "interrupted"},
+    {StationReason::LeaseExhausted, "lease-exhausted"},
 };
 
 } // namespace
@@ -80,6 +81,8 @@ QString reasonText(StationReason reason)
         return QCoreApplication::translate("StationReason", "记录数据库已被删除、替换或损坏，本通道暂停且不再写入：请检查记录后重新开始运行");
     case StationReason::Interrupted:
         return QCoreApplication::translate("StationReason", "工位在记录结果之前意外停止，结果未知");
+    case StationReason::LeaseExhausted:
+        return QCoreApplication::translate("StationReason", "本工位租用的地址已用完，且无法访问共享记录数据库：暂停，恢复后自动继续");
     }
     return QString();
 }
@@ -115,6 +118,8 @@ QString reasonShortText(StationReason reason)
         return QCoreApplication::translate("StationReason", "记录被替换");
     case StationReason::Interrupted:
         return QCoreApplication::translate("StationReason", "意外中断");
+    case StationReason::LeaseExhausted:
+        return QCoreApplication::translate("StationReason", "租用地址用完");
     }
     return QString();
 }

@@ -23,6 +23,7 @@ enum class StationReason {
     RecordsUnavailable, // "records-unavailable": the record store cannot be reached
     RecordsReplaced,    // "records-replaced": the store is not the one opened (deleted, replaced, damaged)
     Interrupted,        // "interrupted": the station ended before the unit's outcome was recorded
+    LeaseExhausted,     // "lease-exhausted": no leased address left while the shared records are away
 };
 
 QString reasonCode(StationReason reason);

@@ -18,6 +18,7 @@ enum class StationOption {
     StationName,  // the station's name in the records
     Poll,         // how often a waiting lane asks for a module
     ResponseTime, // how long a module may take to begin its answer
+    Lease,        // how many addresses the station leases at a time from shared records
 };
 
 enum class StationOptionProblem {

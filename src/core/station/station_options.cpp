@@ -126,6 +126,7 @@ StationOptionTexts StationOptionTexts::fromCommandLine(const QCommandLineParser&
     texts.addressSpace = value(StationOption::AddressSpace);
     texts.stationName = value(StationOption::StationName);
     texts.poll = given(StationOption::Poll);
+    texts.lease = given(StationOption::Lease);
     return texts;
 }
 
@@ -149,6 +150,13 @@ StationOptionsReading readStationOptions(const StationOptionTexts& texts, Statio
             setup.pollIntervalMs = *poll;
         else
             reading.refusal = outOfRangeRefusal(StationOption::Poll, *texts.poll, 1, longestWaitMs);
+    }
+    if (!reading.refusal && texts.lease) {
+        const std::optional<int> lease = wholeNumberIn(*texts.lease, 1, highestAddress);
+        if (lease)
+            setup.leaseSize = *lease;
+        else
+            reading.refusal = outOfRangeRefusal(StationOption::Lease, *texts.lease, 1, highestAddress);
     }
     if (!reading.refusal)
         reading.refusal = checkStationSetup(setup, use);
@@ -175,6 +183,8 @@ std::optional<StationOptionRefusal> checkStationSetup(StationSetup& setup, Stati
         return outOfRangeRefusal(StationOption::Poll, QString::number(setup.pollIntervalMs), 1, longestWaitMs);
     if (setup.responseAllowanceMs < 1 || setup.responseAllowanceMs > longestWaitMs)
         return outOfRangeRefusal(StationOption::ResponseTime, QString::number(setup.responseAllowanceMs), 1, longestWaitMs);
+    if (setup.leaseSize < 1 || setup.leaseSize > highestAddress)
+        return outOfRangeRefusal(StationOption::Lease, QString::number(setup.leaseSize), 1, highestAddress);
     return std::nullopt;
 }
 

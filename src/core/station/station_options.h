@@ -24,6 +24,7 @@ struct StationOptionTexts {
     QString addressSpace;
     QString stationName;
     std::optional<QString> poll;
+    std::optional<QString> lease;
 
     // From a command line whose parser knows the station's options
     // (station_command_options.h).
