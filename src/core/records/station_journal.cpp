@@ -5,6 +5,7 @@
 #include "records/sqlite_record_store.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -103,11 +104,13 @@ StationJournal::~StationJournal()
     QSqlDatabase::removeDatabase(connectionName_);
 }
 
-QString StationJournal::pathFor(const QString& station)
+QString StationJournal::pathFor(const QString& station, const QString& sharedLocation)
 {
     // Any station name makes a file name: what a file name cannot hold is percent-encoded.
     const QString name = QString::fromLatin1(QUrl::toPercentEncoding(station, "-._"));
-    return QFileInfo(defaultRecordsPath()).dir().filePath(QStringLiteral("station-journal-%1.sqlite").arg(name));
+    const QString store = QString::fromLatin1(
+        QCryptographicHash::hash(shownRecordsLocation(sharedLocation).toUtf8(), QCryptographicHash::Sha256).toHex().left(8));
+    return QFileInfo(defaultRecordsPath()).dir().filePath(QStringLiteral("station-journal-%1-%2.sqlite").arg(name, store));
 }
 
 bool StationJournal::open(QString* error)

@@ -23,8 +23,9 @@ public:
     StationJournal& operator=(const StationJournal&) = delete;
 
     // The station's journal beside the machine's default records
-    // (defaultRecordsPath()): one file per station name.
-    static QString pathFor(const QString& station);
+    // (defaultRecordsPath()): one file per station name and shared store, so
+    // that a lease of one database is never claimed into another.
+    static QString pathFor(const QString& station, const QString& sharedLocation);
 
     const QString& path() const { return path_; }
     // Makes the file and its tables on first use; refuses another station's journal.

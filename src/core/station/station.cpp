@@ -153,7 +153,7 @@ bool Station::prepareRecords(const StationSetup& setup, QString* error)
     if (store->closeInterrupted(setup.stationName, &problem, &interrupted) < 0 || !problem.isEmpty())
         return fail(error, problem);
     if (keepsJournal(setup)) {
-        StationJournal journal(StationJournal::pathFor(setup.stationName), setup.stationName, connection + QStringLiteral("-journal"));
+        StationJournal journal(StationJournal::pathFor(setup.stationName, setup.records), setup.stationName, connection + QStringLiteral("-journal"));
         QList<quint16> journaled;
         if (!journal.open(&problem) || journal.closeInterrupted(&problem, &journaled) < 0)
             return fail(error, problem);
@@ -236,7 +236,7 @@ void Station::startLanes()
     }
     if (keepsJournal(setup_)) {
         ForwarderSettings forwarding;
-        forwarding.journalPath = StationJournal::pathFor(setup_.stationName);
+        forwarding.journalPath = StationJournal::pathFor(setup_.stationName, setup_.records);
         forwarding.station = setup_.stationName;
         forwarding.sharedLocation = setup_.records;
         forwarding.policy = setup_.addresses;

@@ -104,7 +104,7 @@ bool StationLane::prepare()
 {
     const StationSetup& setup = settings_.setup;
     if (keepsJournal(setup))
-        store_ = std::make_unique<JournaledRecordStore>(StationJournal::pathFor(setup.stationName), setup.stationName,
+        store_ = std::make_unique<JournaledRecordStore>(StationJournal::pathFor(setup.stationName, setup.records), setup.stationName,
                                                         setup.records, setup.leaseSize, settings_.connectionName);
     else
         store_ = createRecordStore(setup.records, settings_.connectionName);
