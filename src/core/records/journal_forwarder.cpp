@@ -173,13 +173,6 @@ void JournalForwarder::publish(StationJournal& journal, bool reachable, const QS
             shared->writeHeartbeat(heartbeat, nullptr);
         }
     }
-    bool changed = false;
-    {
-        QMutexLocker lock(&mutex_);
-        changed = status_.backlog != now.backlog || status_.leasedLeft != now.leasedLeft
-            || status_.sharedReachable != now.sharedReachable || status_.problem != now.problem;
-        status_ = now;
-    }
-    if (changed)
-        emit statusChanged(now);
+    QMutexLocker lock(&mutex_);
+    status_ = now;
 }

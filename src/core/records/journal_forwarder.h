@@ -24,7 +24,7 @@ struct ForwarderSettings {
     int lowWater = 1;
 };
 
-// How far the forwarder has got, for the station's lines and window.
+// How far the forwarder has got.
 struct ForwarderStatus {
     qint64 backlog = 0;                       // attempts not yet in the shared store as they are
     std::optional<QDateTime> oldestWaiting;   // the oldest of them
@@ -56,9 +56,6 @@ public:
     // A pass now (a lane finished a unit, the backlog grew).
     void wake();
     ForwarderStatus status() const;
-
-signals:
-    void statusChanged(const ForwarderStatus& status);
 
 protected:
     void run() override;
