@@ -331,7 +331,7 @@ private slots:
         QTest::addColumn<int>("exitCode");
         QTest::newRow("unreachable") << "unreachable" << "127.0.0.1" << 6;
         QTest::newRow("wrong password") << "password" << "PGPASSWORD" << 6;
-        QTest::newRow("newer schema") << "newer" << "4" << 6;
+        QTest::newRow("newer schema") << "newer" << "5" << 6;
         // A damaged schema: refused at start, naming what is missing.
         QTest::newRow("table dropped") << "damage:DROP TABLE taken_addresses" << "table taken_addresses" << 6;
         QTest::newRow("table renamed") << "damage:ALTER TABLE attempts RENAME TO attempts_old"
@@ -353,7 +353,7 @@ private slots:
             std::unique_ptr<RecordStore> store = createRecordStore(records, QStringLiteral("schema-maker"));
             QVERIFY2(store->open(&error), qPrintable(error));
             store.reset();
-            const QString change = problem == QLatin1String("newer") ? QStringLiteral("UPDATE schema_info SET version = 4")
+            const QString change = problem == QLatin1String("newer") ? QStringLiteral("UPDATE schema_info SET version = 5")
                                                                      : problem.mid(7);
             QVERIFY2(server_->execute(records.section('/', -1), {change}, &error), qPrintable(error));
         } else if (problem == QLatin1String("password")) {
