@@ -29,7 +29,7 @@ struct Line {
     std::vector<std::unique_ptr<ModuleFixture>> fixtures;
     std::vector<std::unique_ptr<StationProcess>> processes;
 
-    void start(const QString& modulePath, const QString& records, int units)
+    void start(const QString& modulePath, const QString& records, int units, const QStringList& more = {})
     {
         for (int s = 0; s < stations; ++s) {
             fixtures.push_back(std::make_unique<ModuleFixture>(unitsWaitingForTheirWrite(units)));
@@ -39,10 +39,11 @@ struct Line {
         }
         for (int s = 0; s < stations; ++s) {
             processes.push_back(std::make_unique<StationProcess>());
-            processes.back()->start({"--file", modulePath, "--port", fixtures.at(s)->devicePath(), "--records", records,
-                                     "--poll", "30", "--timeout", "250", "--station-name",
-                                     QStringLiteral("line-%1").arg(s + 1), "--json", "--units",
-                                     QString::number(units), "--new-records"});
+            processes.back()->start(QStringList{"--file", modulePath, "--port", fixtures.at(s)->devicePath(), "--records",
+                                                records, "--poll", "30", "--timeout", "250", "--station-name",
+                                                QStringLiteral("line-%1").arg(s + 1), "--json", "--units",
+                                                QString::number(units), "--new-records"}
+                                    + more);
         }
     }
 
@@ -222,6 +223,54 @@ private slots:
         }
     }
 
+    // With --lease the stations go on while the server is away: no lane
+    // pauses while its lease lasts; once it is back every unit is in the
+    // shared records once, and no address went into two modules.
+    void leasedStationsGoOnWhileTheServerIsAway()
+    {
+        // The journals beside the station PC's records: the test's folder.
+        qputenv("CARRIER_STATION_RECORDS", dir_.filePath(QStringLiteral("station-records.sqlite")).toUtf8());
+        const QString records = freshDatabase();
+        Line line;
+        line.start(modulePath_, records, unitsEach, {"--lease", "60"});
+        QTRY_VERIFY_WITH_TIMEOUT(line.unitsRecorded() >= stations * unitsEach / 3, 120000);
+
+        QString error;
+        QVERIFY2(server_->stop(&error), qPrintable(error));
+        const int beforeOutage = line.unitsRecorded();
+        QTRY_VERIFY_WITH_TIMEOUT(line.unitsRecorded() >= beforeOutage + stations * 3, 60000);
+        const int duringOutage = line.unitsRecorded() - beforeOutage;
+        QVERIFY2(server_->start(&error), qPrintable(error));
+
+        for (int s = 0; s < stations; ++s) {
+            StationProcess& station = *line.processes.at(s);
+            QVERIFY2(station.waitForExit(180000), (station.err() + station.out().right(3000)).constData());
+            QVERIFY2(station.exitCode() == 0, station.err().constData());
+            QCOMPARE(station.unitLines().size(), unitsEach);
+            for (const QJsonObject& event : station.jsonLines())
+                QVERIFY2(event.value("phase").toString() != QLatin1String("paused"),
+                         qPrintable(QJsonDocument(event).toJson(QJsonDocument::Compact)));
+        }
+        qInfo("%d units recorded while the server was away", duringOutage);
+
+        const QList<StationRecord> rows = storedRecords(records);
+        QCOMPARE(rows.size(), stations * unitsEach);
+        QHash<quint16, int> recorded;
+        for (const StationRecord& row : rows) {
+            QCOMPARE(resultCode(row.result), QStringLiteral("PASS"));
+            ++recorded[row.address.value_or(0)];
+        }
+        QCOMPARE(recorded.size(), stations * unitsEach);
+        QHash<quint16, int> written;
+        for (const FixtureWrite& write : line.writes())
+            ++written[write.address];
+        QCOMPARE(written.size(), stations * unitsEach);
+        for (auto it = written.cbegin(); it != written.cend(); ++it) {
+            QVERIFY2(it.value() == 1, qPrintable(QStringLiteral("address %1 written %2 times").arg(it.key()).arg(it.value())));
+            QVERIFY(recorded.contains(it.key()));
+        }
+    }
+
     // carrier-cli records on the shared database: every selection together,
     // JSON lines, CSV, and a refused location told as such.
     void recordsCommandSelectsAndExports()
@@ -282,7 +331,7 @@ private slots:
         QTest::addColumn<int>("exitCode");
         QTest::newRow("unreachable") << "unreachable" << "127.0.0.1" << 6;
         QTest::newRow("wrong password") << "password" << "PGPASSWORD" << 6;
-        QTest::newRow("newer schema") << "newer" << "4" << 6;
+        QTest::newRow("newer schema") << "newer" << "5" << 6;
         // A damaged schema: refused at start, naming what is missing.
         QTest::newRow("table dropped") << "damage:DROP TABLE taken_addresses" << "table taken_addresses" << 6;
         QTest::newRow("table renamed") << "damage:ALTER TABLE attempts RENAME TO attempts_old"
@@ -304,7 +353,7 @@ private slots:
             std::unique_ptr<RecordStore> store = createRecordStore(records, QStringLiteral("schema-maker"));
             QVERIFY2(store->open(&error), qPrintable(error));
             store.reset();
-            const QString change = problem == QLatin1String("newer") ? QStringLiteral("UPDATE schema_info SET version = 4")
+            const QString change = problem == QLatin1String("newer") ? QStringLiteral("UPDATE schema_info SET version = 5")
                                                                      : problem.mid(7);
             QVERIFY2(server_->execute(records.section('/', -1), {change}, &error), qPrintable(error));
         } else if (problem == QLatin1String("password")) {

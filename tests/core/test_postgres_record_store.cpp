@@ -2,6 +2,7 @@
 #include "records/postgres_record_store.h"
 #include "records/record_store.h"
 #include "support/postgres_server.h"
+#include "support/store_claims.h"
 
 #include <QSet>
 #include <QThread>
@@ -169,8 +170,8 @@ void TestPostgresRecordStore::schemaIsMadeOnceWhoeverComesFirst()
     QString error;
     QVERIFY2(server_->execute(location.section(QLatin1Char('/'), -1),
                               {QStringLiteral("DO $$ BEGIN IF (SELECT count(*) FROM schema_info) <> 1 "
-                                              "OR (SELECT version FROM schema_info) <> 3 THEN "
-                                              "RAISE 'schema_info is not one row of version 3'; END IF; END $$")},
+                                              "OR (SELECT version FROM schema_info) <> 4 THEN "
+                                              "RAISE 'schema_info is not one row of version 4'; END IF; END $$")},
                               &error),
              qPrintable(error));
 }
@@ -233,7 +234,8 @@ void TestPostgresRecordStore::databaseMadeAgainIsNotWritten()
     QVERIFY(store->isStoreOpened());
 
     QVERIFY2(server_->execute(database, {QStringLiteral("DROP TABLE taken_addresses, used_addresses, address_pools, "
-                                                        "attempts, schema_info")},
+                                                        "attempts, schema_info, leased_addresses, address_leases, "
+                                                        "station_heartbeats")},
                               &error),
              qPrintable(error));
     {
@@ -309,7 +311,8 @@ void TestPostgresRecordStore::lookingLeavesOlderStoresAsTheyAre_data()
     QTest::addColumn<bool>("read");
     QTest::newRow("version 1: a station brings it up to date") << 1 << false;
     QTest::newRow("version 2: read as it is") << 2 << true;
-    QTest::newRow("version 3") << 3 << true;
+    QTest::newRow("version 3: read as it is") << 3 << true;
+    QTest::newRow("version 4") << 4 << true;
 }
 
 // A supervisor's role that may only select, and the station's own role,
@@ -329,6 +332,8 @@ void TestPostgresRecordStore::lookingLeavesOlderStoresAsTheyAre()
                  AddressClaim::Outcome::Taken);
     }
     QStringList older;
+    if (version < 4)
+        older << versionFourUndone();
     if (version < 3)
         older << "DROP TRIGGER attempt_hours_kept ON attempts" << "DROP FUNCTION attempt_hours_keep()"
               << "DROP TABLE attempt_hours";
@@ -355,7 +360,7 @@ void TestPostgresRecordStore::lookingLeavesOlderStoresAsTheyAre()
         QCOMPARE(store->openForReading(&error), read);
         if (read) {
             QCOMPARE(store->records(RecordQuery{}, &error).size(), 1);
-            QCOMPARE(store->keepsHourCounts(), version == 3);
+            QCOMPARE(store->keepsHourCounts(), version >= 3);
             QVERIFY(store->isReachable());
         } else {
             QVERIFY2(error.contains(QStringLiteral("结构版本为 1，是旧版本")) && !error.contains(QStringLiteral("恢复备份")),
@@ -367,7 +372,7 @@ void TestPostgresRecordStore::lookingLeavesOlderStoresAsTheyAre()
                                               " OR (to_regclass('attempt_hours') IS NOT NULL) <> %2 THEN"
                                               " RAISE 'the store was changed'; END IF; END $$")
                                    .arg(version)
-                                   .arg(version == 3 ? "true" : "false")},
+                                   .arg(version >= 3 ? "true" : "false")},
                               &error),
              qPrintable(error));
 }

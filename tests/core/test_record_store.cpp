@@ -1,4 +1,5 @@
 #include "records/record_store.h"
+#include "records/sql_record_store.h"
 #include "support/postgres_server.h"
 #include "support/store_claims.h"
 
@@ -72,6 +73,12 @@ void addDatabaseRows()
         QTest::newRow(qPrintable(database)) << database;
 }
 
+// The SQL store behind a location, for what only a station's journal asks of it.
+SqlRecordStore& sqlStore(RecordStore& store)
+{
+    return dynamic_cast<SqlRecordStore&>(store);
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(ClaimStep)
@@ -111,6 +118,18 @@ private slots:
     void recordsSelected();
     void claimsInThreadsNeverShareAnAddress_data();
     void claimsInThreadsNeverShareAnAddress();
+    void leasedAddressesGoNowhereElse_data() { addDatabaseRows(); }
+    void leasedAddressesGoNowhereElse();
+    void returnedAddressesAreHandedOutAgain_data() { addDatabaseRows(); }
+    void returnedAddressesAreHandedOutAgain();
+    void forwardedAttemptStoredOnce_data() { addDatabaseRows(); }
+    void forwardedAttemptStoredOnce();
+    void heartbeatKeptPerStation_data() { addDatabaseRows(); }
+    void heartbeatKeptPerStation();
+    void leasesAndClaimsInThreadsNeverShareAnAddress_data() { addDatabaseRows(); }
+    void leasesAndClaimsInThreadsNeverShareAnAddress();
+    void storeOfVersionThreeBroughtUpToDate_data() { addDatabaseRows(); }
+    void storeOfVersionThreeBroughtUpToDate();
 
 private:
     // A new, empty store of the row's database: its location.
@@ -118,6 +137,8 @@ private:
     std::unique_ptr<RecordStore> openStore(const QString& location);
     // Statements run on the store behind its back, as someone's own SQL would.
     bool change(const QString& location, const QStringList& statements, QString* error);
+    // The first value a query gives, read behind the store's back.
+    QVariant valueAt(const QString& location, const QString& sql);
 
     QTemporaryDir folder_;
     std::unique_ptr<PostgresServer> server_;
@@ -195,6 +216,35 @@ bool RecordStoreTest::change(const QString& location, const QStringList& stateme
     QSqlDatabase::removeDatabase(name);
     return done;
 }
+QVariant RecordStoreTest::valueAt(const QString& location, const QString& sql)
+{
+    const QString name = QStringLiteral("value-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QVariant value;
+    {
+        QSqlDatabase db;
+        if (isPostgresLocation(location)) {
+            db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+            db.setHostName(QStringLiteral("127.0.0.1"));
+            db.setPort(server_->port());
+            db.setDatabaseName(location.section(QLatin1Char('/'), -1));
+            db.setUserName(PostgresServer::role());
+            db.setPassword(PostgresServer::password());
+        } else {
+            db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(location);
+        }
+        QSqlQuery query(db);
+        if (db.open() && query.exec(sql) && query.next())
+            value = query.value(0);
+        else
+            qWarning("%s: %s", qPrintable(sql), qPrintable(query.lastError().text() + db.lastError().text()));
+        query.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return value;
+}
+
 void RecordStoreTest::newerSchemaRefusedUntouched_data()
 {
     QTest::addColumn<QString>("database");
@@ -212,11 +262,11 @@ void RecordStoreTest::newerSchemaRefusedUntouched()
         auto store = openStore(location);
         QVERIFY2(store->insertRecord(attempt(QStringLiteral("old")), &error) > 0, qPrintable(error));
     }
-    QVERIFY2(change(location, {QStringLiteral("UPDATE schema_info SET version = 4")}, &error), qPrintable(error));
+    QVERIFY2(change(location, {QStringLiteral("UPDATE schema_info SET version = 5")}, &error), qPrintable(error));
 
     auto store = storeAt(location);
     QVERIFY(!store->open(&error));
-    QVERIFY2(error.contains(QStringLiteral("版本为 4")) && error.contains(said)
+    QVERIFY2(error.contains(QStringLiteral("版本为 5")) && error.contains(said)
                  && error.contains(shownRecordsLocation(location)),
              qPrintable(error));
     QVERIFY(!store->isReachable());
@@ -226,7 +276,7 @@ void RecordStoreTest::newerSchemaRefusedUntouched()
     QVERIFY(!claim.error.isEmpty());
 
     // A lane tries again later on the same store; the store is usable again, as it was.
-    QVERIFY2(change(location, {QStringLiteral("UPDATE schema_info SET version = 3")}, &error), qPrintable(error));
+    QVERIFY2(change(location, {QStringLiteral("UPDATE schema_info SET version = 4")}, &error), qPrintable(error));
     QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
     QVERIFY2(store->open(&error), qPrintable(error));
     QCOMPARE(store->records({}, &error).size(), 1);
@@ -860,6 +910,230 @@ void RecordStoreTest::everyPolicyTakesFromOneSpace()
     const std::optional<QSet<quint16>> used = store->usedAddresses(QString(), &error);
     QVERIFY(used);
     QCOMPARE(used->size(), 13);
+}
+
+
+// A lease is the station's alone: no other lease, direct claim or typed
+// address takes what it holds, and the pool goes on after it.
+void RecordStoreTest::leasedAddressesGoNowhereElse()
+{
+    const QString location = freshStore();
+    auto store = openStore(location);
+    SqlRecordStore& shared = sqlStore(*store);
+    QString error;
+    const std::optional<AddressLease> first = shared.takeLease(QStringLiteral("line-a"), sequence(), QString(), 5, &error);
+    QVERIFY2(first, qPrintable(error));
+    QCOMPARE(first->addresses, (Addresses{1, 2, 3, 4, 5}));
+    QVERIFY(first->id > 0);
+    QCOMPARE(store->claimAddress(attempt(QStringLiteral("line-c")), sequence(), std::nullopt).address, quint16(6));
+    const std::optional<AddressLease> second = shared.takeLease(QStringLiteral("line-b"), sequence(), QString(), 3, &error);
+    QVERIFY2(second, qPrintable(error));
+    QCOMPARE(second->addresses, (Addresses{7, 8, 9}));
+    // Another policy in the same space steps over what is leased.
+    const std::optional<AddressLease> listed =
+        shared.takeLease(QStringLiteral("line-b"), list({9, 3, 10, 6, 11}), QString(), 10, &error);
+    QVERIFY2(listed, qPrintable(error));
+    QCOMPARE(listed->addresses, (Addresses{10, 11}));
+    // Typed: refused as used, whoever holds it.
+    QCOMPARE(store->claimAddress(attempt(), perUnit(), quint16(4)).outcome, AlreadyUsed);
+    QCOMPARE(store->claimAddress(attempt(), perUnit(), quint16(12)).outcome, Taken);
+    // The list has nothing left to lease: no lease row for nothing.
+    const std::optional<AddressLease> none =
+        shared.takeLease(QStringLiteral("line-b"), list({9, 3, 10, 6, 11}), QString(), 10, &error);
+    QVERIFY2(none, qPrintable(error));
+    QVERIFY(none->addresses.isEmpty());
+    // Another space is another space.
+    const std::optional<AddressLease> elsewhere =
+        shared.takeLease(QStringLiteral("line-a"), sequence(), QStringLiteral("plant-2"), 2, &error);
+    QVERIFY2(elsewhere, qPrintable(error));
+    QCOMPARE(elsewhere->addresses, (Addresses{1, 2}));
+
+    const std::optional<QList<AddressLease>> held = shared.unreturnedLeases(QStringLiteral("line-b"), &error);
+    QVERIFY2(held, qPrintable(error));
+    QCOMPARE(held->size(), 2);
+    QCOMPARE(held->at(0).addresses, (Addresses{7, 8, 9}));
+    QCOMPARE(held->at(1).addresses, (Addresses{10, 11}));
+    QCOMPARE(held->at(1).policy, list({9, 3, 10, 6, 11}).poolPolicy());
+}
+
+// A clean stop gives back what the station did not use: the next to ask,
+// by lease or by claim, gets those first.
+void RecordStoreTest::returnedAddressesAreHandedOutAgain()
+{
+    auto store = openStore(freshStore());
+    SqlRecordStore& shared = sqlStore(*store);
+    QString error;
+    QVERIFY(shared.takeLease(QStringLiteral("line-a"), sequence(), QString(), 6, &error));
+    QVERIFY(shared.takeLease(QStringLiteral("line-b"), sequence(), QString(), 2, &error));
+    StationRecord used = attempt(QStringLiteral("line-a"));
+    used.address = 1;
+    used.result = StationRecord::Result::Pass;
+    QVERIFY2(shared.forwardAttempt(used, 1, &error) > 0, qPrintable(error));
+    // 1 was forwarded as used; 2 is claimed in the journal, not forwarded yet.
+    QVERIFY2(shared.returnAddresses(QStringLiteral("line-a"), QString(), {3, 4, 5, 6, 1}, &error), qPrintable(error));
+    // Another station's addresses are not this one's to give back.
+    QVERIFY2(shared.returnAddresses(QStringLiteral("line-a"), QString(), {7}, &error), qPrintable(error));
+
+    const std::optional<QList<AddressLease>> held = shared.unreturnedLeases(QStringLiteral("line-a"), &error);
+    QVERIFY2(held, qPrintable(error));
+    QCOMPARE(held->size(), 1);
+    QCOMPARE(held->first().addresses, (Addresses{2}));
+    QCOMPARE(store->claimAddress(attempt(QStringLiteral("line-c")), sequence(), std::nullopt).address, quint16(3));
+    const std::optional<AddressLease> again = shared.takeLease(QStringLiteral("line-c"), sequence(), QString(), 5, &error);
+    QVERIFY2(again, qPrintable(error));
+    QCOMPARE(again->addresses, (Addresses{4, 5, 6, 9, 10}));
+}
+
+// The link broke after the server committed: the forwarder sends the row
+// again, and again once finished. One row, finished, its address used, and
+// the hour counts agree.
+void RecordStoreTest::forwardedAttemptStoredOnce()
+{
+    const QString location = freshStore();
+    auto store = openStore(location);
+    SqlRecordStore& shared = sqlStore(*store);
+    QString error;
+    QVERIFY(shared.takeLease(QStringLiteral("line-a"), sequence(), QString(), 3, &error));
+    StationRecord started = attempt(QStringLiteral("line-a"));
+    started.address = 2;
+    started.pool = sequence().poolPolicy();
+    StationRecord finished = started;
+    finished.result = StationRecord::Result::Fail;
+    finished.reason = StationReason::NoAnswer;
+    finished.reasonText = reasonText(StationReason::NoAnswer);
+    finished.durationMs = 4200;
+    StationRecord other = attempt(QStringLiteral("line-b"));
+    other.result = StationRecord::Result::Pass;
+
+    const qint64 id = shared.forwardAttempt(started, 7, &error);
+    QVERIFY2(id > 0, qPrintable(error));
+    QCOMPARE(shared.forwardAttempt(started, 7, &error), id);
+    QCOMPARE(shared.forwardAttempt(finished, 7, &error), id);
+    QCOMPARE(shared.forwardAttempt(finished, 7, &error), id);
+    // Late and out of order: a finished row never goes back to Started.
+    QCOMPARE(shared.forwardAttempt(started, 7, &error), id);
+    // The same number from another station is another attempt.
+    const qint64 otherId = shared.forwardAttempt(other, 7, &error);
+    QVERIFY2(otherId > 0 && otherId != id, qPrintable(error));
+
+    const QList<StationRecord> rows = store->records(RecordQuery{}, &error);
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows.first().id, id);
+    QCOMPARE(rows.first().result, StationRecord::Result::Fail);
+    QCOMPARE(rows.first().reason, StationReason::NoAnswer);
+    QCOMPARE(rows.first().durationMs, qint64(4200));
+    QCOMPARE(rows.first().address, std::optional<quint16>(2));
+    QCOMPARE(store->usedAddresses(QString(), &error), std::optional<QSet<quint16>>(QSet<quint16>{2}));
+    const std::optional<QList<AddressLease>> held = shared.unreturnedLeases(QStringLiteral("line-a"), &error);
+    QVERIFY2(held, qPrintable(error));
+    QCOMPARE(held->first().addresses, (Addresses{1, 3}));
+
+    QCOMPARE(valueAt(location, QStringLiteral("SELECT sum(attempts) FROM attempt_hours")).toInt(), 2);
+}
+
+void RecordStoreTest::heartbeatKeptPerStation()
+{
+    auto store = openStore(freshStore());
+    SqlRecordStore& shared = sqlStore(*store);
+    QString error;
+    const QDateTime oldest(QDate(2026, 12, 16), QTime(9, 30, 1, 500), QTimeZone(8 * 3600));
+    const QDateTime now(QDate(2026, 12, 16), QTime(9, 42), QTimeZone(8 * 3600));
+    QVERIFY2(shared.writeHeartbeat({QStringLiteral("line-a"), 42, oldest, now}, &error), qPrintable(error));
+    QVERIFY2(shared.writeHeartbeat({QStringLiteral("line-b"), 5, oldest, now}, &error), qPrintable(error));
+    // Drained: the row says so rather than going.
+    QVERIFY2(shared.writeHeartbeat({QStringLiteral("line-b"), 0, std::nullopt, now.addSecs(3)}, &error),
+             qPrintable(error));
+    const std::optional<QList<StationHeartbeat>> found = shared.heartbeats(&error);
+    QVERIFY2(found, qPrintable(error));
+    QCOMPARE(found->size(), 2);
+    QCOMPARE(found->at(0).station, QStringLiteral("line-a"));
+    QCOMPARE(found->at(0).backlog, qint64(42));
+    QCOMPARE(found->at(0).oldestUnforwarded->toMSecsSinceEpoch(), oldest.toMSecsSinceEpoch());
+    QCOMPARE(found->at(1).backlog, qint64(0));
+    QVERIFY(!found->at(1).oldestUnforwarded);
+    QCOMPARE(found->at(1).updated.toMSecsSinceEpoch(), now.addSecs(3).toMSecsSinceEpoch());
+}
+
+// Stations leasing blocks while lanes elsewhere claim one at a time, all at
+// once, each with its own connection: every address goes to one of them.
+void RecordStoreTest::leasesAndClaimsInThreadsNeverShareAnAddress()
+{
+    const QString location = freshStore();
+    openStore(location).reset();
+    constexpr int threadCount = 4;
+    constexpr int rounds = 30;
+    QList<Addresses> taken(threadCount);
+    QStringList problems(threadCount);
+    std::atomic<int> ready{0};
+    QList<QThread*> threads;
+    for (int n = 0; n < threadCount; ++n) {
+        threads << QThread::create([&, n] {
+            const std::unique_ptr<RecordStore> store = storeAt(location);
+            const bool opened = store->open(&problems[n]);
+            ++ready;
+            while (ready < threadCount)
+                QThread::yieldCurrentThread();
+            const QString station = QStringLiteral("station-%1").arg(n);
+            for (int round = 0; opened && round < rounds; ++round) {
+                if (n % 2 == 0) {
+                    const std::optional<AddressLease> lease =
+                        sqlStore(*store).takeLease(station, sequence(), QString(), 3 + n, &problems[n]);
+                    if (!lease)
+                        return;
+                    taken[n] << lease->addresses;
+                } else {
+                    const AddressClaim claim = store->claimAddress(attempt(station, n + 1), sequence(), std::nullopt);
+                    if (claim.outcome != Taken) {
+                        problems[n] = claim.error;
+                        return;
+                    }
+                    taken[n] << claim.address;
+                }
+            }
+        });
+        threads.last()->start();
+    }
+    for (QThread* thread : threads) {
+        QVERIFY(thread->wait(120000));
+        delete thread;
+    }
+    QSet<quint16> all;
+    int count = 0;
+    for (int n = 0; n < threadCount; ++n) {
+        QVERIFY2(problems[n].isEmpty(), qPrintable(problems[n]));
+        count += taken[n].size();
+        for (const quint16 address : taken[n])
+            all.insert(address);
+    }
+    QCOMPARE(all.size(), count);
+    QCOMPARE(count, rounds * (3 + 1 + 5 + 1));
+    for (int address = 1; address <= count; ++address)
+        QVERIFY(all.contains(quint16(address)));
+}
+
+// A store of the program before the stations' journals: the next station
+// brings it up to date, keeping its rows, its id and its pools' places.
+void RecordStoreTest::storeOfVersionThreeBroughtUpToDate()
+{
+    const QString location = freshStore();
+    QString error;
+    {
+        auto store = openStore(location);
+        QCOMPARE(store->claimAddress(attempt(), sequence(), std::nullopt).address, quint16(1));
+    }
+    const QString storeId = valueAt(location, QStringLiteral("SELECT store_id FROM schema_info")).toString();
+    QVERIFY2(change(location, versionFourUndone(), &error), qPrintable(error));
+    QCOMPARE(valueAt(location, QStringLiteral("SELECT version FROM schema_info")).toInt(), 3);
+
+    auto store = openStore(location);
+    QVERIFY(store->isReachable());
+    QCOMPARE(valueAt(location, QStringLiteral("SELECT version FROM schema_info")).toInt(), 4);
+    QCOMPARE(valueAt(location, QStringLiteral("SELECT store_id FROM schema_info")).toString(), storeId);
+    QCOMPARE(store->records(RecordQuery{}, &error).size(), 1);
+    const std::optional<AddressLease> lease = sqlStore(*store).takeLease(QStringLiteral("line-a"), sequence(), QString(), 2, &error);
+    QVERIFY2(lease, qPrintable(error));
+    QCOMPARE(lease->addresses, (Addresses{2, 3}));
+    QCOMPARE(store->claimAddress(attempt(), sequence(), std::nullopt).address, quint16(4));
 }
 
 QTEST_GUILESS_MAIN(RecordStoreTest)

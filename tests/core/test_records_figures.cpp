@@ -2,6 +2,7 @@
 #include "records/sqlite_record_store.h"
 #include "support/postgres_server.h"
 #include "support/records_fixture.h"
+#include "support/store_claims.h"
 
 #include <QSet>
 #include <QSqlDatabase>
@@ -522,7 +523,8 @@ void TestRecordsFigures::hourCountsMadeWhereMissing_data()
                                      QStringLiteral("DROP TRIGGER attempt_hours_on_delete")};
     const QStringList postgresTrigger{QStringLiteral("DROP TRIGGER attempt_hours_kept ON attempts"),
                                       QStringLiteral("DROP FUNCTION attempt_hours_keep()")};
-    const QStringList older{QStringLiteral("DROP TABLE attempt_hours"), QStringLiteral("UPDATE schema_info SET version = 2")};
+    const QStringList older = versionFourUndone()
+        + QStringList{QStringLiteral("DROP TABLE attempt_hours"), QStringLiteral("UPDATE schema_info SET version = 2")};
     QTest::newRow("sqlite: older store") << QStringLiteral("sqlite") << sqliteTriggers + older;
     QTest::newRow("sqlite: a trigger dropped") << QStringLiteral("sqlite") << sqliteTriggers.mid(1, 1);
     QTest::newRow("sqlite: counts dropped") << QStringLiteral("sqlite") << QStringList{QStringLiteral("DROP TABLE attempt_hours")};
@@ -563,7 +565,7 @@ void TestRecordsFigures::hourCountsMadeWhereMissing()
     const QSqlDatabase db = QSqlDatabase::database(connection, false);
     QSqlQuery query(db);
     QVERIFY(query.exec(QStringLiteral("SELECT version, store_id FROM schema_info")) && query.next());
-    QCOMPARE(query.value(0).toInt(), 3);
+    QCOMPARE(query.value(0).toInt(), 4);
     QCOMPARE(query.value(1).toString(), storeId);
     QCOMPARE(hourCountsAgainstRows(db, postgres, &error), 0);
     QVERIFY2(store->insertRecord(unitOf("line-c", 2, RecordsFixture::at(14, 0)), &error) > 0, qPrintable(error));

@@ -145,7 +145,7 @@ void SqliteRecordStoreTest::schemaCreatedThenReopened()
         QCOMPARE(pragma.value(0).toString(), QStringLiteral("wal"));
     }
     RawFile raw(path);
-    QCOMPARE(raw.value("SELECT group_concat(version) FROM schema_info").toString(), QStringLiteral("3"));
+    QCOMPARE(raw.value("SELECT group_concat(version) FROM schema_info").toString(), QStringLiteral("4"));
     QCOMPARE(raw.value("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN "
                        "('attempts', 'address_pools', 'used_addresses', 'taken_addresses', 'schema_info')").toInt(), 5);
     QCOMPARE(raw.value("SELECT length(store_id) FROM schema_info").toInt(), 36);
@@ -309,7 +309,7 @@ void SqliteRecordStoreTest::olderStoreReadAsOneSpace()
     QCOMPARE(store->claimAddress(attempt(), perUnit(), quint16(5)).outcome, AddressClaim::Outcome::AlreadyUsed);
     QCOMPARE(store->reusedAddresses(&error).size(), 2);
     RawFile raw(path);
-    QCOMPARE(raw.value("SELECT version FROM schema_info").toInt(), 3);
+    QCOMPARE(raw.value("SELECT version FROM schema_info").toInt(), 4);
 }
 
 void SqliteRecordStoreTest::unknownVersionRefused_data()
@@ -352,7 +352,8 @@ void SqliteRecordStoreTest::lookingLeavesOlderStoresAsTheyAre_data()
     QTest::addColumn<bool>("read");
     QTest::newRow("version 1: read as version 2 shows it") << 1 << true;
     QTest::newRow("version 2: read as it is") << 2 << true;
-    QTest::newRow("version 3") << 3 << true;
+    QTest::newRow("version 3: read as it is") << 3 << true;
+    QTest::newRow("version 4") << 4 << true;
 }
 
 // Looking changes no store, even one this user may write: an older one is
@@ -370,6 +371,11 @@ void SqliteRecordStoreTest::lookingLeavesOlderStoresAsTheyAre()
     if (version > 1) {
         auto store = openStore(path, "upgrading");
         QVERIFY(store->isReachable());
+    }
+    if (version == 2 || version == 3) {
+        RawFile raw(path);
+        for (const QString& statement : versionFourUndone())
+            QVERIFY2(raw.exec(statement), qPrintable(statement));
     }
     if (version == 2) {
         RawFile raw(path);
@@ -391,7 +397,7 @@ void SqliteRecordStoreTest::lookingLeavesOlderStoresAsTheyAre()
     QCOMPARE(store.openForReading(&error), read);
     if (read) {
         QCOMPARE(store.records({}, &error).size(), 5);
-        QCOMPARE(store.keepsHourCounts(), version == 3);
+        QCOMPARE(store.keepsHourCounts(), version >= 3);
         // One space: the address two pools gave went into two units.
         const QList<StationRecord> reused = store.reusedAddresses(&error);
         QVERIFY2(error.isEmpty(), qPrintable(error));

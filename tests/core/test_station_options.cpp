@@ -99,7 +99,7 @@ void StationOptionsTest::optionsTaken()
 void StationOptionsTest::commandLineSpelledByTheTable()
 {
     QSet<QString> names;
-    for (int o = int(StationOption::File); o <= int(StationOption::Bindings); ++o) {
+    for (int o = int(StationOption::File); o <= int(StationOption::Lease); ++o) {
         const StationCommandOption& entry = stationCommandOption(StationOption(o));
         QCOMPARE(int(entry.option), o);
         QVERIFY2(!names.contains(QLatin1String(entry.name)), entry.name);
@@ -118,7 +118,8 @@ void StationOptionsTest::commandLineSpelledByTheTable()
                           option(StationOption::Typed), option(StationOption::Hardware), "18",
                           option(StationOption::Software), "10", option(StationOption::Records), "r.sqlite",
                           option(StationOption::AddressSpace), "space", option(StationOption::StationName), "s1",
-                          option(StationOption::Poll), "40", option(StationOption::Bindings), "lanes.ini"}));
+                          option(StationOption::Poll), "40", option(StationOption::Bindings), "lanes.ini",
+                          option(StationOption::Lease), "500"}));
     const StationOptionTexts texts = StationOptionTexts::fromCommandLine(parser);
     QCOMPARE(texts.file, QStringLiteral("a.ini"));
     QCOMPARE(texts.ports, (QStringList{"COM1", "COM2"}));
@@ -133,6 +134,7 @@ void StationOptionsTest::commandLineSpelledByTheTable()
     QCOMPARE(texts.stationName, QStringLiteral("s1"));
     QCOMPARE(texts.poll, QStringLiteral("40"));
     QCOMPARE(texts.bindings, QStringLiteral("lanes.ini"));
+    QCOMPARE(texts.lease, QStringLiteral("500"));
 }
 
 void StationOptionsTest::refusedAsFacts_data()
@@ -166,6 +168,7 @@ void StationOptionsTest::refusedAsFacts_data()
     QTest::newRow("step not a number") << runnableWith([](auto& t) { t.step = "2x"; })
                                        << outOfRangeRefusal(O::Step, "2x", 1, 65535);
     QTest::newRow("poll 0") << runnableWith([](auto& t) { t.poll = "0"; }) << outOfRangeRefusal(O::Poll, "0", 1, 60000);
+    QTest::newRow("lease 0") << runnableWith([](auto& t) { t.lease = "0"; }) << outOfRangeRefusal(O::Lease, "0", 1, 65535);
     QTest::newRow("address list named empty") << runnableWith([](auto& t) { t.addressList = " "; })
                                               << refusalOf(O::AddressList, P::Missing);
     StationOptionRefusal hardware = refusalOf(O::Hardware, P::NotNumberList, "18,256");
@@ -281,7 +284,7 @@ void StationOptionsTest::everyRefusalWordedInBothLanguages()
     QTranslator english;
     QVERIFY(loadEnglishStationTexts(english));
     QSet<QString> chineseTexts;
-    for (int o = int(StationOption::File); o <= int(StationOption::Bindings); ++o) {
+    for (int o = int(StationOption::File); o <= int(StationOption::Lease); ++o) {
         for (int p = int(StationOptionProblem::Missing); p <= int(StationOptionProblem::ControlCharacters); ++p) {
             StationOptionRefusal refused = refusalOf(StationOption(o), StationOptionProblem(p), QStringLiteral("x"));
             refused.lowest = 1;

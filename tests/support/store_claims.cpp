@@ -39,3 +39,10 @@ AddressPolicy list(const QList<quint16>& addresses)
     policy.list = addresses;
     return policy;
 }
+
+QStringList versionFourUndone()
+{
+    return {QStringLiteral("DROP INDEX attempts_station_seq"), QStringLiteral("ALTER TABLE attempts DROP COLUMN station_seq"),
+            QStringLiteral("DROP TABLE leased_addresses"),     QStringLiteral("DROP TABLE address_leases"),
+            QStringLiteral("DROP TABLE station_heartbeats"),   QStringLiteral("UPDATE schema_info SET version = 3")};
+}

@@ -11,3 +11,7 @@ StationRecord attempt(const QString& station = QStringLiteral("station-1"), int 
 AddressPolicy sequence(int start = 1, int step = 1);
 AddressPolicy perUnit();
 AddressPolicy list(const QList<quint16>& addresses);
+
+// What makes a store of today's schema one of version 3 again, as the
+// program before the stations' journals left it.
+QStringList versionFourUndone();

@@ -76,7 +76,8 @@ const char* const upgradeStatements[] = {
 };
 
 // Version 3 adds the attempts counted per hour (records/hour_counts.h),
-// made from the rows there are whenever they are missing.
+// made from the rows there are whenever they are missing. Version 4: the
+// stations' journals forwarded, and address leases (stationJournalSchemaStatements).
 
 QString firstLine(const QString& text)
 {
@@ -300,6 +301,12 @@ bool PostgresRecordStore::upgradeSchema(QSqlQuery& query, int version)
     if (version < 2) {
         for (const char* statement : upgradeStatements) {
             if (!query.exec(QLatin1String(statement)))
+                return false;
+        }
+    }
+    if (version < 4) {
+        for (const QString& statement : stationJournalSchemaStatements(dialect())) {
+            if (!query.exec(statement))
                 return false;
         }
     }

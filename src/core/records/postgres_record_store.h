@@ -26,7 +26,7 @@ public:
     bool keepsHourCounts() const override { return schemaChecked_ && hourCounts_; }
 
     // The version of the records schema this program writes and reads.
-    static constexpr int schemaVersion = 3;
+    static constexpr int schemaVersion = 4;
 
 protected:
     // Connected again when the link was lost.

@@ -22,7 +22,9 @@ struct RecordQuery {
 
 // The outcome of taking an address.
 struct AddressClaim {
-    enum class Outcome { Taken, Exhausted, AlreadyUsed, Unavailable };
+    // LeaseExhausted: the station's leased addresses are used up and the
+    // shared store, which leases more, cannot be reached.
+    enum class Outcome { Taken, Exhausted, AlreadyUsed, Unavailable, LeaseExhausted };
     Outcome outcome = Outcome::Unavailable;
     quint16 address = 0;
     qint64 recordId = 0; // the attempt's row, committed together with the address
@@ -74,6 +76,7 @@ public:
     virtual bool finishRecord(const StationRecord& record, QString* error) = 0;
     // Attempts of this station left Started by a run that ended abruptly
     // become Fail / Interrupted; how many, and (addresses) the addresses they took.
+    // Those a station's journal forwarded are the journal's to close.
     virtual int closeInterrupted(const QString& station, QString* error, QList<quint16>* addresses = nullptr) = 0;
     // The policy's next free address in the space, for showing; nothing when exhausted.
     virtual std::optional<quint16> peekNextAddress(const AddressPolicy& policy, const QString& addressSpace) = 0;

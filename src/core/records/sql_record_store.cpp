@@ -111,13 +111,45 @@ qint64 insertAttempt(QSqlQuery& query, const SqlDialect& dialect, const StationR
     return id;
 }
 
-// Whether the address is used in the space; nothing on failure.
+// Whether the address is used or leased to a station in the space; nothing on failure.
 std::optional<bool> isUsed(QSqlQuery& query, const QString& space, quint16 address, QString* error)
 {
-    if (!run(query, QStringLiteral("SELECT 1 FROM taken_addresses WHERE address_space = ? AND address = ?"),
-             {space, int(address)}, error))
+    if (!run(query,
+             QStringLiteral("SELECT 1 FROM taken_addresses WHERE address_space = ? AND address = ?"
+                            " UNION ALL SELECT 1 FROM leased_addresses WHERE address_space = ? AND address = ?"),
+             {space, int(address), space, int(address)}, error))
         return std::nullopt;
-    return query.next();
+    const bool used = query.next();
+    query.finish();
+    return used;
+}
+
+// Every other claim or lease in the space waits until this transaction ends.
+bool lockSpace(QSqlQuery& query, const SqlDialect& dialect, const QString& space, QString* error)
+{
+    if (dialect.lockSpace.isEmpty())
+        return true;
+    query.prepare(dialect.lockSpace);
+    query.bindValue(QStringLiteral(":space"), space);
+    if (query.exec())
+        return true;
+    setError(error, databaseMessage(query.lastError()));
+    return false;
+}
+
+// The pool's row, made at index 0 the first time.
+bool makePool(QSqlQuery& query, const AddressPolicy& policy, const QString& pool, QString* error)
+{
+    return run(query, QStringLiteral("INSERT INTO address_pools (name, policy, next_index) VALUES (?, ?, 0)"
+                                     " ON CONFLICT (name) DO NOTHING"),
+               {pool, policy.poolPolicy()}, error);
+}
+
+QDateTime instantRead(const SqlDialect& dialect, const QVariant& value)
+{
+    if (value.isNull())
+        return {};
+    return dialect.timeAsText ? QDateTime::fromString(value.toString(), Qt::ISODateWithMs) : value.toDateTime();
 }
 
 struct NextAddress {
@@ -165,6 +197,29 @@ AddressClaim unavailable(const QString& error)
 }
 
 } // namespace
+
+QStringList stationJournalSchemaStatements(const SqlDialect& dialect)
+{
+    return {
+        QStringLiteral("ALTER TABLE attempts ADD COLUMN station_seq %1").arg(dialect.countType),
+        // Rows without a number (claimed directly) are never alike: NULLs differ.
+        QStringLiteral("CREATE UNIQUE INDEX attempts_station_seq ON attempts (station, station_seq)"),
+        QStringLiteral("CREATE TABLE address_leases (id %1, address_space TEXT NOT NULL, station TEXT NOT NULL,"
+                       " policy TEXT NOT NULL, taken_at %2 NOT NULL, returned_at %2)")
+            .arg(dialect.idColumn, dialect.timeType),
+        QStringLiteral("CREATE INDEX address_leases_station ON address_leases (station)"),
+        // An address is leased once in its space: the key says so.
+        QStringLiteral("CREATE TABLE leased_addresses (address_space TEXT NOT NULL,"
+                       " address INTEGER NOT NULL CHECK (address BETWEEN 0 AND 65535),"
+                       " lease_id %1 NOT NULL REFERENCES address_leases (id), policy_index %1 NOT NULL,"
+                       " PRIMARY KEY (address_space, address))%2")
+            .arg(dialect.countType, dialect.tableEnd),
+        QStringLiteral("CREATE INDEX leased_addresses_lease ON leased_addresses (lease_id)"),
+        QStringLiteral("CREATE TABLE station_heartbeats (station TEXT PRIMARY KEY, backlog %1 NOT NULL,"
+                       " oldest_unforwarded %2, updated_at %2 NOT NULL)%3")
+            .arg(dialect.countType, dialect.timeType, dialect.tableEnd),
+    };
+}
 
 SqlRecordStore::SqlRecordStore(const SqlDialect& dialect, const QString& connectionName)
     : dialect_(dialect), connectionName_(connectionName)
@@ -224,17 +279,7 @@ AddressClaim SqlRecordStore::claimInTransaction(QSqlQuery& query, const StationR
         return refused();
     if (!isStillOpenedStore(query, &error))
         return unavailable(error);
-    if (!dialect_.lockSpace.isEmpty()) {
-        query.prepare(dialect_.lockSpace);
-        query.bindValue(QStringLiteral(":space"), space);
-        if (!query.exec()) {
-            error = databaseMessage(query.lastError());
-            return refused();
-        }
-    }
-    if (!run(query, QStringLiteral("INSERT INTO address_pools (name, policy, next_index) VALUES (?, ?, 0)"
-                                   " ON CONFLICT (name) DO NOTHING"),
-             {pool, policy.poolPolicy()}, &error))
+    if (!lockSpace(query, dialect_, space, &error) || !makePool(query, policy, pool, &error))
         return refused();
     const std::optional<qint64> index = storedPoolIndex(query, pool, &error);
     if (!index)
@@ -408,7 +453,7 @@ int SqlRecordStore::closeInTransaction(QSqlQuery& query, const QString& station,
         return -1;
     if (!run(query,
              QStringLiteral("UPDATE attempts SET result = ?, reason_code = ?, reason_text = ?"
-                            " WHERE station = ? AND result = ? RETURNING address"),
+                            " WHERE station = ? AND result = ? AND station_seq IS NULL RETURNING address"),
              {resultCode(StationRecord::Result::Fail), reasonCode(StationReason::Interrupted),
               reasonText(StationReason::Interrupted), station, resultCode(StationRecord::Result::Started)},
              &said))
@@ -521,6 +566,313 @@ QList<StationRecord> SqlRecordStore::selectRecords(const QString& sql, const QVa
             return {};
         }
         found << dialect_.recordOf(query.record());
+    }
+    return found;
+}
+
+std::optional<AddressLease> SqlRecordStore::takeLease(const QString& station, const AddressPolicy& policy,
+                                                      const QString& addressSpace, int count, QString* error)
+{
+    if (!isReady(error))
+        return std::nullopt;
+    QString failure;
+    std::optional<AddressLease> lease;
+    {
+        QSqlQuery query(database());
+        lease = leaseInTransaction(query, station, policy, spaceValue(addressSpace), count, &failure);
+    }
+    if (!lease)
+        setError(error, explainedFailure(failure));
+    return lease;
+}
+
+std::optional<AddressLease> SqlRecordStore::leaseInTransaction(QSqlQuery& query, const QString& station,
+                                                               const AddressPolicy& policy, const QString& space,
+                                                               int count, QString* error)
+{
+    AddressLease lease;
+    lease.addressSpace = space;
+    lease.station = station;
+    lease.policy = policy.poolPolicy();
+    const QString pool = policy.poolName(space);
+    WriteTransaction transaction(database(), dialect_);
+    QString said;
+    auto refused = [&]() -> std::optional<AddressLease> {
+        setError(error, failureText(said));
+        return std::nullopt;
+    };
+    if (!transaction.begin(&said))
+        return refused();
+    if (!isStillOpenedStore(query, error))
+        return std::nullopt;
+    if (!lockSpace(query, dialect_, space, &said) || !makePool(query, policy, pool, &said))
+        return refused();
+    const std::optional<qint64> start = storedPoolIndex(query, pool, &said);
+    if (!start)
+        return refused();
+    QList<qint64> indexes;
+    for (qint64 index = *start; lease.addresses.size() < count;) {
+        const NextAddress next = nextFreeAddress(query, space, policy, index, &said);
+        if (next.failed)
+            return refused();
+        if (!next.address)
+            break;
+        lease.addresses << *next.address;
+        indexes << next.index;
+        index = next.index + 1;
+    }
+    if (lease.addresses.isEmpty())
+        return transaction.commit(query, &said) ? std::optional<AddressLease>(lease) : refused();
+    if (!run(query, QStringLiteral("UPDATE address_pools SET next_index = ? WHERE name = ?"),
+             {indexes.last() + 1, pool}, &said)
+        || !run(query,
+                QStringLiteral("INSERT INTO address_leases (address_space, station, policy, taken_at)"
+                               " VALUES (?, ?, ?, ?) RETURNING id"),
+                {space, station, lease.policy, dialect_.instantValue(QDateTime::currentDateTime())}, &said)
+        || !query.next())
+        return refused();
+    lease.id = query.value(0).toLongLong();
+    query.finish();
+    for (int n = 0; n < lease.addresses.size(); ++n) {
+        if (!run(query,
+                 QStringLiteral("INSERT INTO leased_addresses (address_space, address, lease_id, policy_index)"
+                                " VALUES (?, ?, ?, ?)"),
+                 {space, int(lease.addresses.at(n)), lease.id, indexes.at(n)}, &said))
+            return refused();
+    }
+    if (!transaction.commit(query, &said))
+        return refused();
+    return lease;
+}
+
+std::optional<QList<AddressLease>> SqlRecordStore::unreturnedLeases(const QString& station, QString* error)
+{
+    if (!isReady(error))
+        return std::nullopt;
+    QSqlQuery query(database());
+    query.setForwardOnly(true);
+    QString said;
+    if (!run(query,
+             QStringLiteral("SELECT l.id, l.address_space, l.policy, a.address FROM address_leases l"
+                            " JOIN leased_addresses a ON a.lease_id = l.id WHERE l.station = ?"
+                            " ORDER BY l.id, a.policy_index"),
+             {station}, &said)) {
+        setError(error, failureText(said));
+        return std::nullopt;
+    }
+    QList<AddressLease> leases;
+    while (query.next()) {
+        const qint64 id = query.value(0).toLongLong();
+        if (leases.isEmpty() || leases.last().id != id) {
+            AddressLease lease;
+            lease.id = id;
+            lease.addressSpace = query.value(1).toString();
+            lease.station = station;
+            lease.policy = query.value(2).toString();
+            leases << lease;
+        }
+        leases.last().addresses << quint16(query.value(3).toUInt());
+    }
+    return leases;
+}
+
+bool SqlRecordStore::returnAddresses(const QString& station, const QString& addressSpace,
+                                     const QList<quint16>& addresses, QString* error)
+{
+    if (!isReady(error))
+        return false;
+    QString failure;
+    bool returned = false;
+    {
+        QSqlQuery query(database());
+        returned = returnInTransaction(query, station, spaceValue(addressSpace), addresses, &failure);
+    }
+    if (!returned)
+        setError(error, explainedFailure(failure));
+    return returned;
+}
+
+bool SqlRecordStore::returnInTransaction(QSqlQuery& query, const QString& station, const QString& space,
+                                         const QList<quint16>& addresses, QString* error)
+{
+    WriteTransaction transaction(database(), dialect_);
+    QString said;
+    auto refused = [&] {
+        setError(error, failureText(said));
+        return false;
+    };
+    if (!transaction.begin(&said))
+        return refused();
+    if (!isStillOpenedStore(query, error))
+        return false;
+    if (!lockSpace(query, dialect_, space, &said))
+        return refused();
+    for (const quint16 address : addresses) {
+        // The pool hands the address out again: its index goes back to it.
+        if (!run(query,
+                 QStringLiteral("DELETE FROM leased_addresses WHERE address_space = ? AND address = ?"
+                                " AND lease_id IN (SELECT id FROM address_leases WHERE station = ?)"
+                                " RETURNING policy_index, (SELECT policy FROM address_leases WHERE id = lease_id)"),
+                 {space, int(address), station}, &said))
+            return refused();
+        if (!query.next())
+            continue;
+        const qint64 index = query.value(0).toLongLong();
+        const QString pool = space + QLatin1Char('/') + query.value(1).toString();
+        query.finish();
+        if (!run(query, QStringLiteral("UPDATE address_pools SET next_index = ? WHERE name = ? AND next_index > ?"),
+                 {index, pool, index}, &said))
+            return refused();
+    }
+    if (!run(query,
+             QStringLiteral("UPDATE address_leases SET returned_at = ?"
+                            " WHERE station = ? AND address_space = ? AND returned_at IS NULL"),
+             {dialect_.instantValue(QDateTime::currentDateTime()), station, space}, &said)
+        || !transaction.commit(query, &said))
+        return refused();
+    return true;
+}
+
+qint64 SqlRecordStore::forwardAttempt(const StationRecord& record, qint64 stationSeq, QString* error)
+{
+    if (!isReady(error))
+        return 0;
+    QString failure;
+    qint64 id = 0;
+    {
+        QSqlQuery query(database());
+        id = forwardInTransaction(query, record, stationSeq, &failure);
+    }
+    if (id == 0)
+        setError(error, explainedFailure(failure));
+    return id;
+}
+
+qint64 SqlRecordStore::forwardInTransaction(QSqlQuery& query, const StationRecord& record, qint64 stationSeq,
+                                            QString* error)
+{
+    const QString space = spaceValue(record.addressSpace);
+    StationRecord row = record;
+    row.addressSpace = space;
+    WriteTransaction transaction(database(), dialect_);
+    QString said;
+    auto refused = [&] {
+        setError(error, failureText(said));
+        return qint64(0);
+    };
+    if (!transaction.begin(&said))
+        return refused();
+    if (!isStillOpenedStore(query, error))
+        return 0;
+    QVariantList values = dialect_.attemptValues(row);
+    values << stationSeq;
+    if (!run(query,
+             QStringLiteral("INSERT INTO attempts (%1, station_seq) VALUES (%2)"
+                            " ON CONFLICT (station, station_seq) DO NOTHING")
+                 .arg(attemptColumns(), placeholders(recordColumnNames().size() + 1)),
+             values, &said))
+        return refused();
+    // Sent again once finished: the outcome, never back to Started.
+    if (record.result != StationRecord::Result::Started) {
+        QStringList assignments;
+        QVariantList outcome;
+        for (int n = 0; n < recordColumnNames().size(); ++n) {
+            const QString& name = recordColumnNames().at(n);
+            if (name == QLatin1String("address") || name == QLatin1String("pool")
+                || name == QLatin1String("address_space"))
+                continue;
+            assignments << name + QStringLiteral(" = ?");
+            outcome << values.at(n);
+        }
+        outcome << row.station << stationSeq << resultCode(StationRecord::Result::Started);
+        if (!run(query,
+                 QStringLiteral("UPDATE attempts SET %1 WHERE station = ? AND station_seq = ? AND result = ?")
+                     .arg(assignments.join(QStringLiteral(", "))),
+                 outcome, &said))
+            return refused();
+    }
+    if (!run(query, QStringLiteral("SELECT id FROM attempts WHERE station = ? AND station_seq = ?"),
+             {row.station, stationSeq}, &said)
+        || !query.next())
+        return refused();
+    const qint64 id = query.value(0).toLongLong();
+    query.finish();
+    if (row.address) {
+        if (!run(query,
+                 QStringLiteral("DELETE FROM leased_addresses WHERE address_space = ? AND address = ?"
+                                " AND lease_id IN (SELECT id FROM address_leases WHERE station = ?)"),
+                 {space, int(*row.address), row.station}, &said)
+            || !run(query,
+                    QStringLiteral("INSERT INTO taken_addresses (address_space, address, attempt_id) VALUES (?, ?, ?)"
+                                   " ON CONFLICT (address_space, address) DO NOTHING"),
+                    {space, int(*row.address), id}, &said))
+            return refused();
+    }
+    if (!transaction.commit(query, &said))
+        return refused();
+    return id;
+}
+
+bool SqlRecordStore::writeHeartbeat(const StationHeartbeat& heartbeat, QString* error)
+{
+    if (!isReady(error))
+        return false;
+    QString failure;
+    bool written = false;
+    {
+        QSqlQuery query(database());
+        written = heartbeatInTransaction(query, heartbeat, &failure);
+    }
+    if (!written)
+        setError(error, explainedFailure(failure));
+    return written;
+}
+
+bool SqlRecordStore::heartbeatInTransaction(QSqlQuery& query, const StationHeartbeat& heartbeat, QString* error)
+{
+    WriteTransaction transaction(database(), dialect_);
+    QString said;
+    if (!transaction.begin(&said)
+        || !run(query,
+                QStringLiteral("INSERT INTO station_heartbeats (station, backlog, oldest_unforwarded, updated_at)"
+                               " VALUES (?, ?, ?, ?) ON CONFLICT (station) DO UPDATE SET backlog = excluded.backlog,"
+                               " oldest_unforwarded = excluded.oldest_unforwarded, updated_at = excluded.updated_at"),
+                {heartbeat.station, heartbeat.backlog,
+                 heartbeat.oldestUnforwarded ? dialect_.instantValue(*heartbeat.oldestUnforwarded) : QVariant(),
+                 dialect_.instantValue(heartbeat.updated.isValid() ? heartbeat.updated
+                                                                   : QDateTime::currentDateTime())},
+                &said)
+        || !transaction.commit(query, &said)) {
+        setError(error, failureText(said));
+        return false;
+    }
+    return true;
+}
+
+std::optional<QList<StationHeartbeat>> SqlRecordStore::heartbeats(QString* error)
+{
+    if (!isReady(error))
+        return std::nullopt;
+    QSqlQuery query(database());
+    query.setForwardOnly(true);
+    QString said;
+    if (!run(query,
+             QStringLiteral("SELECT station, backlog, oldest_unforwarded, updated_at FROM station_heartbeats"
+                            " ORDER BY station"),
+             {}, &said)) {
+        setError(error, failureText(said));
+        return std::nullopt;
+    }
+    QList<StationHeartbeat> found;
+    while (query.next()) {
+        StationHeartbeat heartbeat;
+        heartbeat.station = query.value(0).toString();
+        heartbeat.backlog = query.value(1).toLongLong();
+        const QDateTime oldest = instantRead(dialect_, query.value(2));
+        if (oldest.isValid())
+            heartbeat.oldestUnforwarded = oldest;
+        heartbeat.updated = instantRead(dialect_, query.value(3));
+        found << heartbeat;
     }
     return found;
 }

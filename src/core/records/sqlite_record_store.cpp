@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int schemaVersion = 3;
+constexpr int schemaVersion = 4;
 
 // Version 1. Times are ISO 8601 text with their offset; julianday() reads
 // them, so a time range compares instants whatever zone each row was made in.
@@ -80,6 +80,9 @@ const char* const versionTwoViews[] = {
 const char* const versionThreeStatements[] = {
     "CREATE INDEX IF NOT EXISTS attempts_station_time ON attempts (station, julianday(time))",
 };
+
+// Version 4: the stations' journals forwarded, and address leases
+// (stationJournalSchemaStatements).
 
 // The first bytes of every SQLite database file.
 const QByteArray sqliteHeader("SQLite format 3\0", 16);
@@ -495,6 +498,12 @@ bool SqliteRecordStore::prepareSchema(QString* error)
         if (storedVersion < 3) {
             for (const char* statement : versionThreeStatements) {
                 if (!run(db, QString::fromLatin1(statement), &problem))
+                    return fail();
+            }
+        }
+        if (storedVersion < 4) {
+            for (const QString& statement : stationJournalSchemaStatements(dialect())) {
+                if (!run(db, statement, &problem))
                     return fail();
             }
         }

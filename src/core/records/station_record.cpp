@@ -26,6 +26,7 @@ const ReasonEntry reasonCodes[] = {
     {StationReason::RecordsReplaced, "records-replaced"},
     {StationReason::Interrupted, "interrupted"},
     {StationReason::AdapterChanged, "adapter-changed"},
+    {StationReason::LeaseExhausted, "lease-exhausted"},
 };
 
 } // namespace
@@ -83,6 +84,8 @@ QString reasonText(StationReason reason)
         return QCoreApplication::translate("StationReason", "工位在记录结果之前意外停止，结果未知");
     case StationReason::AdapterChanged:
         return QCoreApplication::translate("StationReason", "串口适配器不是本通道绑定的那个，本通道暂停且不写入：请插回绑定的适配器，或重新绑定");
+    case StationReason::LeaseExhausted:
+        return QCoreApplication::translate("StationReason", "本工位租用的地址已用完，且无法访问共享记录数据库：暂停，恢复后自动继续");
     }
     return QString();
 }
@@ -120,6 +123,8 @@ QString reasonShortText(StationReason reason)
         return QCoreApplication::translate("StationReason", "意外中断");
     case StationReason::AdapterChanged:
         return QCoreApplication::translate("StationReason", "适配器变了");
+    case StationReason::LeaseExhausted:
+        return QCoreApplication::translate("StationReason", "租用地址用完");
     }
     return QString();
 }

@@ -24,6 +24,7 @@ enum class StationReason {
     RecordsReplaced,    // "records-replaced": the store is not the one opened (deleted, replaced, damaged)
     Interrupted,        // "interrupted": the station ended before the unit's outcome was recorded
     AdapterChanged,     // "adapter-changed": the lane's port is not the adapter it is bound to
+    LeaseExhausted,     // "lease-exhausted": no leased address left while the shared records are away
 };
 
 QString reasonCode(StationReason reason);

@@ -4,6 +4,7 @@
 #include "link/module_link.h"
 #include "link/trace_sink.h"
 #include "records/record_store.h"
+#include "records/journal_forwarder.h"
 #include "records/station_identity.h"
 #include "station/station_lane.h"
 #include "station/station_options.h"
@@ -151,6 +152,13 @@ bool Station::prepareRecords(const StationSetup& setup, QString* error)
     QList<quint16> interrupted;
     if (store->closeInterrupted(setup.stationName, &problem, &interrupted) < 0 || !problem.isEmpty())
         return fail(error, problem);
+    if (keepsJournal(setup)) {
+        StationJournal journal(StationJournal::pathFor(setup.stationName, setup.records), setup.stationName, connection + QStringLiteral("-journal"));
+        QList<quint16> journaled;
+        if (!journal.open(&problem) || journal.closeInterrupted(&problem, &journaled) < 0)
+            return fail(error, problem);
+        interrupted << journaled;
+    }
     const std::optional<QSet<quint16>> used = store->usedAddresses(setup.addressSpace, &problem);
     if (!used)
         return fail(error, problem);
@@ -225,6 +233,19 @@ void Station::startLanes()
         StationLane* worker = running.worker;
         connect(running.thread, &QThread::started, worker, [worker] { worker->run(); });
         lanes_.append(running);
+    }
+    if (keepsJournal(setup_)) {
+        ForwarderSettings forwarding;
+        forwarding.journalPath = StationJournal::pathFor(setup_.stationName, setup_.records);
+        forwarding.station = setup_.stationName;
+        forwarding.sharedLocation = setup_.records;
+        forwarding.policy = setup_.addresses;
+        forwarding.addressSpace = setup_.addressSpace;
+        forwarding.leaseSize = setup_.leaseSize;
+        // The next block is asked for while half of one is left.
+        forwarding.lowWater = std::max(setup_.leaseSize / 2, int(setup_.ports.size()));
+        forwarder_ = std::make_unique<JournalForwarder>(forwarding);
+        forwarder_->start();
     }
     for (const RunningLane& running : lanes_)
         running.thread->start();
@@ -354,4 +375,10 @@ void Station::joinLanes()
         running.ended = true;
     }
     lanes_.clear();
+    // After the lanes: what they finished is forwarded, the addresses they did not claim given back.
+    if (forwarder_) {
+        forwarder_->stop();
+        forwarder_->wait();
+        forwarder_.reset();
+    }
 }

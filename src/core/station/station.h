@@ -11,6 +11,8 @@
 #include <memory>
 #include <optional>
 
+class JournalForwarder;
+
 class QThread;
 class StationIdentityHold;
 class StationLane;
@@ -151,4 +153,6 @@ private:
     StartFailure startFailure_ = StartFailure::None;
     // The station name on the records, held while the lanes run.
     std::unique_ptr<StationIdentityHold> identity_;
+    // With a journal: forwards it to the shared records while the lanes run.
+    std::unique_ptr<JournalForwarder> forwarder_;
 };

@@ -1,6 +1,6 @@
 #include "station/station_command_options.h"
 
-const std::array<StationCommandOption, 14> stationCommandOptions{{
+const std::array<StationCommandOption, 15> stationCommandOptions{{
     {StationOption::File, "file", "FILE", "The module configuration file written into every unit (its address is replaced)."},
     {StationOption::Port, "port", "PORT",
      "A lane's port: COM1 to COM4, on Windows any COM port, or a device path; once per lane."},
@@ -33,6 +33,11 @@ const std::array<StationCommandOption, 14> stationCommandOptions{{
      "The file of the adapter each lane's port is bound to (written by carrier-cli station --bind): a bound lane "
      "pauses, writing nothing, while its port is another adapter or the same at another position (adapter-changed). "
      "Ports it does not name, and every port without it, are unbound."},
+    {StationOption::Lease, "lease", "N",
+     "With postgresql:// records: how many addresses the station leases from the server at a time, 1 to 65535. "
+     "Above 1 the lanes take addresses from the station's lease and record into its own journal beside the "
+     "station PC's records, and go on while the server is away; the journal is forwarded when it is back. "
+     "Default 1: every unit takes its address from the server."},
 }};
 
 const StationCommandOption& stationCommandOption(StationOption option)

@@ -16,7 +16,7 @@ struct StationCommandOption {
     const char* help;
 };
 
-extern const std::array<StationCommandOption, 14> stationCommandOptions;
+extern const std::array<StationCommandOption, 15> stationCommandOptions;
 
 const StationCommandOption& stationCommandOption(StationOption option);
 

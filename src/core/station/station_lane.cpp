@@ -1,5 +1,7 @@
 #include "station/station_lane.h"
 
+#include "records/journaled_record_store.h"
+
 #include "wire/module_frames.h"
 #include "wire/reply_fields.h"
 #include "serial/serial_port_list.h"
@@ -105,7 +107,12 @@ void StationLane::run()
 
 bool StationLane::prepare()
 {
-    store_ = createRecordStore(settings_.setup.records, settings_.connectionName);
+    const StationSetup& setup = settings_.setup;
+    if (keepsJournal(setup))
+        store_ = std::make_unique<JournaledRecordStore>(StationJournal::pathFor(setup.stationName, setup.records), setup.stationName,
+                                                        setup.records, setup.leaseSize, settings_.connectionName);
+    else
+        store_ = createRecordStore(setup.records, settings_.connectionName);
     link_ = std::make_unique<ModuleLink>(trace_, settings_.setup.responseAllowanceMs);
     if (!openStore())
         return false;
@@ -250,12 +257,13 @@ StationLane::UnitEnd StationLane::handleUnit(const Detection& found)
             view_.earlierUse.reset();
             continue;
         case AddressClaim::Outcome::Unavailable:
+        case AddressClaim::Outcome::LeaseExhausted:
             if (typedAddress) {
                 QMutexLocker lock(&typedMutex_);
                 typed_.push_front(*typedAddress);
             }
             // Nothing was written: the unit starts afresh once the records are back.
-            waitForStore(claim.error);
+            waitForStore(claim.error, {}, claim.outcome == AddressClaim::Outcome::LeaseExhausted);
             return UnitEnd::Repeat;
         }
     }
@@ -371,20 +379,22 @@ bool StationLane::openStore()
     return waitForStore(error, [this] { return store_->open(nullptr); });
 }
 
-bool StationLane::waitForStore(const QString& error, const std::function<bool()>& recovered)
+bool StationLane::waitForStore(const QString& error, const std::function<bool()>& recovered, bool leaseExhausted)
 {
     const LaneView::Phase before = view_.phase;
     if (!error.isEmpty())
         trace_.note(QStringLiteral("records: ") + error);
     // A store deleted or replaced stays paused: the lane never writes into another.
-    StationReason why = store_->isStoreOpened() ? StationReason::RecordsUnavailable : StationReason::RecordsReplaced;
+    StationReason why = !store_->isStoreOpened() ? StationReason::RecordsReplaced
+        : leaseExhausted                         ? StationReason::LeaseExhausted
+                                                 : StationReason::RecordsUnavailable;
     setPhase(LaneView::Phase::Paused, why, reasonText(why) + (error.isEmpty() ? QString() : QStringLiteral(": ") + error));
     do {
         if (!rest(storeRetryMs))
             return false;
         // Away when the lane paused, and made again meanwhile (a database
         // dropped and created anew): said once it is seen.
-        if (why == StationReason::RecordsUnavailable && !store_->isStoreOpened()) {
+        if (why != StationReason::RecordsReplaced && !store_->isStoreOpened()) {
             why = StationReason::RecordsReplaced;
             setPhase(LaneView::Phase::Paused, why, reasonText(why));
         }

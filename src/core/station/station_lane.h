@@ -77,7 +77,8 @@ private:
     void completeRecord(StationRecord& record, StationRecord::Result result, StationReason reason);
     bool openStore();
     // Paused until the records answer again (recovered, else isReachable); false when stopping.
-    bool waitForStore(const QString& error, const std::function<bool()>& recovered = {});
+    // leaseExhausted: the station's leased addresses are used up while the shared records are away.
+    bool waitForStore(const QString& error, const std::function<bool()>& recovered = {}, bool leaseExhausted = false);
 
     void setPhase(LaneView::Phase phase, StationReason reason = StationReason::None, const QString& text = QString());
     void showNextAddress();

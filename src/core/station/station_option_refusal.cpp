@@ -30,6 +30,7 @@ QString fieldName(StationOption option)
     case StationOption::Poll: return StationOptions::tr("轮询间隔");
     case StationOption::ResponseTime: return StationOptions::tr("应答等待时间");
     case StationOption::Bindings: return StationOptions::tr("适配器绑定文件");
+    case StationOption::Lease: return StationOptions::tr("每次租用的地址数");
     }
     return QString();
 }

@@ -19,6 +19,7 @@ enum class StationOption {
     Poll,         // how often a waiting lane asks for a module
     ResponseTime, // how long a module may take to begin its answer
     Bindings,     // the file of the adapters the lanes are bound to
+    Lease,        // how many addresses the station leases at a time from shared records
 };
 
 enum class StationOptionProblem {

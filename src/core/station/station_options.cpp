@@ -128,6 +128,7 @@ StationOptionTexts StationOptionTexts::fromCommandLine(const QCommandLineParser&
     texts.stationName = value(StationOption::StationName);
     texts.poll = given(StationOption::Poll);
     texts.bindings = value(StationOption::Bindings);
+    texts.lease = given(StationOption::Lease);
     return texts;
 }
 
@@ -163,6 +164,13 @@ StationOptionsReading readStationOptions(const StationOptionTexts& texts, Statio
         else
             reading.refusal = unusable;
     }
+    if (!reading.refusal && texts.lease) {
+        const std::optional<int> lease = wholeNumberIn(*texts.lease, 1, highestAddress);
+        if (lease)
+            setup.leaseSize = *lease;
+        else
+            reading.refusal = outOfRangeRefusal(StationOption::Lease, *texts.lease, 1, highestAddress);
+    }
     if (!reading.refusal)
         reading.refusal = checkStationSetup(setup, use);
     return reading;
@@ -192,6 +200,8 @@ std::optional<StationOptionRefusal> checkStationSetup(StationSetup& setup, Stati
         return outOfRangeRefusal(StationOption::Poll, QString::number(setup.pollIntervalMs), 1, longestWaitMs);
     if (setup.responseAllowanceMs < 1 || setup.responseAllowanceMs > longestWaitMs)
         return outOfRangeRefusal(StationOption::ResponseTime, QString::number(setup.responseAllowanceMs), 1, longestWaitMs);
+    if (setup.leaseSize < 1 || setup.leaseSize > highestAddress)
+        return outOfRangeRefusal(StationOption::Lease, QString::number(setup.leaseSize), 1, highestAddress);
     return std::nullopt;
 }
 

@@ -25,6 +25,7 @@ struct StationOptionTexts {
     QString stationName;
     std::optional<QString> poll;
     QString bindings;                   // the bindings file; read at once
+    std::optional<QString> lease;
 
     // From a command line whose parser knows the station's options
     // (station_command_options.h).

@@ -1,5 +1,7 @@
 #include "station/station_setup.h"
 
+#include "records/record_store.h"
+
 #include <QCoreApplication>
 #include <QRegularExpression>
 
@@ -39,4 +41,9 @@ std::optional<QList<quint8>> parseNumberList(const QString& text, QString* error
         numbers << quint8(value);
     }
     return numbers;
+}
+
+bool keepsJournal(const StationSetup& setup)
+{
+    return setup.leaseSize > 1 && isPostgresLocation(setup.records);
 }

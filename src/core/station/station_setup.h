@@ -38,5 +38,12 @@ struct StationSetup {
     QList<PortAdapter> bindings;
     int pollIntervalMs = 300;      // how often a waiting lane asks for a module
     int responseAllowanceMs = 250; // the module's time to start answering
+    // With shared records: addresses leased at a time into the station's
+    // journal (records/journaled_record_store.h); 1, every unit asks the server.
+    int leaseSize = 1;
     bool trace = false;            // every frame of every lane on standard error
 };
+
+// Whether the station records into its own journal first (shared records
+// and a lease above 1), forwarding it to the shared records.
+bool keepsJournal(const StationSetup& setup);
