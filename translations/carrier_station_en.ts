@@ -138,77 +138,77 @@ Its software version: %2</translation>
 <context>
     <name>PortDiagnosis</name>
     <message>
-        <location filename="../src/core/serial/port_diagnosis_text.cpp" line="9"/>
+        <location filename="../src/core/serial/port_diagnosis_text.cpp" line="10"/>
         <source>无权打开 %1：当前用户 %2 没有使用该设备的权限。</source>
         <translation>%1: permission denied. User %2 may not use this device.</translation>
     </message>
     <message>
-        <location filename="../src/core/serial/port_diagnosis_text.cpp" line="10"/>
+        <location filename="../src/core/serial/port_diagnosis_text.cpp" line="11"/>
         <source>请联系管理员为该设备开放读写权限（例如添加一条 udev 规则）。</source>
         <translation> Ask an administrator for access to the device (a udev rule).</translation>
     </message>
     <message>
-        <location filename="../src/core/serial/port_diagnosis_text.cpp" line="13"/>
+        <location filename="../src/core/serial/port_diagnosis_text.cpp" line="14"/>
         <source>设备属于用户组 %1，请用命令 sudo usermod -aG %1 %2 加入该组，然后注销并重新登录。</source>
         <translation> The device belongs to the group %1: join it with sudo usermod -aG %1 %2, then log out and log in again.</translation>
     </message>
     <message>
-        <location filename="../src/core/serial/port_diagnosis_text.cpp" line="16"/>
+        <location filename="../src/core/serial/port_diagnosis_text.cpp" line="17"/>
         <source>用户 %2 已加入设备所属的用户组 %1，只差重新登录：请注销并重新登录。</source>
         <translation> User %2 has joined the device&apos;s group %1 since this login began: log out and log in again.</translation>
     </message>
     <message>
-        <location filename="../src/core/serial/port_diagnosis_text.cpp" line="23"/>
+        <location filename="../src/core/serial/port_diagnosis_text.cpp" line="24"/>
         <source>设备属于用户组 %1，用户 %2 已在该组中，但设备的权限设置不允许读写。</source>
         <translation> The device belongs to the group %1 and user %2 is in it, but the device&apos;s permissions do not allow reading and writing.</translation>
     </message>
     <message>
-        <location filename="../src/core/serial/port_diagnosis_text.cpp" line="26"/>
+        <location filename="../src/core/serial/port_diagnosis_text.cpp" line="27"/>
         <source>设备属于用户 %1 和用户组 %2（权限 %3），不应为使用串口加入该组。</source>
         <translation> The device belongs to the user %1 and the group %2 (mode %3); nobody should join that group to use a serial port.</translation>
     </message>
     <message>
-        <location filename="../src/core/serial/port_diagnosis_text.cpp" line="29"/>
+        <location filename="../src/core/serial/port_diagnosis_text.cpp" line="30"/>
         <source>设备属于用户 %1 和用户组 %2（权限 %3），该组的成员也不能读写，加入该组无济于事。</source>
         <translation> The device belongs to the user %1 and the group %2 (mode %3): members of the group may not use it either, so joining the group would not help.</translation>
     </message>
     <message>
-        <location filename="../src/core/serial/port_diagnosis_text.cpp" line="37"/>
+        <location filename="../src/core/serial/port_diagnosis_text.cpp" line="38"/>
         <source>%1 正被其他程序占用，请先关闭该程序。</source>
         <translation>%1 is in use by another program. Close that program and try again.</translation>
     </message>
     <message>
-        <location filename="../src/core/serial/port_diagnosis_text.cpp" line="40"/>
+        <location filename="../src/core/serial/port_diagnosis_text.cpp" line="41"/>
         <source>%1 正被其他程序占用（无法查明是哪个程序：它没有留下可见的锁），请先关闭该程序。</source>
         <translation>%1 is in use by another program, which could not be found out (it left no lock that can be seen). Close that program and try again.</translation>
     </message>
     <message>
-        <location filename="../src/core/serial/port_diagnosis_text.cpp" line="41"/>
+        <location filename="../src/core/serial/port_diagnosis_text.cpp" line="42"/>
         <source>%1（进程 %2）</source>
         <translation>%1 (process %2)</translation>
     </message>
     <message>
-        <location filename="../src/core/serial/port_diagnosis_text.cpp" line="42"/>
+        <location filename="../src/core/serial/port_diagnosis_text.cpp" line="43"/>
         <source>%1 正被其他程序 %2 占用，请先关闭该程序。</source>
         <translation>%1 is in use by another program, %2. Close that program and try again.</translation>
     </message>
     <message>
-        <location filename="../src/core/serial/port_diagnosis_text.cpp" line="48"/>
+        <location filename="../src/core/serial/port_diagnosis_text.cpp" line="49"/>
         <source>（系统提示：%1）</source>
         <translation> (the system says: %1)</translation>
     </message>
     <message>
-        <location filename="../src/core/serial/port_diagnosis_text.cpp" line="59"/>
+        <location filename="../src/core/serial/port_diagnosis_text.cpp" line="60"/>
         <source>%1 没有对应的串口设备</source>
         <translation>%1: no serial device stands for this port</translation>
     </message>
     <message>
-        <location filename="../src/core/serial/port_diagnosis_text.cpp" line="61"/>
+        <location filename="../src/core/serial/port_diagnosis_text.cpp" line="62"/>
         <source>%1 已不存在：设备可能已被拔出或已断开。</source>
         <translation>%1: no such device. It may have been unplugged or disconnected.</translation>
     </message>
     <message>
-        <location filename="../src/core/serial/port_diagnosis_text.cpp" line="67"/>
+        <location filename="../src/core/serial/port_diagnosis_text.cpp" line="68"/>
         <source>%1 无法打开：%2</source>
         <translation>%1 cannot be opened: %2</translation>
     </message>
@@ -386,13 +386,13 @@ Its software version: %2</translation>
         <translation>No address was typed for this module</translation>
     </message>
     <message>
-        <location filename="../src/core/records/journaled_record_store.cpp" line="115"/>
+        <location filename="../src/core/records/journaled_record_store.cpp" line="117"/>
         <source>输入的地址需要共享记录数据库确认未被使用，但现在无法访问它：%1</source>
         <translation>A typed address needs the shared records to confirm it is unused, and they cannot be reached now: %1</translation>
     </message>
     <message>
         <location filename="../src/core/records/sql_record_store.cpp" line="422"/>
-        <location filename="../src/core/records/station_journal.cpp" line="403"/>
+        <location filename="../src/core/records/station_journal.cpp" line="406"/>
         <source>记录 %1 不存在或已经有另一个结果</source>
         <translation>Record %1 does not exist or already has another result</translation>
     </message>
@@ -442,24 +442,24 @@ Its software version: %2</translation>
         <translation>The records %1 have structure version %2, an older one: looking never changes them, so they cannot be read as they are; open them once with a station (as a user who may write them): it brings them up to version %3 and keeps every record</translation>
     </message>
     <message>
-        <location filename="../src/core/records/station_journal.cpp" line="117"/>
+        <location filename="../src/core/records/station_journal.cpp" line="120"/>
         <source>无法打开工位日志 %1：%2</source>
         <translation>Cannot open the station journal %1: %2</translation>
     </message>
     <message>
-        <location filename="../src/core/records/station_journal.cpp" line="122"/>
+        <location filename="../src/core/records/station_journal.cpp" line="125"/>
         <source>无法创建文件夹 %1</source>
         <translation>Cannot create the folder %1</translation>
     </message>
     <message>
-        <location filename="../src/core/records/station_journal.cpp" line="169"/>
+        <location filename="../src/core/records/station_journal.cpp" line="172"/>
         <source>结构版本 %1 不是本程序的 %2</source>
-        <translation>its structure version %1 is not this program's %2</translation>
+        <translation>its structure version %1 is not this program&apos;s %2</translation>
     </message>
     <message>
-        <location filename="../src/core/records/station_journal.cpp" line="171"/>
+        <location filename="../src/core/records/station_journal.cpp" line="174"/>
         <source>它属于工位“%1”，不是“%2”</source>
-        <translation>it belongs to station "%1", not "%2"</translation>
+        <translation>it belongs to station &quot;%1&quot;, not &quot;%2&quot;</translation>
     </message>
 </context>
 <context>
@@ -518,18 +518,18 @@ Its software version: %2</translation>
 <context>
     <name>RecordsReader</name>
     <message>
-        <location filename="../src/core/records/records_reader.cpp" line="187"/>
+        <location filename="../src/core/records/records_reader.cpp" line="188"/>
         <source>所选记录太杂（超过 %1 组），请缩小时间范围或加条件</source>
         <translation>The records chosen fall into more than %1 groups: choose a shorter time range or more conditions</translation>
     </message>
     <message>
-        <location filename="../src/core/records/records_reader.cpp" line="58"/>
+        <location filename="../src/core/records/records_reader.cpp" line="59"/>
         <source>无法连接记录数据库 %1</source>
         <translation>Cannot reach the records %1</translation>
     </message>
     <message>
-        <location filename="../src/core/records/records_reader.cpp" line="130"/>
-        <location filename="../src/core/records/records_reader.cpp" line="142"/>
+        <location filename="../src/core/records/records_reader.cpp" line="131"/>
+        <location filename="../src/core/records/records_reader.cpp" line="143"/>
         <source>读取记录数据库 %1 失败：%2</source>
         <translation>Reading the records %1 failed: %2</translation>
     </message>
@@ -1162,42 +1162,42 @@ Its software version: %2</translation>
 <context>
     <name>StationBindings</name>
     <message>
-        <location filename="../src/core/station/station_bindings.cpp"/>
+        <location filename="../src/core/station/station_bindings.cpp" line="17"/>
         <source>无</source>
         <translation>none</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station_bindings.cpp"/>
+        <location filename="../src/core/station/station_bindings.cpp" line="18"/>
         <source>序列号 %1，位置 %2</source>
         <translation>serial number %1, position %2</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station_bindings.cpp"/>
+        <location filename="../src/core/station/station_bindings.cpp" line="59"/>
         <source>无法读取绑定文件 %1：%2</source>
         <translation>cannot read the bindings file %1: %2</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station_bindings.cpp"/>
+        <location filename="../src/core/station/station_bindings.cpp" line="65"/>
         <source>绑定文件 %1 第 %2 行不是“[串口]”或“serial=”、“position=”</source>
         <translation>line %2 of the bindings file %1 is neither “[port]” nor “serial=”, “position=”</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station_bindings.cpp"/>
+        <location filename="../src/core/station/station_bindings.cpp" line="90"/>
         <source>应为适配器（%1），但该串口上没有设备</source>
         <translation>expected the adapter (%1), but there is no device on the port</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station_bindings.cpp"/>
+        <location filename="../src/core/station/station_bindings.cpp" line="92"/>
         <source>应为适配器（%1），但有两个设备占用同一个串口号</source>
         <translation>expected the adapter (%1), but two devices claim the same COM number</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station_bindings.cpp"/>
+        <location filename="../src/core/station/station_bindings.cpp" line="97"/>
         <source>适配器 %1 插到了别的位置：应在 %2，现在在 %3</source>
         <translation>adapter %1 is plugged in elsewhere: it belongs at %2, it is now at %3</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station_bindings.cpp"/>
+        <location filename="../src/core/station/station_bindings.cpp" line="99"/>
         <source>应为适配器（%1），实际是（%2）</source>
         <translation>expected the adapter (%1), found (%2)</translation>
     </message>
@@ -1229,17 +1229,17 @@ Its software version: %2</translation>
 <context>
     <name>StationLane</name>
     <message>
-        <location filename="../src/core/station/station_lane.cpp" line="50"/>
+        <location filename="../src/core/station/station_lane.cpp" line="53"/>
         <source>地址 %1 已于 %2 写入工位 %3 第 %4 通道的模块（记录 %5，%6）：请输入另一个地址</source>
         <translation>Address %1 went into a module on %2 (station %3, lane %4, record %5, %6): enter another address</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station_lane.cpp" line="95"/>
+        <location filename="../src/core/station/station_lane.cpp" line="100"/>
         <source>已停止</source>
         <translation>Stopped</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station_lane.cpp" line="49"/>
+        <location filename="../src/core/station/station_lane.cpp" line="52"/>
         <source>地址 %1 已经用过，请输入另一个地址</source>
         <translation>Address %1 has been used: type another one</translation>
     </message>
@@ -1312,72 +1312,72 @@ Its software version: %2</translation>
         <translation>Response time</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station_option_refusal.cpp" line="32"/>
+        <location filename="../src/core/station/station_option_refusal.cpp" line="33"/>
         <source>每次租用的地址数</source>
         <translation>Addresses leased at a time</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station_option_refusal.cpp" line="54"/>
+        <location filename="../src/core/station/station_option_refusal.cpp" line="55"/>
         <source>请选择%1：写入每个模块的参数文件</source>
         <translation>%1: choose the file whose parameters are written into every unit</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station_option_refusal.cpp" line="56"/>
+        <location filename="../src/core/station/station_option_refusal.cpp" line="57"/>
         <source>请至少选择一个%1：每个串口一条工位线</source>
         <translation>%1: choose at least one, one lane for each port</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station_option_refusal.cpp" line="57"/>
+        <location filename="../src/core/station/station_option_refusal.cpp" line="58"/>
         <source>请选择%1</source>
         <translation>%1 is needed</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station_option_refusal.cpp" line="59"/>
+        <location filename="../src/core/station/station_option_refusal.cpp" line="60"/>
         <source>%1 应为 COM1、COM2、COM3、COM4 或设备路径，不是“%2”</source>
         <translation>%1 must be COM1, COM2, COM3, COM4 or a device path, not &quot;%2&quot;</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station_option_refusal.cpp" line="61"/>
+        <location filename="../src/core/station/station_option_refusal.cpp" line="62"/>
         <source>%1 “%2”选择了两次：每条工位线需要自己的串口</source>
         <translation>%1 &quot;%2&quot; is given twice: every lane needs a port of its own</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station_option_refusal.cpp" line="63"/>
+        <location filename="../src/core/station/station_option_refusal.cpp" line="64"/>
         <source>只能选择一种地址方式：%1/%2、%3 或 %4</source>
         <translation>choose one address policy: %1/%2, %3 or %4</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station_option_refusal.cpp" line="67"/>
+        <location filename="../src/core/station/station_option_refusal.cpp" line="68"/>
         <source>%1 必须是 %2 到 %3 之间的整数，不是“%4”</source>
         <translation>%1 must be a whole number from %2 to %3, not &quot;%4&quot;</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station_option_refusal.cpp" line="69"/>
+        <location filename="../src/core/station/station_option_refusal.cpp" line="71"/>
         <source>%1 不能使用：%2</source>
         <translation>%1 cannot be used: %2</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station_option_refusal.cpp" line="71"/>
+        <location filename="../src/core/station/station_option_refusal.cpp" line="73"/>
         <source>%1 应为 0 到 255 之间的数，以逗号分隔：%2</source>
         <translation>%1 must be numbers from 0 to 255 separated by commas: %2</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station_option_refusal.cpp" line="73"/>
+        <location filename="../src/core/station/station_option_refusal.cpp" line="75"/>
         <source>%1 中不能写密码：请把密码放在 PGPASSWORD 环境变量或 %2 文件中</source>
         <translation>%1 must not hold a password: put it in the PGPASSWORD environment variable or in %2</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station_option_refusal.cpp" line="75"/>
+        <location filename="../src/core/station/station_option_refusal.cpp" line="77"/>
         <source>%1 “%2”无效：最多 64 个字母、数字、“.”、“_”或“-”</source>
         <translation>%1 &quot;%2&quot; is not valid: up to 64 letters, digits, &apos;.&apos;, &apos;_&apos; or &apos;-&apos;</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station_option_refusal.cpp" line="77"/>
+        <location filename="../src/core/station/station_option_refusal.cpp" line="79"/>
         <source>%1 不能含有控制字符（换行、制表符、转义符等）</source>
         <translation>%1 must not hold control characters (line breaks, tabs, escapes and the like)</translation>
     </message>
     <message>
-        <location filename="../src/core/station/station_option_refusal.cpp"/>
+        <location filename="../src/core/station/station_option_refusal.cpp" line="32"/>
         <source>适配器绑定文件</source>
         <translation>adapter bindings file</translation>
     </message>
@@ -1385,152 +1385,152 @@ Its software version: %2</translation>
 <context>
     <name>StationReason</name>
     <message>
-        <location filename="../src/core/records/station_record.cpp" line="85"/>
+        <location filename="../src/core/records/station_record.cpp" line="88"/>
         <source>本工位租用的地址已用完，且无法访问共享记录数据库：暂停，恢复后自动继续</source>
-        <translation>The station's leased addresses are used up and the shared records cannot be reached: paused, it resumes by itself</translation>
+        <translation>The station&apos;s leased addresses are used up and the shared records cannot be reached: paused, it resumes by itself</translation>
     </message>
     <message>
-        <location filename="../src/core/records/station_record.cpp" line="96"/>
+        <location filename="../src/core/records/station_record.cpp" line="99"/>
         <source>停止应答</source>
         <translation>No answer</translation>
     </message>
     <message>
-        <location filename="../src/core/records/station_record.cpp" line="98"/>
+        <location filename="../src/core/records/station_record.cpp" line="101"/>
         <source>应答不完整</source>
         <translation>Incomplete reply</translation>
     </message>
     <message>
-        <location filename="../src/core/records/station_record.cpp" line="100"/>
+        <location filename="../src/core/records/station_record.cpp" line="103"/>
         <source>仍未配置</source>
         <translation>Still unconfigured</translation>
     </message>
     <message>
-        <location filename="../src/core/records/station_record.cpp" line="102"/>
+        <location filename="../src/core/records/station_record.cpp" line="105"/>
         <source>硬件号不符</source>
         <translation>Hardware refused</translation>
     </message>
     <message>
-        <location filename="../src/core/records/station_record.cpp" line="104"/>
+        <location filename="../src/core/records/station_record.cpp" line="107"/>
         <source>软件版本不符</source>
         <translation>Software refused</translation>
     </message>
     <message>
-        <location filename="../src/core/records/station_record.cpp" line="106"/>
+        <location filename="../src/core/records/station_record.cpp" line="109"/>
         <source>回显不符</source>
         <translation>Wrong echo</translation>
     </message>
     <message>
-        <location filename="../src/core/records/station_record.cpp" line="108"/>
+        <location filename="../src/core/records/station_record.cpp" line="111"/>
         <source>没有回显</source>
         <translation>No echo</translation>
     </message>
     <message>
-        <location filename="../src/core/records/station_record.cpp" line="110"/>
+        <location filename="../src/core/records/station_record.cpp" line="113"/>
         <source>回读不符</source>
         <translation>Read-back differs</translation>
     </message>
     <message>
-        <location filename="../src/core/records/station_record.cpp" line="112"/>
+        <location filename="../src/core/records/station_record.cpp" line="115"/>
         <source>串口断开</source>
         <translation>Port lost</translation>
     </message>
     <message>
-        <location filename="../src/core/records/station_record.cpp" line="114"/>
+        <location filename="../src/core/records/station_record.cpp" line="117"/>
         <source>地址用完</source>
         <translation>Addresses used up</translation>
     </message>
     <message>
-        <location filename="../src/core/records/station_record.cpp" line="116"/>
+        <location filename="../src/core/records/station_record.cpp" line="119"/>
         <source>记录不可用</source>
         <translation>Records unavailable</translation>
     </message>
     <message>
-        <location filename="../src/core/records/station_record.cpp" line="118"/>
+        <location filename="../src/core/records/station_record.cpp" line="121"/>
         <source>记录被替换</source>
         <translation>Records replaced</translation>
     </message>
     <message>
-        <location filename="../src/core/records/station_record.cpp" line="120"/>
+        <location filename="../src/core/records/station_record.cpp" line="123"/>
         <source>意外中断</source>
         <translation>Interrupted</translation>
     </message>
     <message>
-        <location filename="../src/core/records/station_record.cpp" line="122"/>
+        <location filename="../src/core/records/station_record.cpp" line="127"/>
         <source>租用地址用完</source>
         <translation>Lease used up</translation>
     </message>
     <message>
-        <location filename="../src/core/records/station_record.cpp" line="59"/>
+        <location filename="../src/core/records/station_record.cpp" line="60"/>
         <source>模块中途停止应答：请检查模块是否插好</source>
         <translation>The module stopped answering: check that it is seated</translation>
     </message>
     <message>
-        <location filename="../src/core/records/station_record.cpp" line="61"/>
+        <location filename="../src/core/records/station_record.cpp" line="62"/>
         <source>模块应答不完整</source>
         <translation>The module&apos;s reply did not come whole</translation>
     </message>
     <message>
-        <location filename="../src/core/records/station_record.cpp" line="63"/>
+        <location filename="../src/core/records/station_record.cpp" line="64"/>
         <source>写入后回读，模块仍为未配置状态</source>
         <translation>Read back after the write, the module is still unconfigured</translation>
     </message>
     <message>
-        <location filename="../src/core/records/station_record.cpp" line="65"/>
+        <location filename="../src/core/records/station_record.cpp" line="66"/>
         <source>硬件编号不在允许范围内，未写入</source>
         <translation>Hardware number not allowed: nothing written</translation>
     </message>
     <message>
-        <location filename="../src/core/records/station_record.cpp" line="67"/>
+        <location filename="../src/core/records/station_record.cpp" line="68"/>
         <source>软件版本不在允许范围内，未写入</source>
         <translation>Software version not allowed: nothing written</translation>
     </message>
     <message>
-        <location filename="../src/core/records/station_record.cpp" line="69"/>
+        <location filename="../src/core/records/station_record.cpp" line="70"/>
         <source>模块回显的内容与写入请求不一致</source>
         <translation>The module&apos;s echo differs from the write request</translation>
     </message>
     <message>
-        <location filename="../src/core/records/station_record.cpp" line="71"/>
+        <location filename="../src/core/records/station_record.cpp" line="72"/>
         <source>写入请求发出后模块没有回显</source>
         <translation>The module did not echo the write request</translation>
     </message>
     <message>
-        <location filename="../src/core/records/station_record.cpp" line="73"/>
+        <location filename="../src/core/records/station_record.cpp" line="74"/>
         <source>回读的参数与配置文件不一致</source>
         <translation>The parameters read back differ from the module file</translation>
     </message>
     <message>
-        <location filename="../src/core/records/station_record.cpp" line="75"/>
+        <location filename="../src/core/records/station_record.cpp" line="76"/>
         <source>串口已断开：请检查串口适配器</source>
         <translation>The port is gone: check the serial adapter</translation>
     </message>
     <message>
-        <location filename="../src/core/records/station_record.cpp" line="77"/>
+        <location filename="../src/core/records/station_record.cpp" line="78"/>
         <source>地址已用完，本工位停止</source>
         <translation>No address left: this lane stops</translation>
     </message>
     <message>
-        <location filename="../src/core/records/station_record.cpp" line="79"/>
+        <location filename="../src/core/records/station_record.cpp" line="80"/>
         <source>无法访问记录数据库，暂停写入，恢复后自动继续</source>
         <translation>The records cannot be reached: writing paused, it resumes by itself</translation>
     </message>
     <message>
-        <location filename="../src/core/records/station_record.cpp" line="81"/>
+        <location filename="../src/core/records/station_record.cpp" line="82"/>
         <source>记录数据库已被删除、替换或损坏，本通道暂停且不再写入：请检查记录后重新开始运行</source>
         <translation>The records database was deleted, replaced or damaged: the lane is paused and writes nothing more; check the records and start the run again</translation>
     </message>
     <message>
-        <location filename="../src/core/records/station_record.cpp" line="83"/>
+        <location filename="../src/core/records/station_record.cpp" line="84"/>
         <source>工位在记录结果之前意外停止，结果未知</source>
         <translation>The station ended before the outcome was recorded: outcome unknown</translation>
     </message>
     <message>
-        <location filename="../src/core/records/station_record.cpp"/>
+        <location filename="../src/core/records/station_record.cpp" line="86"/>
         <source>串口适配器不是本通道绑定的那个，本通道暂停且不写入：请插回绑定的适配器，或重新绑定</source>
         <translation>The serial adapter is not the one this lane is bound to; the lane is paused and writes nothing: plug the bound adapter back in, or bind again</translation>
     </message>
     <message>
-        <location filename="../src/core/records/station_record.cpp"/>
+        <location filename="../src/core/records/station_record.cpp" line="125"/>
         <source>适配器变了</source>
         <translation>Adapter changed</translation>
     </message>
