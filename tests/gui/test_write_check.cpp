@@ -1,7 +1,7 @@
 // Whether a write request would send what the editor shows: every code
 // present, accepted and the code of its list's text.
 #include "config_window/message_texts.h"
-#include "wire/write_check.h"
+#include "config_window/write_check.h"
 
 #include <QtTest>
 

@@ -7,7 +7,7 @@
 #include "platform/platform.h"
 #include "link/module_session.h"
 #include "wire/reply_fields.h"
-#include "wire/write_check.h"
+#include "config_window/write_check.h"
 #include "serial/comm_control.h"
 
 #include <QMainWindow>

@@ -4,7 +4,7 @@
 #include "text/number_reading.h"
 #include "wire/hex_text.h"
 #include "wire/module_frames.h"
-#include "wire/write_check.h"
+#include "config_window/write_check.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "wire/write_check.h"
+#include "config_window/write_check.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "wire/write_check.h"
+#include "config_window/write_check.h"
 
 #include "wire/code_tables.h"
 
