@@ -377,7 +377,8 @@ private slots:
         } else {
             QVERIFY2(server_->execute(records.section(QLatin1Char('/'), -1),
                                       {QStringLiteral("DROP TABLE taken_addresses, used_addresses, address_pools, "
-                                                      "attempts, schema_info")},
+                                                      "attempts, schema_info, leased_addresses, address_leases, "
+                                                      "station_heartbeats")},
                                       &error),
                      qPrintable(error));
         }
