@@ -1,4 +1,5 @@
 #include "records/sql_record_store.h"
+#include "records/sql_statement.h"
 
 #include "records/record_columns.h"
 
@@ -15,26 +16,6 @@ void setError(QString* error, const QString& text)
         *error = text;
 }
 
-QString databaseMessage(const QSqlError& error)
-{
-    const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
-    return text.trimmed();
-}
-
-// Prepares and runs one statement with its values in order; the database's words when it fails.
-bool run(QSqlQuery& query, const QString& sql, const QVariantList& values, QString* error)
-{
-    if (!query.prepare(sql)) {
-        setError(error, databaseMessage(query.lastError()));
-        return false;
-    }
-    for (const QVariant& value : values)
-        query.addBindValue(value);
-    if (query.exec())
-        return true;
-    setError(error, databaseMessage(query.lastError()));
-    return false;
-}
 
 // Rolled back unless committed. The statements' query outlives it: a
 // server frees a statement only outside a transaction that failed.
@@ -99,7 +80,7 @@ QString attemptColumns()
 // The attempt inserted whole; its id, 0 on failure.
 qint64 insertAttempt(QSqlQuery& query, const SqlDialect& dialect, const StationRecord& record, QString* error)
 {
-    if (!run(query,
+    if (!runStatement(query,
              QStringLiteral("INSERT INTO attempts (%1) VALUES (%2) RETURNING id")
                  .arg(attemptColumns(), placeholders(recordColumnNames().size())),
              dialect.attemptValues(record), error))
@@ -114,7 +95,7 @@ qint64 insertAttempt(QSqlQuery& query, const SqlDialect& dialect, const StationR
 // Whether the address is used or leased to a station in the space; nothing on failure.
 std::optional<bool> isUsed(QSqlQuery& query, const QString& space, quint16 address, QString* error)
 {
-    if (!run(query,
+    if (!runStatement(query,
              QStringLiteral("SELECT 1 FROM taken_addresses WHERE address_space = ? AND address = ?"
                             " UNION ALL SELECT 1 FROM leased_addresses WHERE address_space = ? AND address = ?"),
              {space, int(address), space, int(address)}, error))
@@ -140,7 +121,7 @@ bool lockSpace(QSqlQuery& query, const SqlDialect& dialect, const QString& space
 // The pool's row, made at index 0 the first time.
 bool makePool(QSqlQuery& query, const AddressPolicy& policy, const QString& pool, QString* error)
 {
-    return run(query, QStringLiteral("INSERT INTO address_pools (name, policy, next_index) VALUES (?, ?, 0)"
+    return runStatement(query, QStringLiteral("INSERT INTO address_pools (name, policy, next_index) VALUES (?, ?, 0)"
                                      " ON CONFLICT (name) DO NOTHING"),
                {pool, policy.poolPolicy()}, error);
 }
@@ -181,7 +162,7 @@ NextAddress nextFreeAddress(QSqlQuery& query, const QString& space, const Addres
 // The pool's next index (0 for a pool not made yet); nothing on failure.
 std::optional<qint64> storedPoolIndex(QSqlQuery& query, const QString& pool, QString* error)
 {
-    if (!run(query, QStringLiteral("SELECT next_index FROM address_pools WHERE name = ?"), {pool}, error))
+    if (!runStatement(query, QStringLiteral("SELECT next_index FROM address_pools WHERE name = ?"), {pool}, error))
         return std::nullopt;
     const qint64 index = query.next() ? query.value(0).toLongLong() : 0;
     query.finish();
@@ -297,7 +278,7 @@ AddressClaim SqlRecordStore::claimInTransaction(QSqlQuery& query, const StationR
             QStringList columns;
             for (const QString& name : recordColumnNames())
                 columns << QStringLiteral("a.%1 AS %1").arg(name);
-            if (run(query,
+            if (runStatement(query,
                     QStringLiteral("SELECT a.id AS id, %1 FROM taken_addresses t JOIN attempts a ON a.id = t.attempt_id"
                                    " WHERE t.address_space = ? AND t.address = ?")
                         .arg(columns.join(QStringLiteral(", "))),
@@ -316,7 +297,7 @@ AddressClaim SqlRecordStore::claimInTransaction(QSqlQuery& query, const StationR
             return claim;
         }
         claim.address = *next.address;
-        if (!run(query, QStringLiteral("UPDATE address_pools SET next_index = ? WHERE name = ?"),
+        if (!runStatement(query, QStringLiteral("UPDATE address_pools SET next_index = ? WHERE name = ?"),
                  {next.index + 1, pool}, &error))
             return refused();
     }
@@ -328,7 +309,7 @@ AddressClaim SqlRecordStore::claimInTransaction(QSqlQuery& query, const StationR
     // Not known to be committed: the address is not used. Should the server
     // have committed it after all, the address is merely lost and the row
     // left Started until closeInterrupted.
-    if (!run(query, QStringLiteral("INSERT INTO taken_addresses (address_space, address, attempt_id) VALUES (?, ?, ?)"),
+    if (!runStatement(query, QStringLiteral("INSERT INTO taken_addresses (address_space, address, attempt_id) VALUES (?, ?, ?)"),
              {space, int(claim.address), claim.recordId}, &error)
         || !transaction.commit(query, &error))
         return refused();
@@ -409,13 +390,13 @@ bool SqlRecordStore::finishInTransaction(QSqlQuery& query, const StationRecord& 
     if (!isStillOpenedStore(query, error))
         return false;
     const QString update = QStringLiteral("UPDATE attempts SET %1 WHERE id = ? AND result = ?");
-    if (!run(query, update.arg(assignments.join(QStringLiteral(", "))), values, &said))
+    if (!runStatement(query, update.arg(assignments.join(QStringLiteral(", "))), values, &said))
         return refused();
     if (query.numRowsAffected() == 1)
         return transaction.commit(query, &said) || refused();
     // A caller that retries after a failure it could not tell from a lost
     // reply finds its own outcome there: done, not an error.
-    if (!run(query, QStringLiteral("SELECT result FROM attempts WHERE id = ?"), {record.id}, &said))
+    if (!runStatement(query, QStringLiteral("SELECT result FROM attempts WHERE id = ?"), {record.id}, &said))
         return refused();
     if (query.next() && query.value(0).toString() == resultCode(record.result))
         return true;
@@ -451,7 +432,7 @@ int SqlRecordStore::closeInTransaction(QSqlQuery& query, const QString& station,
         return refused();
     if (!isStillOpenedStore(query, error))
         return -1;
-    if (!run(query,
+    if (!runStatement(query,
              QStringLiteral("UPDATE attempts SET result = ?, reason_code = ?, reason_text = ?"
                             " WHERE station = ? AND result = ? AND station_seq IS NULL RETURNING address"),
              {resultCode(StationRecord::Result::Fail), reasonCode(StationReason::Interrupted),
@@ -491,7 +472,7 @@ std::optional<QSet<quint16>> SqlRecordStore::usedAddresses(const QString& addres
     QSqlQuery query(database());
     query.setForwardOnly(true);
     QString said;
-    if (!run(query, QStringLiteral("SELECT address FROM taken_addresses WHERE address_space = ?"),
+    if (!runStatement(query, QStringLiteral("SELECT address FROM taken_addresses WHERE address_space = ?"),
              {spaceValue(addressSpace)}, &said)) {
         setError(error, failureText(said));
         return std::nullopt;
@@ -554,7 +535,7 @@ QList<StationRecord> SqlRecordStore::selectRecords(const QString& sql, const QVa
     QSqlQuery query(database());
     query.setForwardOnly(true);
     QString said;
-    if (!run(query, sql, values, &said)) {
+    if (!runStatement(query, sql, values, &said)) {
         setError(error, failureText(said));
         return {};
     }
@@ -623,9 +604,9 @@ std::optional<AddressLease> SqlRecordStore::leaseInTransaction(QSqlQuery& query,
     }
     if (lease.addresses.isEmpty())
         return transaction.commit(query, &said) ? std::optional<AddressLease>(lease) : refused();
-    if (!run(query, QStringLiteral("UPDATE address_pools SET next_index = ? WHERE name = ?"),
+    if (!runStatement(query, QStringLiteral("UPDATE address_pools SET next_index = ? WHERE name = ?"),
              {indexes.last() + 1, pool}, &said)
-        || !run(query,
+        || !runStatement(query,
                 QStringLiteral("INSERT INTO address_leases (address_space, station, policy, taken_at)"
                                " VALUES (?, ?, ?, ?) RETURNING id"),
                 {space, station, lease.policy, dialect_.instantValue(QDateTime::currentDateTime())}, &said)
@@ -634,7 +615,7 @@ std::optional<AddressLease> SqlRecordStore::leaseInTransaction(QSqlQuery& query,
     lease.id = query.value(0).toLongLong();
     query.finish();
     for (int n = 0; n < lease.addresses.size(); ++n) {
-        if (!run(query,
+        if (!runStatement(query,
                  QStringLiteral("INSERT INTO leased_addresses (address_space, address, lease_id, policy_index)"
                                 " VALUES (?, ?, ?, ?)"),
                  {space, int(lease.addresses.at(n)), lease.id, indexes.at(n)}, &said))
@@ -652,7 +633,7 @@ std::optional<QList<AddressLease>> SqlRecordStore::unreturnedLeases(const QStrin
     QSqlQuery query(database());
     query.setForwardOnly(true);
     QString said;
-    if (!run(query,
+    if (!runStatement(query,
              QStringLiteral("SELECT l.id, l.address_space, l.policy, a.address FROM address_leases l"
                             " JOIN leased_addresses a ON a.lease_id = l.id WHERE l.station = ?"
                             " ORDER BY l.id, a.policy_index"),
@@ -709,7 +690,7 @@ bool SqlRecordStore::returnInTransaction(QSqlQuery& query, const QString& statio
         return refused();
     for (const quint16 address : addresses) {
         // The pool hands the address out again: its index goes back to it.
-        if (!run(query,
+        if (!runStatement(query,
                  QStringLiteral("DELETE FROM leased_addresses WHERE address_space = ? AND address = ?"
                                 " AND lease_id IN (SELECT id FROM address_leases WHERE station = ?)"
                                 " RETURNING policy_index, (SELECT policy FROM address_leases WHERE id = lease_id)"),
@@ -720,11 +701,11 @@ bool SqlRecordStore::returnInTransaction(QSqlQuery& query, const QString& statio
         const qint64 index = query.value(0).toLongLong();
         const QString pool = space + QLatin1Char('/') + query.value(1).toString();
         query.finish();
-        if (!run(query, QStringLiteral("UPDATE address_pools SET next_index = ? WHERE name = ? AND next_index > ?"),
+        if (!runStatement(query, QStringLiteral("UPDATE address_pools SET next_index = ? WHERE name = ? AND next_index > ?"),
                  {index, pool, index}, &said))
             return refused();
     }
-    if (!run(query,
+    if (!runStatement(query,
              QStringLiteral("UPDATE address_leases SET returned_at = ?"
                             " WHERE station = ? AND address_space = ? AND returned_at IS NULL"),
              {dialect_.instantValue(QDateTime::currentDateTime()), station, space}, &said)
@@ -766,7 +747,7 @@ qint64 SqlRecordStore::forwardInTransaction(QSqlQuery& query, const StationRecor
         return 0;
     QVariantList values = dialect_.attemptValues(row);
     values << stationSeq;
-    if (!run(query,
+    if (!runStatement(query,
              QStringLiteral("INSERT INTO attempts (%1, station_seq) VALUES (%2)"
                             " ON CONFLICT (station, station_seq) DO NOTHING")
                  .arg(attemptColumns(), placeholders(recordColumnNames().size() + 1)),
@@ -785,24 +766,24 @@ qint64 SqlRecordStore::forwardInTransaction(QSqlQuery& query, const StationRecor
             outcome << values.at(n);
         }
         outcome << row.station << stationSeq << resultCode(StationRecord::Result::Started);
-        if (!run(query,
+        if (!runStatement(query,
                  QStringLiteral("UPDATE attempts SET %1 WHERE station = ? AND station_seq = ? AND result = ?")
                      .arg(assignments.join(QStringLiteral(", "))),
                  outcome, &said))
             return refused();
     }
-    if (!run(query, QStringLiteral("SELECT id FROM attempts WHERE station = ? AND station_seq = ?"),
+    if (!runStatement(query, QStringLiteral("SELECT id FROM attempts WHERE station = ? AND station_seq = ?"),
              {row.station, stationSeq}, &said)
         || !query.next())
         return refused();
     const qint64 id = query.value(0).toLongLong();
     query.finish();
     if (row.address) {
-        if (!run(query,
+        if (!runStatement(query,
                  QStringLiteral("DELETE FROM leased_addresses WHERE address_space = ? AND address = ?"
                                 " AND lease_id IN (SELECT id FROM address_leases WHERE station = ?)"),
                  {space, int(*row.address), row.station}, &said)
-            || !run(query,
+            || !runStatement(query,
                     QStringLiteral("INSERT INTO taken_addresses (address_space, address, attempt_id) VALUES (?, ?, ?)"
                                    " ON CONFLICT (address_space, address) DO NOTHING"),
                     {space, int(*row.address), id}, &said))
@@ -833,7 +814,7 @@ bool SqlRecordStore::heartbeatInTransaction(QSqlQuery& query, const StationHeart
     WriteTransaction transaction(database(), dialect_);
     QString said;
     if (!transaction.begin(&said)
-        || !run(query,
+        || !runStatement(query,
                 QStringLiteral("INSERT INTO station_heartbeats (station, backlog, oldest_unforwarded, updated_at)"
                                " VALUES (?, ?, ?, ?) ON CONFLICT (station) DO UPDATE SET backlog = excluded.backlog,"
                                " oldest_unforwarded = excluded.oldest_unforwarded, updated_at = excluded.updated_at"),
@@ -856,7 +837,7 @@ std::optional<QList<StationHeartbeat>> SqlRecordStore::heartbeats(QString* error
     QSqlQuery query(database());
     query.setForwardOnly(true);
     QString said;
-    if (!run(query,
+    if (!runStatement(query,
              QStringLiteral("SELECT station, backlog, oldest_unforwarded, updated_at FROM station_heartbeats"
                             " ORDER BY station"),
              {}, &said)) {

@@ -1,5 +1,7 @@
 #include "records/sqlite_record_store.h"
 
+#include "records/sql_statement.h"
+
 #include "system/operating_system.h"
 #include "records/hour_counts.h"
 #include "records/opened_database_header.h"
@@ -95,12 +97,6 @@ void setError(QString* error, const QString& text)
 {
     if (error)
         *error = text;
-}
-
-QString databaseMessage(const QSqlError& error)
-{
-    const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
-    return text.trimmed();
 }
 
 // Runs a statement already prepared and bound; the database's message when it fails.

@@ -1,5 +1,7 @@
 #include "records/station_journal.h"
 
+#include "records/sql_statement.h"
+
 #include "records/record_columns.h"
 #include "records/sql_dialect.h"
 #include "records/sqlite_record_store.h"
@@ -24,25 +26,6 @@ void setError(QString* error, const QString& text)
         *error = text;
 }
 
-QString databaseMessage(const QSqlError& error)
-{
-    const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
-    return text.trimmed();
-}
-
-bool run(QSqlQuery& query, const QString& sql, const QVariantList& values, QString* error)
-{
-    if (!query.prepare(sql)) {
-        setError(error, databaseMessage(query.lastError()));
-        return false;
-    }
-    for (const QVariant& value : values)
-        query.addBindValue(value);
-    if (query.exec())
-        return true;
-    setError(error, databaseMessage(query.lastError()));
-    return false;
-}
 
 QString spaceValue(const QString& space)
 {
@@ -134,13 +117,13 @@ bool StationJournal::open(QString* error)
     QSqlQuery query(db);
     QString said;
     // Each commit reaches the disk before it returns: a power cut keeps every claim reported.
-    if (!run(query, QStringLiteral("PRAGMA journal_mode = WAL"), {}, &said)
-        || !run(query, QStringLiteral("PRAGMA synchronous = FULL"), {}, &said))
+    if (!runStatement(query, QStringLiteral("PRAGMA journal_mode = WAL"), {}, &said)
+        || !runStatement(query, QStringLiteral("PRAGMA synchronous = FULL"), {}, &said))
         return fail(said);
     query.finish();
     if (!begin(&said))
         return fail(said);
-    if (!run(query, QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = 'journal_info'"), {}, &said)) {
+    if (!runStatement(query, QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = 'journal_info'"), {}, &said)) {
         rollback();
         return fail(said);
     }
@@ -148,18 +131,18 @@ bool StationJournal::open(QString* error)
     query.finish();
     if (!made) {
         for (const QString& statement : schemaStatements()) {
-            if (!run(query, statement, {}, &said)) {
+            if (!runStatement(query, statement, {}, &said)) {
                 rollback();
                 return fail(said);
             }
         }
-        if (!run(query, QStringLiteral("INSERT INTO journal_info (version, station) VALUES (?, ?)"),
+        if (!runStatement(query, QStringLiteral("INSERT INTO journal_info (version, station) VALUES (?, ?)"),
                  {journalVersion, station_}, &said)) {
             rollback();
             return fail(said);
         }
     }
-    if (!run(query, QStringLiteral("SELECT version, station FROM journal_info"), {}, &said) || !query.next()) {
+    if (!runStatement(query, QStringLiteral("SELECT version, station FROM journal_info"), {}, &said) || !query.next()) {
         rollback();
         return fail(said);
     }
@@ -178,13 +161,13 @@ bool StationJournal::open(QString* error)
 bool StationJournal::begin(QString* error)
 {
     QSqlQuery query(QSqlDatabase::database(connectionName_, false));
-    return run(query, QStringLiteral("BEGIN IMMEDIATE"), {}, error);
+    return runStatement(query, QStringLiteral("BEGIN IMMEDIATE"), {}, error);
 }
 
 bool StationJournal::commit(QString* error)
 {
     QSqlQuery query(QSqlDatabase::database(connectionName_, false));
-    if (run(query, QStringLiteral("COMMIT"), {}, error))
+    if (runStatement(query, QStringLiteral("COMMIT"), {}, error))
         return true;
     rollback();
     return false;
@@ -204,7 +187,7 @@ bool StationJournal::addLease(const AddressLease& lease, QString* error)
     {
         QSqlQuery query(db);
         for (int n = 0; n < lease.addresses.size(); ++n) {
-            if (!run(query,
+            if (!runStatement(query,
                      QStringLiteral("INSERT INTO journal_leased (address_space, address, policy, lease_id, policy_index)"
                                     " VALUES (?, ?, ?, ?, ?) ON CONFLICT DO NOTHING"),
                      {spaceValue(lease.addressSpace), int(lease.addresses.at(n)), lease.policy, lease.id, n}, error)) {
@@ -220,7 +203,7 @@ bool StationJournal::addLease(const AddressLease& lease, QString* error)
 std::optional<QList<qint64>> StationJournal::leaseIds(QString* error)
 {
     QSqlQuery query(QSqlDatabase::database(connectionName_, false));
-    if (!run(query, QStringLiteral("SELECT DISTINCT lease_id FROM journal_leased ORDER BY lease_id"), {}, error))
+    if (!runStatement(query, QStringLiteral("SELECT DISTINCT lease_id FROM journal_leased ORDER BY lease_id"), {}, error))
         return std::nullopt;
     QList<qint64> ids;
     while (query.next())
@@ -246,7 +229,7 @@ AddressClaim StationJournal::claimLeased(const StationRecord& attempt, const Add
             rollback();
             return claim;
         };
-        if (!run(query,
+        if (!runStatement(query,
                  QStringLiteral("SELECT address FROM journal_leased WHERE address_space = ? AND policy = ?"
                                 " AND claimed_seq IS NULL ORDER BY lease_id, policy_index LIMIT 1"),
                  {row.addressSpace, row.pool}, &claim.error))
@@ -260,7 +243,7 @@ AddressClaim StationJournal::claimLeased(const StationRecord& attempt, const Add
         claim.address = quint16(query.value(0).toUInt());
         query.finish();
         row.address = claim.address;
-        if (!run(query,
+        if (!runStatement(query,
                  QStringLiteral("INSERT INTO journal_attempts (%1) VALUES (%2) RETURNING seq")
                      .arg(attemptColumns(), placeholders(recordColumnNames().size())),
                  sqliteDialect().attemptValues(row), &claim.error)
@@ -268,7 +251,7 @@ AddressClaim StationJournal::claimLeased(const StationRecord& attempt, const Add
             return failed();
         claim.recordId = query.value(0).toLongLong();
         query.finish();
-        if (!run(query, QStringLiteral("UPDATE journal_leased SET claimed_seq = ? WHERE address_space = ? AND address = ?"),
+        if (!runStatement(query, QStringLiteral("UPDATE journal_leased SET claimed_seq = ? WHERE address_space = ? AND address = ?"),
                  {claim.recordId, row.addressSpace, int(claim.address)}, &claim.error))
             return failed();
     }
@@ -281,7 +264,7 @@ AddressClaim StationJournal::claimLeased(const StationRecord& attempt, const Add
 std::optional<int> StationJournal::unclaimedCount(const AddressPolicy& policy, const QString& addressSpace)
 {
     QSqlQuery query(QSqlDatabase::database(connectionName_, false));
-    if (!run(query,
+    if (!runStatement(query,
              QStringLiteral("SELECT count(*) FROM journal_leased WHERE address_space = ? AND policy = ?"
                             " AND claimed_seq IS NULL"),
              {spaceValue(addressSpace), policy.poolPolicy()}, nullptr)
@@ -293,7 +276,7 @@ std::optional<int> StationJournal::unclaimedCount(const AddressPolicy& policy, c
 std::optional<quint16> StationJournal::peekLeased(const AddressPolicy& policy, const QString& addressSpace)
 {
     QSqlQuery query(QSqlDatabase::database(connectionName_, false));
-    if (!run(query,
+    if (!runStatement(query,
              QStringLiteral("SELECT address FROM journal_leased WHERE address_space = ? AND policy = ?"
                             " AND claimed_seq IS NULL ORDER BY lease_id, policy_index LIMIT 1"),
              {spaceValue(addressSpace), policy.poolPolicy()}, nullptr)
@@ -305,7 +288,7 @@ std::optional<quint16> StationJournal::peekLeased(const AddressPolicy& policy, c
 std::optional<QList<quint16>> StationJournal::unclaimedAddresses(const QString& addressSpace, QString* error)
 {
     QSqlQuery query(QSqlDatabase::database(connectionName_, false));
-    if (!run(query,
+    if (!runStatement(query,
              QStringLiteral("SELECT address FROM journal_leased WHERE address_space = ? AND claimed_seq IS NULL"
                             " ORDER BY lease_id, policy_index"),
              {spaceValue(addressSpace)}, error))
@@ -319,7 +302,7 @@ std::optional<QList<quint16>> StationJournal::unclaimedAddresses(const QString& 
 std::optional<QStringList> StationJournal::leasedSpaces(QString* error)
 {
     QSqlQuery query(QSqlDatabase::database(connectionName_, false));
-    if (!run(query, QStringLiteral("SELECT DISTINCT address_space FROM journal_leased WHERE claimed_seq IS NULL"), {},
+    if (!runStatement(query, QStringLiteral("SELECT DISTINCT address_space FROM journal_leased WHERE claimed_seq IS NULL"), {},
              error))
         return std::nullopt;
     QStringList spaces;
@@ -335,7 +318,7 @@ bool StationJournal::forgetAddresses(const QString& addressSpace, const QList<qu
     {
         QSqlQuery query(QSqlDatabase::database(connectionName_, false));
         for (const quint16 address : addresses) {
-            if (!run(query,
+            if (!runStatement(query,
                      QStringLiteral("DELETE FROM journal_leased WHERE address_space = ? AND address = ?"
                                     " AND claimed_seq IS NULL"),
                      {spaceValue(addressSpace), int(address)}, error)) {
@@ -357,7 +340,7 @@ qint64 StationJournal::insertRecord(const StationRecord& record, QString* error)
     qint64 seq = 0;
     {
         QSqlQuery query(QSqlDatabase::database(connectionName_, false));
-        if (!run(query,
+        if (!runStatement(query,
                  QStringLiteral("INSERT INTO journal_attempts (%1) VALUES (%2) RETURNING seq")
                      .arg(attemptColumns(), placeholders(recordColumnNames().size())),
                  sqliteDialect().attemptValues(row), error)
@@ -389,7 +372,7 @@ bool StationJournal::finishRecord(const StationRecord& record, QString* error)
     int changed = 0;
     {
         QSqlQuery query(QSqlDatabase::database(connectionName_, false));
-        if (!run(query,
+        if (!runStatement(query,
                  QStringLiteral("UPDATE journal_attempts SET %1, forwarded = 0 WHERE seq = ? AND result = ?")
                      .arg(assignments.join(QStringLiteral(", "))),
                  values, error)) {
@@ -415,7 +398,7 @@ int StationJournal::closeInterrupted(QString* error, QList<quint16>* addresses)
     QList<quint16> taken;
     {
         QSqlQuery query(QSqlDatabase::database(connectionName_, false));
-        if (!run(query,
+        if (!runStatement(query,
                  QStringLiteral("UPDATE journal_attempts SET result = ?, reason_code = ?, reason_text = ?, forwarded = 0"
                                 " WHERE result = ? RETURNING address"),
                  {resultCode(StationRecord::Result::Fail), reasonCode(StationReason::Interrupted),
@@ -441,7 +424,7 @@ std::optional<QList<StationJournal::Entry>> StationJournal::unforwarded(int limi
 {
     QSqlQuery query(QSqlDatabase::database(connectionName_, false));
     query.setForwardOnly(true);
-    if (!run(query,
+    if (!runStatement(query,
              QStringLiteral("SELECT seq AS id, %1 FROM journal_attempts WHERE forwarded = 0 ORDER BY seq LIMIT ?")
                  .arg(attemptColumns()),
              {limit}, error))
@@ -459,14 +442,14 @@ std::optional<QList<StationJournal::Entry>> StationJournal::unforwarded(int limi
 bool StationJournal::markForwarded(const Entry& entry, QString* error)
 {
     QSqlQuery query(QSqlDatabase::database(connectionName_, false));
-    return run(query, QStringLiteral("UPDATE journal_attempts SET forwarded = 1 WHERE seq = ? AND result = ?"),
+    return runStatement(query, QStringLiteral("UPDATE journal_attempts SET forwarded = 1 WHERE seq = ? AND result = ?"),
                {entry.seq, resultCode(entry.record.result)}, error);
 }
 
 std::optional<StationJournal::Backlog> StationJournal::backlog(QString* error)
 {
     QSqlQuery query(QSqlDatabase::database(connectionName_, false));
-    if (!run(query,
+    if (!runStatement(query,
              QStringLiteral("SELECT count(*), (SELECT time FROM journal_attempts WHERE forwarded = 0 ORDER BY seq LIMIT 1)"
                             " FROM journal_attempts WHERE forwarded = 0"),
              {}, error)
@@ -483,7 +466,7 @@ std::optional<QList<StationRecord>> StationJournal::records(QString* error)
 {
     QSqlQuery query(QSqlDatabase::database(connectionName_, false));
     query.setForwardOnly(true);
-    if (!run(query, QStringLiteral("SELECT seq AS id, %1 FROM journal_attempts ORDER BY seq").arg(attemptColumns()),
+    if (!runStatement(query, QStringLiteral("SELECT seq AS id, %1 FROM journal_attempts ORDER BY seq").arg(attemptColumns()),
              {}, error))
         return std::nullopt;
     QList<StationRecord> found;
